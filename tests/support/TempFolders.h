@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/ZelvFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zelvtest
+{
+// Points the factory library, user and temporary folders at fresh empty folders for one test.
+class TempFolders
+{
+public:
+    TempFolders();
+    ~TempFolders();
+
+    const juce::File& root() const { return rootFolder; }
+    juce::File factoryLibrary() const { return ZelvFolders::factoryLibrary(); }
+    juce::File userData() const { return ZelvFolders::userData(); }
+    juce::File temp() const { return ZelvFolders::temp(); }
+
+private:
+    juce::File rootFolder;
+    std::unique_ptr<ZelvFolders::ScopedOverride> folders;
+};
+
+// A test fixture with its own folders.
+class TempFoldersTest : public ::testing::Test
+{
+protected:
+    TempFolders folders;
+};
+}

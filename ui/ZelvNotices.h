@@ -1,0 +1,20 @@
+#pragma once
+
+#include "params/ZelvSeam.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Messages for the user that wait for no answer (JUCE's asynchronous message boxes).
+// notify() may be called from any thread: the notice is shown from the message thread.
+class ZelvNotices : public ZelvSeam<ZelvNotices>
+{
+public:
+    virtual ~ZelvNotices() = default;
+
+    // Called on the message thread only.
+    virtual void show (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) = 0;
+
+    static void notify (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text);
+
+    static ZelvNotices& defaultInstance();
+};
