@@ -46,6 +46,15 @@ inline std::vector<float> noise (size_t n, float amplitude = 0.5f, unsigned seed
     return out;
 }
 
+// Different noise on each channel.
+inline Stereo stereoNoise (size_t n, float amplitude = 0.5f, unsigned seed = 1)
+{
+    Stereo s;
+    s.left = noise (n, amplitude, seed);
+    s.right = noise (n, amplitude, seed + 1000);
+    return s;
+}
+
 inline double rms (const float* data, size_t n)
 {
     double sum = 0.0;

@@ -19,9 +19,7 @@ StereoProcess processOf (ExtReverb& reverb)
 
 void feedBurst (ExtReverb& reverb, size_t samples, float amplitude, unsigned seed)
 {
-    Stereo burst (samples);
-    burst.left = noise (samples, amplitude, seed);
-    burst.right = noise (samples, amplitude, seed + 1);
+    auto burst = stereoNoise (samples, amplitude, seed);
     runBlocks (processOf (reverb), burst, 512);
 }
 
@@ -43,9 +41,7 @@ TEST (ExtReverb, DryOnlyPassesTheInputUnchangedWhileTheLinesFill)
     reverb->setDry (1.0f);
     reverb->setWet (0.0f);
 
-    Stereo s (4096);
-    s.left = noise (s.size(), 0.8f, 5);
-    s.right = noise (s.size(), 0.8f, 6);
+    auto s = stereoNoise (4096, 0.8f, 5);
     const auto in = s;
     runBlocks (processOf (*reverb), s, 500);
     EXPECT_TRUE (bitIdentical (s.left, in.left));

@@ -40,9 +40,7 @@ struct SummingBank
 
 TEST (ZelvShelfBank, BlocksLongerThanTheBuffersAreProcessedInPiecesThatFit)
 {
-    Stereo signal (5000);
-    signal.left = noise (signal.size(), 0.5f, 11);
-    signal.right = noise (signal.size(), 0.5f, 12);
+    auto signal = stereoNoise (5000, 0.5f, 11);
 
     SummingBank small (256), reference (8192);
     auto chunked = signal, whole = signal;
