@@ -1,6 +1,10 @@
 #include "LibraryFixtures.h"
 
+#include "engine/ZelvInstrumentDefinition.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <unistd.h>
 
 namespace zelvtest
 {
@@ -108,5 +112,73 @@ juce::String definitionText (const juce::String& instrumentName, const std::vect
     }
 
     return root.toString();
+}
+
+juce::File builtFactoryLibrary (const juce::File& buildFolder)
+{
+    const char* const candidates[] = { "Zelvane_artefacts/Release/Standalone/Library",
+                                       "Zelvane_artefacts/Standalone/Library",
+                                       "Library" };
+
+    for (const auto* candidate : candidates)
+    {
+        const auto folder = buildFolder.getChildFile (candidate);
+
+        if (folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFiles, "*") > 0)
+            return folder;
+    }
+
+    return buildFolder.getChildFile ("no-factory-library-built");
+}
+
+LibraryLoad loadEveryDefinition (const ZelvLibrary& library)
+{
+    LibraryLoad load;
+    std::vector<std::unique_ptr<ZelvInstrumentDefinition>> definitions;
+
+    for (int i = 0; i < library.getNumPackages(); ++i)
+    {
+        auto* package = library.getPackage (i);
+
+        for (const auto* list : { &package->chanterFiles, &package->droneFiles, &package->effectFiles })
+            for (const auto& entry : *list)
+            {
+                auto& definition = *definitions.emplace_back (std::make_unique<ZelvInstrumentDefinition> (entry, package));
+                ++load.definitions;
+
+                if (definition.getName().isEmpty() || definition.getNumSamples() == 0)
+                    load.problems.add (entry + ": no instrument read");
+
+                for (int s = 0; s < definition.getNumSamples(); ++s)
+                {
+                    auto* sample = definition.getSample (s);
+                    sample->acquire();
+                    ++load.samples;
+
+                    if (sample->isLoaded())
+                    {
+                        ++load.loadedSamples;
+                        load.sampleBytes += (juce::int64) sample->getBuffer()->getNumChannels()
+                                            * sample->getLength() * (juce::int64) sizeof (float);
+                    }
+                    else
+                    {
+                        load.problems.add (entry + ": sample " + sample->getName() + " (" + sample->getFile() + ") not loaded");
+                    }
+                }
+            }
+    }
+
+    // Resident pages of the process (Linux), read while every sample is held.
+    const auto statm = juce::StringArray::fromTokens (juce::File ("/proc/self/statm").loadFileAsString(), false);
+
+    if (statm.size() > 1)
+        load.residentBytes = statm[1].getLargeIntValue() * (juce::int64) ::sysconf (_SC_PAGESIZE);
+
+    for (auto& definition : definitions)
+        for (int s = 0; s < definition->getNumSamples(); ++s)
+            definition->getSample (s)->release();
+
+    return load;
 }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ZelvLibrary.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
@@ -40,4 +42,20 @@ struct SampleSpec
 
 // A "ZELV_INSTRUMENT" document with the given name, Bb3 and samples.
 juce::String definitionText (const juce::String& instrumentName, const std::vector<SampleSpec>& samples, int bb3 = 70);
+
+// The factory library that the build makes from the project's content, or a non-existent file
+// while the build makes none. Looks beside the built standalone program and in the build folder.
+juce::File builtFactoryLibrary (const juce::File& buildFolder);
+
+// Every instrument definition of the catalogue ("*.CHT", "*.DRO", "*.FX" of every package) read
+// and every sample of it loaded once, as the voices do when they first load their instruments.
+struct LibraryLoad
+{
+    int definitions = 0, samples = 0, loadedSamples = 0;
+    juce::int64 sampleBytes = 0;      // audio data held while everything is loaded
+    juce::int64 residentBytes = 0;    // the process's resident memory at that moment (0 if unknown)
+    juce::StringArray problems;       // "<entry>: <what went wrong>"
+};
+
+LibraryLoad loadEveryDefinition (const ZelvLibrary& library);
 }
