@@ -116,7 +116,8 @@ juce::String definitionText (const juce::String& instrumentName, const std::vect
 
 juce::File builtFactoryLibrary (const juce::File& buildFolder)
 {
-    const char* const candidates[] = { "Zelvane_artefacts/Release/Standalone/Library",
+    const char* const candidates[] = { "plugin/Zelvane_artefacts/Release/Standalone/Library",
+                                       "resources/Library",
                                        "Zelvane_artefacts/Standalone/Library",
                                        "Library" };
 

@@ -1,0 +1,7 @@
+#include "params/ZelvInstanceParameterManager.h"
+
+ZelvInstanceParameterManager::ZelvInstanceParameterManager (Translation* translationService,
+                                                            NotationManager* notationService)
+    : ZelvAbstractParameterManager (translationService, notationService)
+{
+}
