@@ -4,8 +4,13 @@
 // that records what the preset code asks of it, a preset registry with its text services, and
 // preset list documents.
 
+#include "params/ZelvBoolParameter.h"
+#include "params/ZelvDoubleParameter.h"
 #include "params/ZelvInstanceParameterManager.h"
+#include "params/ZelvNoteParameter.h"
 #include "params/ZelvPresetEngine.h"
+#include "params/ZelvStringEnumParameter.h"
+#include "params/ZelvStringParameter.h"
 
 #include "ParameterTestSupport.h"
 
