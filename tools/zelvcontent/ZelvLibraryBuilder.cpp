@@ -78,6 +78,26 @@ void ZelvLibraryBuilder::buildLibrary (const juce::File& libraryFolder)
     staging.deleteRecursively();
     staging.createDirectory();
 
+    try
+    {
+        writeLibrary (staging, instruments, packageTable, presetTable);
+    }
+    catch (...)
+    {
+        staging.deleteRecursively();
+        throw;
+    }
+
+    libraryFolder.deleteRecursively();
+
+    if (! staging.moveFileTo (libraryFolder))
+        throw std::runtime_error (("cannot move the library into " + libraryFolder.getFullPathName()).toStdString());
+}
+
+void ZelvLibraryBuilder::writeLibrary (const juce::File& staging, const std::vector<ZelvInstrumentBuilder::Instrument>& instruments,
+                                       const ZelvTextTable& packageTable, const ZelvTextTable& presetTable)
+{
+
     for (auto* p : packageTable.sectionsOfKind ("package"))
     {
         ZelvPackageWriter package;
@@ -131,11 +151,6 @@ void ZelvLibraryBuilder::buildLibrary (const juce::File& libraryFolder)
     for (auto& manual : resources.getChildFile ("manuals").findChildFiles (juce::File::findFiles, false))
         if (! manual.copyFileTo (manuals.getChildFile (manual.getFileName())))
             throw std::runtime_error (("cannot copy " + manual.getFullPathName()).toStdString());
-
-    libraryFolder.deleteRecursively();
-
-    if (! staging.moveFileTo (libraryFolder))
-        throw std::runtime_error (("cannot move the library into " + libraryFolder.getFullPathName()).toStdString());
 }
 
 void ZelvLibraryBuilder::buildEmbedded (const juce::File& outFolder)
