@@ -1,0 +1,96 @@
+#include "engine/ZelvLibraryPackage.h"
+
+#include "ui/ZelvNotices.h"
+
+ZelvLibraryPackage::ZelvLibraryPackage (const void* data, int size)
+    : isFolder (false),
+      memoryData (data),
+      memorySize (data != nullptr ? juce::jmax (0, size) : 0)
+{
+    zip = std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (memoryData, (size_t) memorySize, false), true);
+    listArchive();
+}
+
+ZelvLibraryPackage::ZelvLibraryPackage (const juce::String& packagePath, bool folder)
+    : isFolder (folder), path (packagePath)
+{
+    if (isFolder)
+        return;
+
+    if (juce::File::isAbsolutePath (path))
+        zip = std::make_unique<juce::ZipFile> (new juce::FileInputSource (juce::File (path)));
+
+    listArchive();
+}
+
+ZelvLibraryPackage::~ZelvLibraryPackage() = default;
+
+void ZelvLibraryPackage::listArchive()
+{
+    if (zip == nullptr)
+        return;
+
+    const bool onDisk = path.isNotEmpty();
+
+    for (int i = 0; i < zip->getNumEntries(); ++i)
+    {
+        const auto& name = zip->getEntry (i)->filename;
+        const bool hidden = name.startsWithChar ('_');
+
+        if (! hidden)
+        {
+            if (name.endsWithIgnoreCase (".DRO"))
+                droneFiles.add (name);
+            else if (name.endsWithIgnoreCase (".CHT"))
+                chanterFiles.add (name);
+            else if (name.endsWithIgnoreCase (".PST"))
+                presetListFiles.add (name);
+            else if (name.endsWithIgnoreCase (".FX"))
+                effectFiles.add (name);
+        }
+
+        // Controller definitions in packages on disk are listed even under a leading "_".
+        if (name.endsWithIgnoreCase (".CTM") && (onDisk || ! hidden))
+            controllerFiles.add (name);
+    }
+}
+
+std::unique_ptr<juce::InputStream> ZelvLibraryPackage::createInputStream (const juce::String& entryName) const
+{
+    return isFolder ? openFolderEntry (entryName) : openArchiveEntry (entryName);
+}
+
+std::unique_ptr<juce::InputStream> ZelvLibraryPackage::openFolderEntry (const juce::String& entryName) const
+{
+    const auto tried = juce::File::addTrailingSeparator (path) + entryName;
+
+    if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
+    {
+        const juce::File folder (path);
+        const auto file = folder.getChildFile (entryName);
+
+        // An entry name read from a definition may not reach outside the package's folder.
+        if (file.isAChildOf (folder) && file.existsAsFile())
+        {
+            auto stream = std::make_unique<juce::FileInputStream> (file);
+
+            if (stream->openedOk())
+                return stream;
+        }
+    }
+
+    ZelvNotices::notify (juce::MessageBoxIconType::WarningIcon, "Sample File No Found", tried);
+    return nullptr;
+}
+
+std::unique_ptr<juce::InputStream> ZelvLibraryPackage::openArchiveEntry (const juce::String& entryName) const
+{
+    const int index = zip != nullptr ? zip->getIndexOfFileName (entryName, false) : -1;
+
+    if (index >= 0)
+        if (std::unique_ptr<juce::InputStream> stream { zip->createStreamForEntry (index) })
+            return stream;
+
+    ZelvNotices::notify (juce::MessageBoxIconType::WarningIcon, " File No Found", entryName);
+    return nullptr;
+}

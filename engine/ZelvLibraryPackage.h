@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// One package of the instrument library: a ZIP archive (a "*.ZVL" or "*.ZVC" file on disk, or a
+// ZIP image held in memory) or a plain folder whose loose files the library scan has listed.
+// A package only lists entry names by their ending and opens entries as streams; it never
+// parses what it lists.
+class ZelvLibraryPackage
+{
+public:
+    // A ZIP image in memory. The bytes are not copied: they must outlive the package.
+    ZelvLibraryPackage (const void* data, int size);
+
+    // A folder (isFolder true; the lists stay empty until the scan fills them) or a ZIP file on
+    // disk (isFolder false; the lists are read from the archive at once). A file that is not a
+    // readable ZIP gives a package with empty lists.
+    ZelvLibraryPackage (const juce::String& path, bool isFolder);
+
+    ~ZelvLibraryPackage();
+
+    // A new stream over the named entry, or null after telling the user what was not found.
+    // In a folder package the entry must lie inside the folder; in a ZIP package the name is
+    // matched exactly (case-sensitive). Streams of one ZIP package must not outlive it.
+    std::unique_ptr<juce::InputStream> createInputStream (const juce::String& entryName) const;
+
+    juce::StringArray droneFiles;      // ".DRO": drone instrument definitions
+    juce::StringArray chanterFiles;    // ".CHT": chanter instrument definitions
+    juce::StringArray presetListFiles; // ".PST": preset lists
+    juce::StringArray effectFiles;     // ".FX": effect-sound instrument definitions (ZIP packages only)
+    juce::StringArray controllerFiles; // ".CTM": MIDI controller definitions (ZIP packages only)
+
+    const bool isFolder;
+    const juce::String path; // the folder, the ZIP file, or empty for a memory package
+
+    bool isMemoryPackage() const { return ! isFolder && path.isEmpty(); }
+
+private:
+    void listArchive();
+    std::unique_ptr<juce::InputStream> openFolderEntry (const juce::String& entryName) const;
+    std::unique_ptr<juce::InputStream> openArchiveEntry (const juce::String& entryName) const;
+
+    std::unique_ptr<juce::ZipFile> zip;
+    const void* memoryData = nullptr;
+    int memorySize = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvLibraryPackage)
+};

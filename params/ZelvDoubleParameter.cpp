@@ -1,0 +1,269 @@
+#include "params/ZelvDoubleParameter.h"
+
+#include "midi/MidiAssignment.h"
+#include "params/Translation.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// The value grid of a decibel parameter once its range is set.
+constexpr double decibelValueStep = 0.000001;
+constexpr double decibelDisplayStep = 0.1;
+
+// The parameter whose value is being sent to the host on this thread (see setValue).
+thread_local const ZelvDoubleParameter* parameterBeingEchoed = nullptr;
+}
+
+ZelvDoubleParameter::ZelvDoubleParameter (juce::String parameterId, juce::String caption, juce::String group,
+                                          Translation* translationService, double minimumValue, double maximumValue,
+                                          double stepValue, double defaultVal, int numDecimals, double drag,
+                                          juce::String unit, bool inDecibels, double displayScale, double displayOffset)
+    : ZelvNumericalParameter (zelvDoubleType, std::move (parameterId), std::move (caption), std::move (group),
+                              translationService),
+      value (defaultVal),
+      defaultValue (defaultVal),
+      scale (displayScale),
+      offset (displayOffset),
+      decibelMode (inDecibels),
+      decimals (numDecimals),
+      unitKey (std::move (unit)),
+      dragDivisor (drag)
+{
+    if (auto* service = getTranslation())
+        service->addChangeListener (this);
+
+    if (decibelMode)
+        decibelFloor = 20.0 * std::log10 (stepValue);
+
+    setRange (minimumValue, maximumValue, stepValue);
+    rebuildUnitText();
+}
+
+ZelvDoubleParameter::~ZelvDoubleParameter()
+{
+    if (auto* service = getTranslation())
+        service->removeChangeListener (this);
+}
+
+void ZelvDoubleParameter::detachFromServices()
+{
+    if (auto* service = getTranslation())
+        service->removeChangeListener (this);
+
+    linked.store (nullptr);
+    ZelvNumericalParameter::detachFromServices();
+}
+
+double ZelvDoubleParameter::valueToDisplay (double v) const
+{
+    if (! decibelMode)
+        return v * scale + offset;
+
+    if (v < getStep())
+        return decibelFloor;
+
+    // The floor is the lowest display value, also for values between the grid and the floor's step.
+    return juce::jmax (decibelFloor, 20.0 * std::log10 (v * scale));
+}
+
+double ZelvDoubleParameter::displayToValue (double d) const
+{
+    if (! decibelMode)
+        return (d - offset) / scale;
+
+    if (d <= decibelFloor)
+        return 0.0;
+
+    return std::pow (10.0, d / 20.0) / scale;
+}
+
+double ZelvDoubleParameter::snap (double v) const
+{
+    const double lowest = getMinimum();
+    const double grid = getStep();
+    const double steps = juce::jlimit ((double) std::numeric_limits<juce::int32>::min(),
+                                       (double) std::numeric_limits<juce::int32>::max(),
+                                       (v - lowest) / grid + 0.5);
+    return (double) (juce::int32) steps * grid + lowest;
+}
+
+void ZelvDoubleParameter::storeValue (double newValue)
+{
+    value.store (newValue, std::memory_order_relaxed);
+    displayValue.store (valueToDisplay (newValue), std::memory_order_relaxed);
+}
+
+void ZelvDoubleParameter::setDoubleValue (double newValue, bool silent, bool noHostNotify)
+{
+    if (std::isnan (newValue))
+        return;
+
+    const double clamped = juce::jmax (getMinimum(), juce::jmin (getMaximum(), newValue));
+
+    if (clamped == getDoubleValue())
+        return;
+
+    if (auto* mirror = linked.load())
+        mirror->storeValue (clamped);
+
+    storeValue (clamped);
+
+    if (! silent)
+        tellOwner();
+
+    sendChangeMessage();
+
+    if (isHostVisible() && ! noHostNotify)
+    {
+        const bool withinGesture = isGestureOpen();
+
+        if (! withinGesture)
+            beginHostGesture();
+
+        const auto* previous = parameterBeingEchoed;
+        parameterBeingEchoed = this;
+        setValueNotifyingHost (getValue());
+        parameterBeingEchoed = previous;
+
+        if (! withinGesture)
+            endHostGesture();
+    }
+}
+
+void ZelvDoubleParameter::setSnappedValue (double newValue, bool silent, bool noHostNotify)
+{
+    setDoubleValue (snap (newValue), silent, noHostNotify);
+}
+
+void ZelvDoubleParameter::setDisplayValue (double d, bool silent)
+{
+    setDoubleValue (snap (displayToValue (d)), silent, false);
+}
+
+void ZelvDoubleParameter::setRange (double newMinimum, double newMaximum, double newStep)
+{
+    minimum.store (newMinimum);
+    maximum.store (newMaximum);
+    step.store (newStep);
+
+    displayValue.store (valueToDisplay (getDoubleValue()));
+    displayDefault.store (valueToDisplay (defaultValue));
+    displayMinimum.store (valueToDisplay (newMinimum));
+    displayMaximum.store (valueToDisplay (newMaximum));
+
+    if (decibelMode)
+    {
+        step.store (decibelValueStep);
+        displayStep.store (decibelDisplayStep);
+    }
+    else
+    {
+        displayStep.store (scale * newStep);
+    }
+
+    rangeVersion.store ((rangeVersion.load() + 1) % 100);
+}
+
+void ZelvDoubleParameter::linkTo (ZelvDoubleParameter* other)
+{
+    linked.store (other);
+
+    if (other != nullptr)
+        setDoubleValue (snap (other->getDoubleValue()), true, false);
+}
+
+void ZelvDoubleParameter::setFromMidiValue (int midiValue)
+{
+    const auto* assignment = getMidiAssignment();
+    const int v = assignment != nullptr && assignment->inversed ? 127 - midiValue : midiValue;
+    const double low = getDisplayMinimum();
+    setDisplayValue ((double) v / 127.0 * (getDisplayMaximum() - low) + low, false);
+}
+
+double ZelvDoubleParameter::toNormalised (double display) const
+{
+    const double low = getDisplayMinimum();
+    const double span = getDisplayMaximum() - low;
+    return span != 0.0 ? juce::jlimit (0.0, 1.0, (display - low) / span) : 0.0;
+}
+
+float ZelvDoubleParameter::getValue() const
+{
+    return (float) toNormalised (getDisplayValue());
+}
+
+void ZelvDoubleParameter::setValue (float newValue)
+{
+    if (parameterBeingEchoed == this)
+    {
+        // Our own value on its way to the host: only put it on the grid. Taking it back through
+        // the host's single-precision value would move values on fine grids.
+        const double current = getDoubleValue();
+        const double snapped = snap (current);
+
+        if (std::abs (snapped - current) > getStep() * 1.0e-6)
+            setDoubleValue (snapped, false, true);
+
+        return;
+    }
+
+    const double low = getDisplayMinimum();
+    const double d = low + (double) newValue * (getDisplayMaximum() - low);
+    setDoubleValue (snap (displayToValue (d)), false, true);
+}
+
+float ZelvDoubleParameter::getDefaultValue() const
+{
+    return (float) toNormalised (displayDefault.load());
+}
+
+juce::String ZelvDoubleParameter::format (double display) const
+{
+    return decimals > 0 ? juce::String (display, decimals) : juce::String (display);
+}
+
+juce::String ZelvDoubleParameter::getText (float normalisedValue, int) const
+{
+    const double low = getDisplayMinimum();
+    return format (low + (double) normalisedValue * (getDisplayMaximum() - low));
+}
+
+juce::String ZelvDoubleParameter::getValueText() const
+{
+    return format (getDisplayValue()) + getUnitText();
+}
+
+juce::String ZelvDoubleParameter::getLabel() const
+{
+    return getUnitText();
+}
+
+juce::String ZelvDoubleParameter::getUnitText() const
+{
+    const juce::SpinLock::ScopedLockType lock (unitLock);
+    return unitText;
+}
+
+void ZelvDoubleParameter::rebuildUnitText()
+{
+    auto text = " " + translate (unitKey);
+
+    if (text == " ")
+        text = {};
+
+    const juce::SpinLock::ScopedLockType lock (unitLock);
+    unitText = text;
+}
+
+void ZelvDoubleParameter::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == nullptr || source != getTranslation())
+        return;
+
+    rebuildUnitText();
+
+    if (getUnitText().isNotEmpty())
+        sendChangeMessage();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "params/ZelvEnumParameter.h"
+
+class NotationManager;
+
+// A choice among notes: each item has a MIDI note, shown by its name in the current notation
+// (relabelled when the notation changes), and a flag that keyboards draw in their second style.
+class ZelvNoteEnumParameter : public ZelvEnumParameter
+{
+public:
+    ZelvNoteEnumParameter (juce::String id, juce::String labelKey, juce::String groupKey, Translation* translation,
+                           NotationManager* notation);
+    ~ZelvNoteEnumParameter() override;
+
+    void addNoteItem (int value, int note, bool flag);
+    // Changes the note of the item with that value, then notifies.
+    void setItemNote (int value, int note);
+    void relabel();
+
+    // The note of the item with that value; 0 when there is none.
+    int getNoteOfValue (int value) const;
+    int getItemNote (int index) const { return notes[index]; }
+    bool getItemFlag (int index) const { return itemFlags[index]; }
+
+    void clearItems() override;
+    juce::String getItemText (int index) const override { return labels[index]; }
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void detachFromServices() override;
+
+private:
+    juce::Array<int> notes;
+    juce::Array<bool> itemFlags;
+    juce::StringArray labels;
+    std::atomic<NotationManager*> notation;
+};

@@ -1,0 +1,131 @@
+#include "params/ZelvParameter.h"
+
+#include "engine/ZelvDeliverable.h"
+#include "params/Translation.h"
+
+ZelvParameter::ZelvParameter (juce::int32 typeCode, juce::String parameterId, juce::String caption,
+                              juce::String group, Translation* translationService)
+    : juce::AudioProcessorParameterWithID (juce::ParameterID { parameterId, 1 }, caption),
+      type (typeCode),
+      translation (translationService),
+      id (std::move (parameterId)),
+      labelKey (caption),
+      groupKey (std::move (group)),
+      shortName (std::move (caption))
+{
+}
+
+ZelvParameter::~ZelvParameter() = default;
+
+juce::String ZelvParameter::getValueText() const
+{
+    return {};
+}
+
+void ZelvParameter::beginChangeGesture()
+{
+    if (isHostVisible() && ! gestureOpen.exchange (true))
+        beginHostGesture();
+}
+
+void ZelvParameter::endChangeGesture()
+{
+    if (isHostVisible() && gestureOpen.exchange (false))
+        endHostGesture();
+}
+
+juce::String ZelvParameter::getName (int maximumStringLength) const
+{
+    juce::String text;
+
+    if (maximumStringLength < 32)
+    {
+        text = getShortName().substring (0, juce::jmax (0, maximumStringLength - 1));
+    }
+    else
+    {
+        text = translate (groupKey) + " - " + translate (getLabelKey());
+
+        if (text.length() > maximumStringLength)
+            text = text.getLastCharacters (maximumStringLength);
+    }
+
+    return text.replaceCharacter (juce::juce_wchar (0xc9), 'E')   // É
+               .replaceCharacter (juce::juce_wchar (0xc1), 'A');  // Á
+}
+
+juce::String ZelvParameter::getLabel() const
+{
+    return {};
+}
+
+juce::String ZelvParameter::getLabelKey() const
+{
+    const juce::SpinLock::ScopedLockType lock (textLock);
+    return labelKey;
+}
+
+juce::String ZelvParameter::getShortName() const
+{
+    const juce::SpinLock::ScopedLockType lock (textLock);
+    return shortName;
+}
+
+void ZelvParameter::setLabelKey (const juce::String& key)
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (textLock);
+        labelKey = key;
+    }
+    sendChangeMessage();
+}
+
+void ZelvParameter::setEnabled (bool shouldBeEnabled)
+{
+    if (enabled.exchange (shouldBeEnabled) != shouldBeEnabled)
+        sendChangeMessage();
+}
+
+void ZelvParameter::setHidden (bool shouldBeHidden)
+{
+    if (hidden.exchange (shouldBeHidden) != shouldBeHidden)
+        sendChangeMessage();
+}
+
+void ZelvParameter::registerForHost (MidiAssignment* assignment, const juce::String& hostCode, bool isMeta,
+                                     juce::AudioProcessor& hostProcessor)
+{
+    midiAssignment.store (assignment, std::memory_order_release);
+    {
+        const juce::SpinLock::ScopedLockType lock (textLock);
+        shortName = hostCode;
+    }
+    meta.store (isMeta, std::memory_order_relaxed);
+
+    if (ZelvDeliverable::isPlugin() && ! isHostVisible())
+    {
+        hostVisible.store (true, std::memory_order_relaxed);
+        hostProcessor.addParameter (this);
+    }
+}
+
+void ZelvParameter::detachFromServices()
+{
+    owner.store (nullptr, std::memory_order_release);
+    midiAssignment.store (nullptr, std::memory_order_release);
+    translation.store (nullptr, std::memory_order_release);
+}
+
+juce::String ZelvParameter::translate (const juce::String& key) const
+{
+    if (auto* service = getTranslation())
+        return service->translate (key);
+
+    return key;
+}
+
+void ZelvParameter::tellOwner()
+{
+    if (auto* o = getOwner())
+        o->parameterChanged (this);
+}
