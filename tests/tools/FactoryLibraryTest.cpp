@@ -14,7 +14,7 @@
 
 namespace
 {
-const juce::File library = juce::File (ZELVANE_BINARY_DIR).getChildFile ("resources/Library");
+const juce::File library (ZELVANE_FACTORY_LIBRARY_DIR);
 
 struct SampleInfo
 {
