@@ -3,6 +3,7 @@
 #include "engine/ZelvContext.h"
 #include "params/Translation.h"
 #include "params/ZelvInstanceParameterManager.h"
+#include "params/ZelvParameterIds.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
 
@@ -55,10 +56,8 @@ InstrumentLoaderManager::InstrumentLoaderManager (ZelvContext& context)
     : translation (context.translation)
 {
     auto& registry = *context.getParameterRegistry();
-    addParametersMissingFromCatalogue (registry, translation);
-
-    instruments = registry.getStringEnumParameter ("ADDITIONAL_INSTRUMENTS");
-    status = registry.getStringParameter ("ADDITIONAL_INSTRUMENT_STATUS");
+    instruments = registry.getStringEnumParameter (ZelvIds::ADDITIONAL_INSTRUMENTS);
+    status = registry.getStringParameter (ZelvIds::ADDITIONAL_INSTRUMENT_STATUS);
     jassert (instruments != nullptr && status != nullptr);
 
     instruments->setOwner (this);
@@ -78,18 +77,6 @@ InstrumentLoaderManager::~InstrumentLoaderManager()
 
     if (instruments->getOwner() == this)
         instruments->setOwner (nullptr);
-}
-
-void InstrumentLoaderManager::addParametersMissingFromCatalogue (ZelvInstanceParameterManager& registry,
-                                                                 Translation* translationService)
-{
-    if (registry.findParameter ("ADDITIONAL_INSTRUMENTS") == nullptr)
-        registry.addParameter (new ZelvStringEnumParameter ("ADDITIONAL_INSTRUMENTS", "_additional_instruments", "_ipad",
-                                                            translationService, false));
-
-    if (registry.findParameter ("ADDITIONAL_INSTRUMENT_STATUS") == nullptr)
-        registry.addParameter (new ZelvStringParameter ("ADDITIONAL_INSTRUMENT_STATUS", "_additional_instrument_status",
-                                                        "_ipad", translationService, "_not_loaded"));
 }
 
 juce::String InstrumentLoaderManager::statusText (int packIndex) const

@@ -6,7 +6,6 @@
 
 class Translation;
 class ZelvContext;
-class ZelvInstanceParameterManager;
 class ZelvStringEnumParameter;
 class ZelvStringParameter;
 
@@ -40,10 +39,6 @@ public:
 
 private:
     juce::String statusText (int packIndex) const;
-
-    // The two parameters belong to the per-instance catalogue; until the catalogue creates them,
-    // they are created here with the catalogue's settings.
-    static void addParametersMissingFromCatalogue (ZelvInstanceParameterManager& registry, Translation* translation);
 
     ZelvStringEnumParameter* instruments = nullptr;
     ZelvStringParameter* status = nullptr;
