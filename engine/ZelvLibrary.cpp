@@ -16,7 +16,9 @@ juce::Array<juce::File> filesBelow (const juce::String& folderPath)
     if (! folder.isDirectory())
         return files;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+    // Links are followed, but never round a loop.
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
+                                                            juce::File::FollowSymlinks::noCycles))
         files.add (entry.getFile());
 
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)

@@ -229,6 +229,30 @@ TEST_F (ZelvLibraryTest, CatalogueOrderIsFactoryUserThenMemoryAndRescanStartsFro
     EXPECT_EQ (library.getNumPackages(), 0);
 }
 
+TEST_F (ZelvLibraryTest, LinksAreFollowedButALoopIsScannedOnce)
+{
+    const auto root = folders.userData();
+    zelvtest::writeText (root.getChildFile ("Pipes/a.DRO"), "x");
+    zelvtest::writeText (folders.root().getChildFile ("Shared/s.CHT"), "x");
+    ASSERT_TRUE (root.getChildFile ("Pipes").createSymbolicLink (root.getChildFile ("Pipes/again"), true));
+    ASSERT_TRUE (folders.root().getChildFile ("Shared").createSymbolicLink (root.getChildFile ("Shared"), true));
+
+    ZelvLibrary library;
+    library.addFolder (user());
+
+    int drones = 0, chanters = 0;
+
+    for (int i = 0; i < library.getNumPackages(); ++i)
+    {
+        drones += library.getPackage (i)->droneFiles.size();
+        chanters += library.getPackage (i)->chanterFiles.size();
+    }
+
+    EXPECT_GE (drones, 1);
+    EXPECT_LE (drones, 2); // the file itself, and at most once more through the link
+    EXPECT_EQ (chanters, 1);
+}
+
 TEST_F (ZelvLibraryTest, FolderPackageLookupMatchesThePathExactly)
 {
     ZelvLibrary library;
