@@ -25,6 +25,52 @@ ZelvAbstractParameterManager::~ZelvAbstractParameterManager()
             delete *it;
 }
 
+ZelvDoubleParameter* ZelvAbstractParameterManager::createDouble (const juce::String& id, const juce::String& groupKey,
+                                                                const juce::String& labelKey, double minimum,
+                                                                double maximum, double step, double defaultValue,
+                                                                int decimals, double dragDivisor,
+                                                                const juce::String& unitKey, bool decibels,
+                                                                double scale, double offset)
+{
+    return addParameter (new ZelvDoubleParameter (id, labelKey, groupKey, translation, minimum, maximum, step,
+                                                  defaultValue, decimals, dragDivisor, unitKey, decibels, scale,
+                                                  offset));
+}
+
+ZelvBoolParameter* ZelvAbstractParameterManager::createBool (const juce::String& id, const juce::String& groupKey,
+                                                            const juce::String& labelKey, bool defaultValue)
+{
+    return addParameter (new ZelvBoolParameter (id, labelKey, groupKey, translation, defaultValue));
+}
+
+ZelvStringParameter* ZelvAbstractParameterManager::createString (const juce::String& id, const juce::String& groupKey,
+                                                                const juce::String& labelKey,
+                                                                const juce::String& initialText)
+{
+    return addParameter (new ZelvStringParameter (id, labelKey, groupKey, translation, initialText));
+}
+
+ZelvNoteParameter* ZelvAbstractParameterManager::createNote (const juce::String& id, const juce::String& groupKey,
+                                                            const juce::String& labelKey, int note)
+{
+    return addParameter (new ZelvNoteParameter (id, labelKey, groupKey, translation, note, notation));
+}
+
+ZelvStringEnumParameter* ZelvAbstractParameterManager::createStringEnum (const juce::String& id,
+                                                                        const juce::String& groupKey,
+                                                                        const juce::String& labelKey,
+                                                                        bool standardPopup)
+{
+    return addParameter (new ZelvStringEnumParameter (id, labelKey, groupKey, translation, standardPopup));
+}
+
+ZelvNoteEnumParameter* ZelvAbstractParameterManager::createNoteEnum (const juce::String& id,
+                                                                    const juce::String& groupKey,
+                                                                    const juce::String& labelKey)
+{
+    return addParameter (new ZelvNoteEnumParameter (id, labelKey, groupKey, translation, notation));
+}
+
 ZelvParameter* ZelvAbstractParameterManager::findParameter (const juce::String& id) const
 {
     for (auto* parameter : parameters)

@@ -32,6 +32,23 @@ public:
         return parameter;
     }
 
+    // Creation into the registry, with its services. Captions are given as the catalogues list
+    // them: group key first, then label key. Enum items are filled later by their users.
+    ZelvDoubleParameter* createDouble (const juce::String& id, const juce::String& groupKey, const juce::String& labelKey,
+                                       double minimum, double maximum, double step, double defaultValue, int decimals,
+                                       double dragDivisor, const juce::String& unitKey, bool decibels = false,
+                                       double scale = 1.0, double offset = 0.0);
+    ZelvBoolParameter* createBool (const juce::String& id, const juce::String& groupKey, const juce::String& labelKey,
+                                   bool defaultValue);
+    ZelvStringParameter* createString (const juce::String& id, const juce::String& groupKey,
+                                       const juce::String& labelKey, const juce::String& initialText);
+    ZelvNoteParameter* createNote (const juce::String& id, const juce::String& groupKey, const juce::String& labelKey,
+                                   int note);
+    ZelvStringEnumParameter* createStringEnum (const juce::String& id, const juce::String& groupKey,
+                                               const juce::String& labelKey, bool standardPopup);
+    ZelvNoteEnumParameter* createNoteEnum (const juce::String& id, const juce::String& groupKey,
+                                           const juce::String& labelKey);
+
     // The first parameter with exactly that id (case-sensitive), or null.
     ZelvParameter* findParameter (const juce::String& id) const;
     // The type code of the parameter with that id; -1 when there is none.

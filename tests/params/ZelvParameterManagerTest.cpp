@@ -57,7 +57,7 @@ protected:
 
 TEST_F (ZelvParameterManagerTest, FindsParametersByExactIdAndType)
 {
-    ZelvInstanceParameterManager registry (services->translation, services->notation);
+    ZelvAbstractParameterManager registry (services->translation, services->notation);
     addOneOfEachType (registry);
     registry.addParameter (new ZelvBoolParameter ("VOLUME", "_second", "_general", nullptr, false));
 
@@ -93,7 +93,7 @@ TEST_F (ZelvParameterManagerTest, DeletesItsOwnParametersButLeavesHostParameters
     zelvtest::BareProcessor processor;
     CountedBool* hosted = nullptr;
     {
-        ZelvInstanceParameterManager registry (services->translation, services->notation);
+        ZelvAbstractParameterManager registry (services->translation, services->notation);
         hosted = registry.addParameter (new CountedBool ("HOSTED", "_l", "_g", nullptr, false));
         registry.addParameter (new CountedBool ("OWN_1", "_l", "_g", nullptr, false));
         registry.addParameter (new CountedBool ("OWN_2", "_l", "_g", nullptr, false));
@@ -114,15 +114,16 @@ TEST_F (ZelvParameterManagerTest, HostParametersOutliveTheirRegistryAndTheShared
     ZelvDeliverable::ScopedForce plugin (ZelvDeliverable::Kind::plugin);
     auto processor = std::make_unique<zelvtest::BareProcessor>();
     auto registry = std::make_unique<ZelvInstanceParameterManager> (services->translation, services->notation);
-    addOneOfEachType (*registry);
     auto assignment = std::make_unique<MidiAssignment> ("VOLUME", "_volume", "_general");
     auto engine = std::make_unique<zelvtest::RecordingOwner>();
+    const char* hosted[] = { "VOLUME", "PRESET_NAME", "LA3", "CHT_MUTE", "PRESET_LIST", "MIDI_CHANTER_IN_NOTE" };
 
-    for (int i = 0; i < registry->getNumParameters(); ++i)
+    for (const auto* id : hosted)
     {
-        auto* p = registry->getParameter (i);
+        auto* p = registry->findParameter (id);
+        ASSERT_NE (p, nullptr) << id;
         p->setOwner (engine.get());
-        p->registerForHost (assignment.get(), "CODE_" + juce::String (i), false, *processor);
+        p->registerForHost (assignment.get(), juce::String (id).substring (0, 7), false, *processor);
     }
 
     auto* volume = registry->getDoubleParameter ("VOLUME");

@@ -176,21 +176,26 @@ struct ZelvSampleChecks
     {
         juce::StringArray problems;
 
-        if (end - start < 3)
+        if (end - start < 16)
             return problems;
 
+        // The normal range, from the body of the loop (away from the join itself).
         double maxStep = 0, maxBend = 0;
 
-        for (int i = start; i < end - 1; ++i)
+        for (int i = start + 4; i < end - 5; ++i)
+        {
             maxStep = juce::jmax (maxStep, (double) std::abs (d[i + 1] - d[i]));
-
-        for (int i = start + 1; i < end - 1; ++i)
             maxBend = juce::jmax (maxBend, (double) std::abs (d[i + 1] - 2 * d[i] + d[i - 1]));
+        }
 
         const auto last = d[end - 1], beforeLast = d[end - 2], first = d[start], second = d[start + 1];
         const auto step = std::abs (first - last);
         const auto bendIn = std::abs (first - 2 * last + beforeLast);
         const auto bendOut = std::abs (second - 2 * first + last);
+
+        // The join may be the loop's largest step or bend by chance; a margin keeps that from failing.
+        maxStep *= 1.1;
+        maxBend *= 1.1;
 
         if (step > maxStep)
             problems.add ("loop join steps by " + juce::String (step, 5) + ", more than the loop's largest step " + juce::String (maxStep, 5));

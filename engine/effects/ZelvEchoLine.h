@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/effects/ZelvStereoLine.h"
+
+#include <atomic>
+
+// The signal part of the delay: a stereo line of five seconds read at a fixed delay, whose
+// echo is added to the signal and, with feedback, to the line itself.
+//
+// setSampleRate reallocates (message thread, never while a block is processed); setDelaySeconds
+// may run on any thread. requestClear may come from any thread: the lines are zeroed by the
+// next processed block, so the render never reads a line while another thread clears it.
+class ZelvEchoLine
+{
+public:
+    static constexpr double maximumSeconds = 5.0;
+    // Blocks are processed in pieces of at most this many samples.
+    static constexpr int maximumPiece = 4096;
+
+    ZelvEchoLine();
+
+    void setSampleRate (double rate);
+    double getSampleRate() const { return sampleRate; }
+
+    // Delays beyond the five seconds of the line are clamped to them.
+    void setDelaySeconds (double seconds);
+    int getDelaySamples() const { return delay.load (std::memory_order_relaxed); }
+    float getFraction() const { return fraction.load (std::memory_order_relaxed); }
+    int getMaximumDelaySamples() const;
+
+    void requestClear() { clearRequested.store (true, std::memory_order_release); }
+
+    // Adds the echo (at mixPercent) to both channels, and into the line when feedback is on.
+    void process (float* left, float* right, int numSamples, float mixPercent, bool feedback) noexcept;
+
+private:
+    void processPiece (float* left, float* right, int numSamples, float mix, bool feedback) noexcept;
+
+    ZelvStereoLine line;
+    double sampleRate = 44000.0;
+    std::atomic<double> seconds { 1.0 };
+    std::atomic<int> delay { 0 };
+    std::atomic<float> fraction { 0.0f };
+    std::atomic<bool> clearRequested { false };
+};

@@ -1,0 +1,49 @@
+#include "engine/effects/ZelvTapTempo.h"
+
+namespace
+{
+constexpr double timedOut = std::numeric_limits<double>::infinity();
+}
+
+static_assert (std::atomic<double>::is_always_lock_free);
+
+void ZelvTapTempo::advanceClock (double seconds) noexcept
+{
+    auto elapsed = sinceLastTap.load (std::memory_order_relaxed);
+    for (;;)
+    {
+        if (elapsed == timedOut)
+            return;
+
+        auto next = elapsed + seconds;
+        if (next > timeOutSeconds)
+            next = timedOut;
+
+        if (sinceLastTap.compare_exchange_weak (elapsed, next, std::memory_order_relaxed))
+            return;
+    }
+}
+
+std::optional<double> ZelvTapTempo::tap() noexcept
+{
+    const auto elapsed = sinceLastTap.exchange (0.0, std::memory_order_relaxed);
+
+    if (elapsed == timedOut || elapsed > timeOutSeconds)
+    {
+        sum = 0.0;
+        count = 0;
+        return std::nullopt;
+    }
+
+    if (elapsed <= 0.0)
+        return std::nullopt;
+
+    ++count;
+    sum += elapsed;
+    return sum / count;
+}
+
+bool ZelvTapTempo::isTimedOut() const noexcept
+{
+    return sinceLastTap.load (std::memory_order_relaxed) == timedOut;
+}

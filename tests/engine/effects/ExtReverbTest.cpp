@@ -1,0 +1,124 @@
+#include "engine/effects/ExtReverb.h"
+
+#include "EffectTestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace zelvtest;
+
+namespace
+{
+constexpr double rate = 44100.0;
+
+StereoProcess processOf (ExtReverb& reverb)
+{
+    return [&reverb] (float* l, float* r, int n) { reverb.processReplace (l, r, l, r, n); };
+}
+
+void feedBurst (ExtReverb& reverb, size_t samples, float amplitude, unsigned seed)
+{
+    auto burst = stereoNoise (samples, amplitude, seed);
+    runBlocks (processOf (reverb), burst, 512);
+}
+
+// Seconds until a reverb of this room size, fed a short burst, stays below -60 dB of full scale.
+double tailSeconds (float roomSize)
+{
+    auto reverb = std::make_unique<ExtReverb>();
+    reverb->setRoomSize (roomSize);
+    reverb->setWet (1.0f);
+    reverb->setDry (0.0f);
+    feedBurst (*reverb, 2205, 0.9f, 3);
+    return secondsUntilBelow (processOf (*reverb), rate, -60.0, 60.0);
+}
+}
+
+TEST (ExtReverb, DryOnlyPassesTheInputUnchangedWhileTheLinesFill)
+{
+    auto reverb = std::make_unique<ExtReverb>();
+    reverb->setDry (1.0f);
+    reverb->setWet (0.0f);
+
+    auto s = stereoNoise (4096, 0.8f, 5);
+    const auto in = s;
+    runBlocks (processOf (*reverb), s, 500);
+    EXPECT_TRUE (bitIdentical (s.left, in.left));
+    EXPECT_TRUE (bitIdentical (s.right, in.right));
+
+    // The lines did fill: with the wet path opened the tail is heard.
+    reverb->setWet (1.0f);
+    reverb->setDry (0.0f);
+    Stereo silence (2048);
+    runBlocks (processOf (*reverb), silence, 512);
+    EXPECT_GT (rms (silence.left.data(), silence.size()), 1.0e-3);
+}
+
+TEST (ExtReverb, SettingsGiveTheDerivedGains)
+{
+    struct Case { float roomSize, width, wet, feedback, wetGain1, wetGain2; };
+    for (const auto& c : { Case { 0.0f, 1.0f, 0.4f, 0.7f, 0.4f, 0.0f },
+                           Case { 1.0f, 2.5f, 0.4f, 0.98f, 1.75f * 0.4f, -0.75f * 0.4f },
+                           Case { 0.5f, 0.0f, 1.0f, 0.84f, 0.5f, 0.5f } })
+    {
+        auto reverb = std::make_unique<ExtReverb>();
+        reverb->setRoomSize (c.roomSize);
+        reverb->setWidth (c.width);
+        reverb->setWet (c.wet);
+        EXPECT_NEAR (reverb->getCombFeedback(), c.feedback, 1.0e-6);
+        EXPECT_NEAR (reverb->getWetGain1(), c.wetGain1, 1.0e-6);
+        EXPECT_NEAR (reverb->getWetGain2(), c.wetGain2, 1.0e-6);
+    }
+}
+
+TEST (ExtReverb, TailGrowsWithTheRoomSizeAndDiesAway)
+{
+    const double small = tailSeconds (0.0f), medium = tailSeconds (0.5f), large = tailSeconds (1.0f);
+    EXPECT_GT (small, 0.05);
+    EXPECT_GT (medium, small * 1.5);
+    EXPECT_GT (large, medium * 1.5);
+    EXPECT_LT (large, 30.0);
+}
+
+TEST (ExtReverb, EndsInExactSilenceWithoutDenormals)
+{
+    auto reverb = std::make_unique<ExtReverb>();
+    reverb->setRoomSize (1.0f);
+    reverb->setWet (1.0f);
+    reverb->setDry (1.0f);
+    feedBurst (*reverb, 4410, 1.0f, 7);
+
+    double belowAt = -1.0, silentAt = -1.0;
+    for (int second = 1; second <= 300 && silentAt < 0.0; ++second)
+    {
+        Stereo s ((size_t) rate);
+        runBlocks (processOf (*reverb), s, 512);
+        ASSERT_TRUE (allClean (s)) << "after " << second << " s";
+        const double level = std::max (peak (s.left.data(), s.size()), peak (s.right.data(), s.size()));
+        if (belowAt < 0.0 && level < 1.0e-6)
+            belowAt = second;
+        if (level == 0.0)
+            silentAt = second;
+    }
+    EXPECT_GT (belowAt, 0.0);
+    EXPECT_LT (belowAt, 30.0);
+    EXPECT_GT (silentAt, 0.0) << "the tail never reached exact silence";
+}
+
+TEST (ExtReverb, FrozenModelHoldsItsTailAndIgnoresInput)
+{
+    auto reverb = std::make_unique<ExtReverb>();
+    reverb->setWet (1.0f);
+    reverb->setDry (0.0f);
+    feedBurst (*reverb, 4410, 0.5f, 9);
+
+    reverb->setMode (1.0f);
+    reverb->mute();  // a frozen model keeps its lines
+    Stereo later ((size_t) rate * 2);
+    runBlocks (processOf (*reverb), later, 512);
+    const double first = rms (later.left.data(), (size_t) rate);
+    const double second = rms (later.left.data() + (size_t) rate, (size_t) rate);
+    EXPECT_GT (first, 1.0e-3);
+    EXPECT_NEAR (toDb (second / first), 0.0, 1.0);
+}

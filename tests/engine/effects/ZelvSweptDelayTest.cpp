@@ -1,0 +1,163 @@
+#include "engine/effects/ZelvSweptDelay.h"
+
+#include "EffectTestSignals.h"
+
+#include <gtest/gtest.h>
+
+using namespace zelvtest;
+
+namespace
+{
+using Shape = ZelvSweptDelay::Shape;
+
+StereoProcess processOf (ZelvSweptDelay& d, const ZelvSweptDelay::Settings& s)
+{
+    return [&d, s] (float* l, float* r, int n) { d.process (l, r, n, s); };
+}
+
+ZelvSweptDelay::Settings vibratoSettings (float depthSeconds, float frequency, Shape shape)
+{
+    ZelvSweptDelay::Settings s;
+    s.depthSeconds = depthSeconds;
+    s.frequency = frequency;
+    s.shape = shape;
+    s.wetGain = 1.0f;
+    s.dryGain = 0.0f;
+    return s;
+}
+
+ZelvSweptDelay::Settings flangerSettings (float frequency, float regeneration, float wetGain)
+{
+    auto s = vibratoSettings (0.003f, frequency, Shape::raisedCosine);
+    s.regeneration = regeneration;
+    s.wetGain = wetGain;
+    s.dryGain = 1.0f;
+    return s;
+}
+
+// Runs an impulse through the line at sample `at` of a silent run and returns the delay, in
+// samples, of the output's centre of mass.
+double measuredDelayAt (ZelvSweptDelay& line, const ZelvSweptDelay::Settings& settings, size_t at)
+{
+    Stereo s (at + 2000);
+    s.left[at] = 1.0f;
+    runBlocks (processOf (line, settings), s, 512);
+    double sum = 0.0, weighted = 0.0;
+    for (size_t i = at; i < s.size(); ++i)
+    {
+        sum += s.left[i];
+        weighted += s.left[i] * (double) (i - at);
+    }
+    return weighted / sum;
+}
+
+// Mean frequency of a sine from its rising zero crossings between two samples.
+double frequencyBetween (const std::vector<float>& x, size_t from, size_t to, double rate)
+{
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (size_t i = from; i + 1 < to; ++i)
+        if (x[i] <= 0.0f && x[i + 1] > 0.0f)
+        {
+            const double at = (double) i + x[i] / (x[i] - x[i + 1]);
+            if (first < 0.0)
+                first = at;
+            last = at;
+            ++crossings;
+        }
+    return (crossings - 1) / ((last - first) / rate);
+}
+}
+
+TEST (ZelvSweptDelay, NoWetGainLeavesTheSignalUnchanged)
+{
+    ZelvSweptDelay flanger;
+    flanger.setSampleRate (44100.0);
+    const auto s = flangerSettings (0.1f, 1.0f, 0.0f);
+    auto signal = stereoNoise (10000, 0.5f, 31);
+    const auto in = signal;
+    runBlocks (processOf (flanger, s), signal, 512);
+    EXPECT_TRUE (bitIdentical (signal.left, in.left));
+    EXPECT_TRUE (bitIdentical (signal.right, in.right));
+}
+
+TEST (ZelvSweptDelay, TriangleDelayRisesToTheDepthInHalfAPeriodAndFallsBack)
+{
+    const double rate = 44100.0;
+    struct Case { double seconds, expectedFraction; };
+    for (const auto& c : { Case { 0.1, 0.2 }, Case { 0.25, 0.5 }, Case { 0.45, 0.9 }, Case { 0.75, 0.5 } })
+    {
+        ZelvSweptDelay vibrato;
+        vibrato.setSampleRate (rate);
+        const auto settings = vibratoSettings (0.003f, 1.0f, Shape::triangle);
+        const double measured = measuredDelayAt (vibrato, settings, (size_t) (c.seconds * rate));
+        EXPECT_NEAR (measured, c.expectedFraction * 132.3, 1.0) << "at " << c.seconds << " s";
+    }
+}
+
+TEST (ZelvSweptDelay, RaisedCosineSweepsFromNoDelayToTheFullDepth)
+{
+    const double rate = 44100.0;
+    for (const auto& [seconds, fraction] : { std::pair { 0.0, 0.0 }, std::pair { 2.5, 0.5 }, std::pair { 5.0, 1.0 } })
+    {
+        ZelvSweptDelay flanger;
+        flanger.setSampleRate (rate);
+        const auto settings = vibratoSettings (0.003f, 0.1f, Shape::raisedCosine);
+        EXPECT_NEAR (measuredDelayAt (flanger, settings, (size_t) (seconds * rate)), fraction * 132.3, 1.0)
+            << "at " << seconds << " s";
+    }
+}
+
+TEST (ZelvSweptDelay, TriangleSweepBendsThePitchByTwiceDepthTimesRate)
+{
+    const double rate = 48000.0;
+    ZelvSweptDelay vibrato;
+    vibrato.setSampleRate (rate);
+    const auto settings = vibratoSettings (0.003f, 2.0f, Shape::triangle);
+    Stereo s ((size_t) rate);
+    s.left = sine (1000.0, rate, s.size());
+    runBlocks (processOf (vibrato, settings), s, 512);
+
+    // Over 0 .. 0.25 s the delay grows by 0.003 s every 0.25 s: the pitch drops by 1.2 %; over
+    // 0.25 .. 0.5 s it shrinks and the pitch rises by as much.
+    const double falling = frequencyBetween (s.left, (size_t) (0.05 * rate), (size_t) (0.2 * rate), rate);
+    const double rising = frequencyBetween (s.left, (size_t) (0.3 * rate), (size_t) (0.45 * rate), rate);
+    EXPECT_NEAR (falling, 988.0, 0.5);
+    EXPECT_NEAR (rising, 1012.0, 0.5);
+}
+
+TEST (ZelvSweptDelay, SweepStaysExactAfterTwentyMinutes)
+{
+    const double rate = 8000.0;
+    ZelvSweptDelay flanger;
+    flanger.setSampleRate (rate);
+    const auto settings = vibratoSettings (0.003f, 0.37f, Shape::raisedCosine);
+    Stereo silence (ZelvSweptDelay::maximumPiece);
+    const int pieces = (int) (20 * 60 * rate / ZelvSweptDelay::maximumPiece);
+    for (int i = 0; i < pieces; ++i)
+        flanger.process (silence.left.data(), silence.right.data(), (int) silence.size(), settings);
+
+    const double elapsed = pieces * (double) ZelvSweptDelay::maximumPiece / rate;
+    const double phase = std::fmod (elapsed * 0.37, 1.0);
+    const double expected = (1.0 - (std::cos (2.0 * M_PI * phase) + 1.0) * 0.5) * 0.003 * rate;
+    EXPECT_NEAR (measuredDelayAt (flanger, settings, 0), expected, 0.2);
+}
+
+TEST (ZelvSweptDelay, RegenerationDiesAwayToSilenceWithoutDenormals)
+{
+    ZelvSweptDelay flanger;
+    flanger.setSampleRate (48000.0);
+    const auto s = flangerSettings (0.5f, 0.9f, 0.9f);
+    auto burst = stereoNoise (4800, 1.0f, 33);
+    runBlocks (processOf (flanger, s), burst, 512);
+
+    bool silent = false;
+    for (int block = 0; block < 200 && ! silent; ++block)
+    {
+        Stereo quiet (4800);
+        runBlocks (processOf (flanger, s), quiet, 512);
+        ASSERT_TRUE (allClean (quiet));
+        silent = peak (quiet.left.data(), quiet.size()) == 0.0;
+    }
+    EXPECT_TRUE (silent);
+}
