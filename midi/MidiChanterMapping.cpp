@@ -6,6 +6,7 @@
 #include "params/ZelvDoubleParameter.h"
 #include "params/ZelvNoteEnumParameter.h"
 #include "params/ZelvNoteParameter.h"
+#include "params/ZelvParameterIds.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
 #include "ui/ZelvNotices.h"
@@ -13,16 +14,16 @@
 #include <BinaryData.h>
 
 MidiChanterMapping::MidiChanterMapping (ZelvAbstractParameterManager& registry)
-    : modeParameter (registry.getStringEnumParameter ("MIDI_CHANTER_MODE")),
-      alteration (registry.getBoolParameter ("MIDI_CHANTER_ALTERATION")),
-      modeManagement (registry.getBoolParameter ("MIDI_CHANTER_MODE_MGT_ON")),
-      chanterOn (registry.getBoolParameter ("MIDI_CHANTER_ON")),
-      inNotes (registry.getNoteEnumParameter ("MIDI_CHANTER_IN_NOTE")),
-      outNotes (registry.getNoteEnumParameter ("MIDI_CHANTER_OUT_NOTE")),
-      detune (registry.getDoubleParameter ("MIDI_CHANTER_DETUNE")),
-      presetName (registry.getStringParameter ("PRESET_NAME")),
-      currentBb3 (registry.getNoteParameter ("MIDI_CURRENT_BB3_EQUIV")),
-      chanterReference (registry.getNoteParameter ("INSTBB3CORRESPONDANCE"))
+    : modeParameter (registry.getStringEnumParameter (ZelvIds::MIDI_CHANTER_MODE)),
+      alteration (registry.getBoolParameter (ZelvIds::MIDI_CHANTER_ALTERATION)),
+      modeManagement (registry.getBoolParameter (ZelvIds::MIDI_CHANTER_MODE_MGT_ON)),
+      chanterOn (registry.getBoolParameter (ZelvIds::MIDI_CHANTER_ON)),
+      inNotes (registry.getNoteEnumParameter (ZelvIds::MIDI_CHANTER_IN_NOTE)),
+      outNotes (registry.getNoteEnumParameter (ZelvIds::MIDI_CHANTER_OUT_NOTE)),
+      detune (registry.getDoubleParameter (ZelvIds::MIDI_CHANTER_DETUNE)),
+      presetName (registry.getStringParameter (ZelvIds::PRESET_NAME)),
+      currentBb3 (registry.getNoteParameter (ZelvIds::MIDI_CURRENT_BB3_EQUIV)),
+      chanterReference (registry.getNoteParameter (ZelvIds::INSTBB3CORRESPONDANCE))
 {
     jassert (modeParameter != nullptr && alteration != nullptr && modeManagement != nullptr && chanterOn != nullptr
              && inNotes != nullptr && outNotes != nullptr && detune != nullptr && presetName != nullptr

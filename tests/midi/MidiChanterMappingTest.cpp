@@ -1,7 +1,7 @@
 #include "midi/MidiChanterMapping.h"
 
 #include "midi/MidiControllerDefinition.h"
-#include "params/ZelvAbstractParameterManager.h"
+#include "params/ZelvInstanceParameterManager.h"
 #include "params/ZelvBoolParameter.h"
 #include "params/ZelvDoubleParameter.h"
 #include "params/ZelvNoteEnumParameter.h"
@@ -140,27 +140,31 @@ class MidiChanterMappingFixture : public ::testing::Test
 protected:
     MidiChanterMappingFixture()
     {
-        registry.addParameter (new ZelvStringEnumParameter ("MIDI_CHANTER_MODE", "_midi_chanter_mode", "_midi", nullptr, true));
-        alteration = registry.addParameter (new ZelvBoolParameter ("MIDI_CHANTER_ALTERATION", "_a", "_midi", nullptr, true));
-        modeManagement = registry.addParameter (new ZelvBoolParameter ("MIDI_CHANTER_MODE_MGT_ON", "_m", "_midi", nullptr, true));
-        chanterOn = registry.addParameter (new ZelvBoolParameter ("MIDI_CHANTER_ON", "_c", "_midi", nullptr, true));
-        inNotes = registry.addParameter (new ZelvNoteEnumParameter ("MIDI_CHANTER_IN_NOTE", "_i", "_midi", nullptr, nullptr));
-        outNotes = registry.addParameter (new ZelvNoteEnumParameter ("MIDI_CHANTER_OUT_NOTE", "_o", "_midi", nullptr, nullptr));
-        detune = registry.addParameter (new ZelvDoubleParameter ("MIDI_CHANTER_DETUNE", "_d", "_midi", nullptr, -12, 12, 1, 0,
-                                                                 0, 1, "", false, 1, 0));
-        presetName = registry.addParameter (new ZelvStringParameter ("PRESET_NAME", "_p", "_preset", nullptr, "Reel"));
-        bb3 = registry.addParameter (new ZelvNoteParameter ("MIDI_CURRENT_BB3_EQUIV", "_b", "_midi", nullptr, 70, nullptr));
-        reference = registry.addParameter (new ZelvNoteParameter ("INSTBB3CORRESPONDANCE", "_r", "_chanter", nullptr, 70, nullptr));
+        mode = registry.getStringEnumParameter ("MIDI_CHANTER_MODE");
+        alteration = registry.getBoolParameter ("MIDI_CHANTER_ALTERATION");
+        modeManagement = registry.getBoolParameter ("MIDI_CHANTER_MODE_MGT_ON");
+        chanterOn = registry.getBoolParameter ("MIDI_CHANTER_ON");
+        inNotes = registry.getNoteEnumParameter ("MIDI_CHANTER_IN_NOTE");
+        outNotes = registry.getNoteEnumParameter ("MIDI_CHANTER_OUT_NOTE");
+        detune = registry.getDoubleParameter ("MIDI_CHANTER_DETUNE");
+        presetName = registry.getStringParameter ("PRESET_NAME");
+        bb3 = registry.getNoteParameter ("MIDI_CURRENT_BB3_EQUIV");
+        reference = registry.getNoteParameter ("INSTBB3CORRESPONDANCE");
 
-        for (auto* p : { registry.findParameter ("MIDI_CHANTER_MODE"), (ZelvParameter*) alteration, (ZelvParameter*) outNotes,
+        for (auto* p : { (ZelvParameter*) mode, (ZelvParameter*) alteration, (ZelvParameter*) outNotes,
                          (ZelvParameter*) detune })
             p->setOwner (&owner);
+
+        for (auto* on : { alteration, modeManagement, chanterOn })
+            on->setBoolValue (true, true, true);
+
+        bb3->setNote (70, true);
+        reference->setNote (70, true);
 
         chanter.readXml (R"(<C name="Highland" id="2" fondamental="70">
             <N midi="68"/><N midi="70"/><N midi="72"/><N midi="74"/><N midi="75"/>
             <N midi="77"/><N midi="79"/><N midi="80"/><N midi="82"/></C>)");
         mapping = std::make_unique<MidiChanterMapping> (registry);
-        mode = registry.getStringEnumParameter ("MIDI_CHANTER_MODE");
     }
 
     std::vector<int> itemNotes (const ZelvNoteEnumParameter& list) const
@@ -186,7 +190,7 @@ protected:
 
     zelvtest::RecordingNotices notices;
     RecordingOwner owner;
-    ZelvAbstractParameterManager registry { nullptr, nullptr };
+    ZelvInstanceParameterManager registry { nullptr, nullptr };
     ZelvStringEnumParameter* mode = nullptr;
     ZelvBoolParameter* alteration = nullptr;
     ZelvBoolParameter* modeManagement = nullptr;

@@ -3,6 +3,7 @@
 #include "ZelvDictionaryBuilder.h"
 #include "ZelvEffectSounds.h"
 #include "ZelvPackageWriter.h"
+#include "ZelvPictureBuilder.h"
 #include "ZelvPresetBuilder.h"
 #include "ZelvSampleChecks.h"
 #include "ZelvTableBuilder.h"
@@ -144,6 +145,19 @@ void ZelvLibraryBuilder::writeLibrary (const juce::File& staging, const std::vec
     }
 
     ZelvDictionaryBuilder::buildAll (resources.getChildFile ("dictionaries"), staging.getChildFile ("Dictionnaries"));
+
+    const auto pictures = staging.getChildFile ("bagpipe_img");
+    pictures.createDirectory();
+
+    const auto pictureTable = ZelvTextTable::fromFile (resources.getChildFile ("images/pictures.txt"));
+
+    for (auto* picture : pictureTable.sectionsOfKind ("picture"))
+    {
+        const auto png = ZelvPictureBuilder::toPng (ZelvPictureBuilder::draw (*picture));
+
+        if (! pictures.getChildFile (picture->name).replaceWithData (png.getData(), png.getSize()))
+            throw std::runtime_error (("cannot write " + picture->name).toStdString());
+    }
 
     const auto manuals = staging.getChildFile ("manuals");
     manuals.createDirectory();
