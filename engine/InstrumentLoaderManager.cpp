@@ -2,7 +2,9 @@
 
 #include "engine/ZelvContext.h"
 #include "params/Translation.h"
+#include "params/ZelvCommonParameterManager.h"
 #include "params/ZelvInstanceParameterManager.h"
+#include "params/ZelvParameterIds.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
 
@@ -55,11 +57,12 @@ InstrumentLoaderManager::InstrumentLoaderManager (ZelvContext& context)
     : translation (context.translation)
 {
     auto& registry = *context.getParameterRegistry();
-    addParametersMissingFromCatalogue (registry, translation);
-
-    instruments = registry.getStringEnumParameter ("ADDITIONAL_INSTRUMENTS");
-    status = registry.getStringParameter ("ADDITIONAL_INSTRUMENT_STATUS");
+    instruments = registry.getStringEnumParameter (ZelvIds::ADDITIONAL_INSTRUMENTS);
+    status = registry.getStringParameter (ZelvIds::ADDITIONAL_INSTRUMENT_STATUS);
     jassert (instruments != nullptr && status != nullptr);
+
+    if (context.globalSettings != nullptr)
+        language = context.globalSettings->getStringEnumParameter (ZelvIds::LANGUAGE);
 
     instruments->setOwner (this);
     std::fill (std::begin (loaded), std::end (loaded), true);
@@ -67,29 +70,17 @@ InstrumentLoaderManager::InstrumentLoaderManager (ZelvContext& context)
     fillItems();
     status->setValue (juce::String(), false);
 
-    if (translation != nullptr)
-        translation->addChangeListener (this);
+    if (language != nullptr)
+        language->addChangeListener (this);
 }
 
 InstrumentLoaderManager::~InstrumentLoaderManager()
 {
-    if (translation != nullptr)
-        translation->removeChangeListener (this);
+    if (language != nullptr)
+        language->removeChangeListener (this);
 
     if (instruments->getOwner() == this)
         instruments->setOwner (nullptr);
-}
-
-void InstrumentLoaderManager::addParametersMissingFromCatalogue (ZelvInstanceParameterManager& registry,
-                                                                 Translation* translationService)
-{
-    if (registry.findParameter ("ADDITIONAL_INSTRUMENTS") == nullptr)
-        registry.addParameter (new ZelvStringEnumParameter ("ADDITIONAL_INSTRUMENTS", "_additional_instruments", "_ipad",
-                                                            translationService, false));
-
-    if (registry.findParameter ("ADDITIONAL_INSTRUMENT_STATUS") == nullptr)
-        registry.addParameter (new ZelvStringParameter ("ADDITIONAL_INSTRUMENT_STATUS", "_additional_instrument_status",
-                                                        "_ipad", translationService, "_not_loaded"));
 }
 
 juce::String InstrumentLoaderManager::statusText (int packIndex) const
@@ -124,7 +115,7 @@ void InstrumentLoaderManager::parameterChanged (ZelvParameter* parameter)
 
 void InstrumentLoaderManager::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == nullptr || source != translation)
+    if (source == nullptr || source != language)
         return;
 
     const int index = selectedPack.load();

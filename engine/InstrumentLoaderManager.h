@@ -6,7 +6,6 @@
 
 class Translation;
 class ZelvContext;
-class ZelvInstanceParameterManager;
 class ZelvStringEnumParameter;
 class ZelvStringParameter;
 
@@ -22,7 +21,7 @@ public:
     static constexpr int numPacks = 11;
     static constexpr int firstPackValue = 1001;
 
-    // Message thread; the context's registry and translation must exist.
+    // Message thread; the context's registry, translation and global settings must exist.
     explicit InstrumentLoaderManager (ZelvContext& context);
     ~InstrumentLoaderManager() override;
 
@@ -41,13 +40,10 @@ public:
 private:
     juce::String statusText (int packIndex) const;
 
-    // The two parameters belong to the per-instance catalogue; until the catalogue creates them,
-    // they are created here with the catalogue's settings.
-    static void addParametersMissingFromCatalogue (ZelvInstanceParameterManager& registry, Translation* translation);
-
     ZelvStringEnumParameter* instruments = nullptr;
     ZelvStringParameter* status = nullptr;
     Translation* translation = nullptr;
+    ZelvStringEnumParameter* language = nullptr; // the global language choice, heard through its change messages
     std::atomic<int> selectedPack { -1 };
     bool loaded[numPacks];
 
