@@ -1,10 +1,13 @@
 #include "midi/MidiMapperCore.h"
 
+#include "engine/ZelvContext.h"
 #include "engine/ZelvLibrary.h"
+#include "params/PresetGroup.h"
 #include "params/Translation.h"
 #include "params/ZelvAbstractParameterManager.h"
 #include "params/ZelvAtomicFile.h"
 #include "params/ZelvBoolParameter.h"
+#include "params/ZelvCommonParameterManager.h"
 #include "params/ZelvNoteParameter.h"
 #include "params/ZelvParameterIds.h"
 #include "params/ZelvStringEnumParameter.h"
@@ -28,7 +31,7 @@ const juce::XmlElement* childNamed (const juce::XmlElement& parent, const juce::
 // without the "MIDI" element every configuration file has.
 std::unique_ptr<juce::XmlElement> parseConfigFile (const juce::File& file)
 {
-    auto root = juce::XmlDocument (file).getDocumentElement();
+    auto root = PresetGroup::parseStrictly (file.loadFileAsString());
 
     if (root == nullptr || childNamed (*root, "MIDI") == nullptr)
         return nullptr;
@@ -65,6 +68,17 @@ ParameterType* bindEditor (ParameterType* parameter, ZelvParameterOwner* owner)
     parameter->setOwner (owner);
     return parameter;
 }
+}
+
+MidiMapperCore* MidiMapperCore::getInstance (MidiCoreMapper& mapper, ZelvContext& context)
+{
+    Services services;
+    services.globalRegistry = context.globalSettings;
+    services.library = context.library;
+    services.translation = context.translation;
+    services.versionCode = ZelvCommonParameterManager::getCurrentVersionCode();
+    services.userFolder = juce::File (ZelvContext::userDataFolder());
+    return getInstance (mapper, services);
 }
 
 MidiMapperCore* MidiMapperCore::getInstance (MidiCoreMapper& mapper, const Services& services)
@@ -109,15 +123,22 @@ MidiMapperCore* MidiMapperCore::instance()
 }
 
 MidiMapperCore::MidiMapperCore (MidiCoreMapper& firstMapper, const Services& servicesToUse)
-    : services (servicesToUse)
+    : services (servicesToUse),
+      settingsManager (dynamic_cast<ZelvCommonParameterManager*> (servicesToUse.globalRegistry))
 {
     jassert (services.globalRegistry != nullptr);
     mappers.ensureStorageAllocated (8);
     mappers.add (&firstMapper);
+
+    if (settingsManager != nullptr)
+        settingsManager->setMidiConfigurationWriter (this);
 }
 
 MidiMapperCore::~MidiMapperCore()
 {
+    if (settingsManager != nullptr)
+        settingsManager->setMidiConfigurationWriter (nullptr);
+
     controllerDefinitions.clear();
 
     for (auto* list : { &assignments, &hiddenAssignments })

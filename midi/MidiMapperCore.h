@@ -6,12 +6,14 @@
 #include "midi/MidiMapperCoreClients.h"
 #include "midi/MidiProgramChangeList.h"
 #include "params/ZelvFileStamp.h"
+#include "params/ZelvMidiConfigurationWriter.h"
 #include "params/ZelvParameterOwner.h"
 
 #include <juce_events/juce_events.h>
 
 class Translation;
 class ZelvAbstractParameterManager;
+class ZelvCommonParameterManager;
 class ZelvBoolParameter;
 class ZelvContext;
 class ZelvLibrary;
@@ -31,7 +33,8 @@ class ZelvStringEnumParameter;
 //
 // One per process: made by the first mapper, deleted with the last. Message thread only.
 class MidiMapperCore : public juce::Timer,
-                       public ZelvParameterOwner
+                       public ZelvParameterOwner,
+                       public ZelvMidiConfigurationWriter
 {
 public:
     static constexpr const char* configFileName = "zelv_config.xml";
@@ -48,7 +51,9 @@ public:
     };
 
     // The process's core, made for the first mapper (which then reads the configuration file) and
-    // joined by the others.
+    // joined by the others. The first instance's context gives the global settings, its library,
+    // the translation and the user folder.
+    static MidiMapperCore* getInstance (MidiCoreMapper& mapper, ZelvContext& context);
     static MidiMapperCore* getInstance (MidiCoreMapper& mapper, const Services& services);
     // The mapper leaves (with its engine); the last one deletes the core.
     static void removeMapper (MidiCoreMapper* mapper, MidiCorePresetSource* source);
@@ -88,13 +93,14 @@ public:
     MidiChanterConfiguration* getConfiguration (int index) const { return configurations[index]; }
     int getNumConfigurations() const { return configurations.size(); }
 
-    // The configuration file.
+    // The configuration file. The global settings manager has the core write both files when the
+    // first-run set-up ends.
     void readConfig();
-    void writeConfig();
+    void writeConfig() override;
 
     // The program-change list and its file.
     void readProgramChangeList();
-    void writeProgramChangeList();
+    void writeProgramChangeList() override;
     void setProgramChange (const juce::String& presetName, int number, bool save);
     void removeProgramChangeAt (int index);
     int indexOfPreset (const juce::String& presetName) const { return programChanges.indexOfPreset (presetName); }
@@ -140,6 +146,7 @@ private:
     ZelvStringEnumParameter* controlParameter = nullptr;
 
     const Services services;
+    ZelvCommonParameterManager* const settingsManager;  // the global settings, when they are the manager's
 
     JUCE_DECLARE_NON_COPYABLE (MidiMapperCore)
 };

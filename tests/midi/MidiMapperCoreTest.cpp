@@ -1,5 +1,9 @@
 #include "midi/MidiMapperCore.h"
 
+#include "engine/ZelvContext.h"
+#include "params/ZelvCommonParameterManager.h"
+#include "params/ZelvVersionSource.h"
+
 #include "MidiCoreFixture.h"
 #include "MessagePump.h"
 
@@ -491,5 +495,51 @@ TEST_F (MidiMapperCoreTest, AProgramChangeListThatIsNotOursIsKeptAside)
 
     core.setProgramChange ("Reel", 4, true);
     EXPECT_TRUE (programListFile().loadFileAsString().endsWith ("\n4;Reel;Factory\n"));
+}
+}
+
+namespace
+{
+// The core as an instance's context sets it up: the real global settings, the context's library
+// and the user folder.
+class MidiMapperCoreContextTest : public zelvtest::TempFoldersTest
+{
+protected:
+    struct NoVersionServer final : ZelvVersionSource
+    {
+        juce::String readVersionText() override { return {}; }
+    };
+
+    NoVersionServer noServer;
+    ZelvVersionSource::ScopedOverride noServerInstalled { noServer };
+    zelvtest::RecordingNotices notices;
+    RecordingMapper mapper;
+};
+
+TEST_F (MidiMapperCoreContextTest, TheFirstContextGivesTheSettingsTheLibraryAndTheFolder)
+{
+    zelvtest::writeBytes (folders.factoryLibrary().getChildFile ("Controllers.ZVL"),
+                          zelvtest::zipBytes ({ { "chanter.CTM", zelvtest::textBytes (zelvtest::controllerText ("Chanter", 2)) } }));
+    auto context = ZelvContext::createForTest ({});
+    auto& settings = *context->globalSettings;
+
+    auto* core = MidiMapperCore::getInstance (mapper, *context);
+
+    ASSERT_EQ (core->getNumControllerDefinitions(), 1);
+    EXPECT_EQ (settings.getStringEnumParameter ("MIDI_CHANTER_TYPE_DEFAULT_4")->getSelectedValue(), 2);
+    EXPECT_EQ (settings.getStringEnumParameter ("MIDI_CONTROL_CHANNEL")->getOwner(), core);
+    EXPECT_EQ (core->getConfigFile(), folders.userData().getChildFile ("zelv_config.xml"));
+
+    // Ending the first-run set-up writes both files, the configuration with the program's version.
+    settings.getBoolParameter ("NEED_INIT")->setBoolValue (false, false, true);
+    zelvtest::pumpMessages (50);
+    ASSERT_TRUE (core->getConfigFile().existsAsFile());
+    EXPECT_EQ (juce::parseXML (core->getConfigFile())->getStringAttribute ("version"),
+               ZelvCommonParameterManager::getCurrentVersionCode());
+    EXPECT_TRUE (core->getProgramListFile().existsAsFile());
+
+    MidiMapperCore::removeMapper (&mapper, nullptr);
+    EXPECT_EQ (MidiMapperCore::instance(), nullptr);
+    EXPECT_EQ (settings.getStringEnumParameter ("MIDI_CONTROL_CHANNEL")->getOwner(), nullptr);
 }
 }
