@@ -86,7 +86,7 @@ struct BenchmarkLibrary
     {
         juce::MessageManager::getInstance(); // warnings are counted on this thread
 
-        folder = zelvtest::builtFactoryLibrary (juce::File (ZELVANE_BINARY_DIR));
+        folder = zelvtest::builtFactoryLibrary();
 
         if (! folder.isDirectory())
         {

@@ -1,8 +1,13 @@
 #include "engine/ZelvContext.h"
 
+#include "engine/InstrumentLoaderManager.h"
 #include "engine/ZelvFolders.h"
 #include "engine/ZelvLibrary.h"
 #include "engine/ZelvaneAudioProcessor.h"
+#include "params/NotationManager.h"
+#include "params/ZelvCommonParameterManager.h"
+#include "params/Translation.h"
+#include "params/ZelvInstanceParameterManager.h"
 #include "ui/ZelvUiHub.h"
 
 namespace
@@ -63,11 +68,31 @@ ZelvContext::ZelvContext (ZelvaneAudioProcessor* owner, bool mainStage)
     library = new ZelvLibrary();
     library->addFolder (factoryLibraryFolder());
     library->addFolder (userDataFolder());
+
+    translation = Translation::getInstance (juce::File (factoryLibraryFolder()));
+    notation = NotationManager::getInstance();
+    globalSettings = ZelvCommonParameterManager::getInstance (juce::File (userDataFolder()), translation, notation);
+    parameterRegistry = new ZelvInstanceParameterManager (translation, notation);
+    additionalInstruments = new InstrumentLoaderManager (*this);
 }
 
 ZelvContext::~ZelvContext()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+
+    delete additionalInstruments;
+    additionalInstruments = nullptr;
+
+    // The registry lets the host-visible parameters go (the processor deletes them) and deletes the rest.
+    delete parameterRegistry;
+    parameterRegistry = nullptr;
+
+    ZelvCommonParameterManager::releaseInstance();
+    globalSettings = nullptr;
+    NotationManager::releaseInstance();
+    notation = nullptr;
+    Translation::releaseInstance();
+    translation = nullptr;
 
     delete library;
     library = nullptr;

@@ -31,7 +31,8 @@ double realValue (const juce::XmlElement& sample, const char* tag, const char* d
 // beyond the 32-bit range stop at its ends.
 int integerValue (const juce::XmlElement& sample, const char* tag, const char* defaultText)
 {
-    auto text = valueText (sample, tag, defaultText).getCharPointer();
+    const auto value = valueText (sample, tag, defaultText);
+    auto text = value.getCharPointer();
 
     while (text.isWhitespace())
         ++text;
@@ -41,17 +42,17 @@ int integerValue (const juce::XmlElement& sample, const char* tag, const char* d
     if (*text == '-' || *text == '+')
         negative = (text.getAndAdvance() == '-');
 
-    juce::int64 value = 0;
+    juce::int64 number = 0;
     constexpr juce::int64 limit = (juce::int64) std::numeric_limits<int>::max() + 1;
 
     while (text.isDigit())
-        value = juce::jmin (limit, value * 10 + (text.getAndAdvance() - '0'));
+        number = juce::jmin (limit, number * 10 + (text.getAndAdvance() - '0'));
 
     if (negative)
-        value = -value;
+        number = -number;
 
     return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                               (juce::int64) std::numeric_limits<int>::max(), value);
+                               (juce::int64) std::numeric_limits<int>::max(), number);
 }
 
 // Sample data is read from files and allocated: that belongs to the message thread (or to a

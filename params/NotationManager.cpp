@@ -2,14 +2,10 @@
 
 #include "params/ZelvStringEnumParameter.h"
 
-#include <mutex>
+#include "params/ZelvSharedInstance.h"
 
 namespace
 {
-std::mutex instanceMutex;
-std::atomic<NotationManager*> sharedInstance { nullptr };
-int referenceCount = 0;
-
 const char* const letterNames[12] = { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" };
 const char* const solfegeNames[12] = { "Do", "Reb", "Re", "Mib", "Mi", "Fa", "Solb", "Sol", "Lab", "La", "Sib", "Si" };
 
@@ -20,20 +16,12 @@ const char* const bagpipeNames[16] = { "Low G", "Low G#", "Low A", "Low A#", "B"
 
 NotationManager* NotationManager::getInstance()
 {
-    const std::lock_guard<std::mutex> lock (instanceMutex);
-
-    if (referenceCount++ == 0)
-        sharedInstance.store (new NotationManager());
-
-    return sharedInstance.load();
+    return ZelvSharedInstance<NotationManager>::acquire ([] { return new NotationManager(); });
 }
 
 void NotationManager::releaseInstance()
 {
-    const std::lock_guard<std::mutex> lock (instanceMutex);
-
-    if (referenceCount > 0 && --referenceCount == 0)
-        delete sharedInstance.exchange (nullptr);
+    ZelvSharedInstance<NotationManager>::release();
 }
 
 void NotationManager::attachNotationParameter (ZelvStringEnumParameter* parameter)
@@ -62,7 +50,7 @@ juce::String NotationManager::getNoteName (int note)
     if (note < 0 || note > 127)
         return "-";
 
-    auto* instance = sharedInstance.load();
+    auto* instance = ZelvSharedInstance<NotationManager>::get();
     const int index = instance != nullptr ? instance->getNotationIndex() : international;
 
     if (index == scottish && note >= firstBagpipeNote && note < firstBagpipeNote + 16)

@@ -33,6 +33,8 @@ public:
     static juce::String getNoteName (int note);
 
 private:
+    template <typename> friend class ZelvSharedInstance;
+
     NotationManager() = default;
     ~NotationManager() override = default;
 

@@ -2,37 +2,23 @@
 
 #include "params/ZelvStringEnumParameter.h"
 
+#include "params/ZelvSharedInstance.h"
+
 #include <algorithm>
-#include <mutex>
 
 namespace
 {
-std::mutex instanceMutex;
-Translation* sharedInstance = nullptr;
-int referenceCount = 0;
-
 const juce::String keySeparator (" - ");
 }
 
 Translation* Translation::getInstance (const juce::File& libraryFolder)
 {
-    const std::lock_guard<std::mutex> lock (instanceMutex);
-
-    if (referenceCount++ == 0)
-        sharedInstance = new Translation (libraryFolder);
-
-    return sharedInstance;
+    return ZelvSharedInstance<Translation>::acquire ([&] { return new Translation (libraryFolder); });
 }
 
 void Translation::releaseInstance()
 {
-    const std::lock_guard<std::mutex> lock (instanceMutex);
-
-    if (referenceCount > 0 && --referenceCount == 0)
-    {
-        delete sharedInstance;
-        sharedInstance = nullptr;
-    }
+    ZelvSharedInstance<Translation>::release();
 }
 
 Translation::Translation (const juce::File& folder)

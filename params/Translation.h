@@ -44,6 +44,8 @@ public:
     const juce::StringArray& getTutorialLinks() const { return tutorialLinks; }
 
 private:
+    template <typename> friend class ZelvSharedInstance;
+
     explicit Translation (const juce::File& libraryFolder);
     ~Translation() override;
 

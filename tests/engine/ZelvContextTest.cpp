@@ -1,11 +1,14 @@
 #include "engine/ZelvContext.h"
 
 #include "engine/ZelvLibrary.h"
+#include "params/Translation.h"
+#include "params/ZelvCommonParameterManager.h"
 #include "engine/ZelvaneAudioProcessor.h"
 #include "ui/ZelvUiHub.h"
 
 #include "LibraryFixtures.h"
 #include "MessagePump.h"
+#include "ParameterTestSupport.h"
 #include "TempFolders.h"
 
 #include <gmock/gmock.h>
@@ -81,6 +84,32 @@ TEST_F (ZelvContextTest, LibraryHoldsTheFactoryPackagesBeforeTheUserPackages)
                  ElementsAre ("factory.DRO"));
     EXPECT_EQ (context->library->getPackage (1)->path, folders.userData().getFullPathName());
     EXPECT_EQ (context->library->getFolders().size(), 2);
+}
+
+TEST_F (ZelvContextTest, InstancesShareTheTextServicesAndOwnTheirRegistries)
+{
+    zelvtest::writeDictionary (folders.factoryLibrary(), "en.ZVD", "english", { { "_general", "General" } });
+
+    auto first = ZelvContext::createForTest ({});
+    auto second = ZelvContext::createForTest ({});
+
+    EXPECT_EQ (first->translation, second->translation);
+    EXPECT_EQ (first->notation, second->notation);
+    EXPECT_EQ (first->globalSettings, second->globalSettings);
+    EXPECT_NE (first->globalSettings, nullptr);
+    EXPECT_NE (first->getParameterRegistry(), second->getParameterRegistry());
+    EXPECT_NE (first->library, second->library);
+    EXPECT_NE (first->additionalInstruments, second->additionalInstruments);
+    EXPECT_EQ (first->getTranslation(), first->translation);
+
+    // The second instance keeps working with the shared services after the first has gone.
+    first.reset();
+    EXPECT_EQ (second->getTranslation()->getLanguages().size(), 1);
+    EXPECT_EQ (second->getTranslation()->translate ("_missing"), "_missing");
+    EXPECT_EQ (ZelvCommonParameterManager::getReferenceCount(), 1);
+    EXPECT_EQ (second->source, nullptr);
+    second.reset();
+    EXPECT_EQ (ZelvCommonParameterManager::instance(), nullptr);
 }
 
 TEST_F (ZelvContextTest, DialogRequestsReachTheHubOnlyWhileAnEditorIsOpen)

@@ -114,22 +114,14 @@ juce::String definitionText (const juce::String& instrumentName, const std::vect
     return root.toString();
 }
 
-juce::File builtFactoryLibrary (const juce::File& buildFolder)
+juce::File builtFactoryLibrary()
 {
-    const char* const candidates[] = { "plugin/Zelvane_artefacts/Release/Standalone/Library",
-                                       "resources/Library",
-                                       "Zelvane_artefacts/Standalone/Library",
-                                       "Library" };
+    const juce::File folder (ZELVANE_FACTORY_LIBRARY_DIR);
 
-    for (const auto* candidate : candidates)
-    {
-        const auto folder = buildFolder.getChildFile (candidate);
+    if (folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFiles, "*") > 0)
+        return folder;
 
-        if (folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFiles, "*") > 0)
-            return folder;
-    }
-
-    return buildFolder.getChildFile ("no-factory-library-built");
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("no-factory-library-built");
 }
 
 LibraryLoad loadEveryDefinition (const ZelvLibrary& library)

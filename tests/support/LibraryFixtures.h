@@ -43,9 +43,9 @@ struct SampleSpec
 // A "ZELV_INSTRUMENT" document with the given name, Bb3 and samples.
 juce::String definitionText (const juce::String& instrumentName, const std::vector<SampleSpec>& samples, int bb3 = 70);
 
-// The factory library that the build makes from the project's content, or a non-existent file
-// while the build makes none. Looks beside the built standalone program and in the build folder.
-juce::File builtFactoryLibrary (const juce::File& buildFolder);
+// The factory library that the build makes from the project's content (the content tool's
+// output in the build tree), or a folder that does not exist while the build has made none.
+juce::File builtFactoryLibrary();
 
 // Every instrument definition of the catalogue ("*.CHT", "*.DRO", "*.FX" of every package) read
 // and every sample of it loaded once, as the voices do when they first load their instruments.

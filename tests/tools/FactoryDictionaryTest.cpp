@@ -11,7 +11,7 @@
 
 namespace
 {
-const juce::File dictionaries = juce::File (ZELVANE_BINARY_DIR).getChildFile ("resources/Library/Dictionnaries");
+const juce::File dictionaries = juce::File (ZELVANE_FACTORY_LIBRARY_DIR).getChildFile ("Dictionnaries");
 
 // Name markers the look-and-feel finds inside component names and id suffixes: they are
 // written like keys but are never translated.

@@ -4,6 +4,8 @@
 
 #include "tools/zelvcontent/ZelvSampleChecks.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,7 @@
 
 namespace
 {
-const juce::File library = juce::File (ZELVANE_BINARY_DIR).getChildFile ("resources/Library");
+const juce::File library (ZELVANE_FACTORY_LIBRARY_DIR);
 
 struct SampleInfo
 {
@@ -239,6 +241,27 @@ TEST (FactoryLibrary, ControllerDefinitionsAreValidAndIncludeTheDefaultType)
     }
 
     EXPECT_EQ (ids.count (2), 1u);
+}
+
+TEST (FactoryLibrary, PicturesExistForEveryPresetAndEveryInstrumentKindThePresetReaderNames)
+{
+    std::set<juce::String> names { "ghb.png", "uilleanpipe.png", "gaita.png", "biniou_koz.png", "cornemuse_centre.png" };
+
+    for (auto& list : factory().presetLists)
+        for (auto* preset : list->getChildWithTagNameIterator ("PRESET"))
+            if (preset->hasAttribute ("IMAGE"))
+                names.insert (preset->getStringAttribute ("IMAGE"));
+
+    for (auto& name : names)
+    {
+        const auto image = juce::ImageFileFormat::loadFrom (library.getChildFile ("bagpipe_img").getChildFile (name));
+        ASSERT_TRUE (image.isValid()) << name;
+        EXPECT_GE (image.getWidth(), 440) << name;
+        EXPECT_GE (image.getHeight(), 270) << name;
+        // Something is drawn in the middle (the bag), the corners stay clear.
+        EXPECT_GT (image.getPixelAt (image.getWidth() * 42 / 100, image.getHeight() * 56 / 100).getAlpha(), 200) << name;
+        EXPECT_EQ (image.getPixelAt (image.getWidth() - 1, image.getHeight() - 1).getAlpha(), 0) << name;
+    }
 }
 
 TEST (FactoryLibrary, IsPlacedBesideBothDeliverables)

@@ -3,6 +3,7 @@
 #include "ZelvDictionaryBuilder.h"
 #include "ZelvEffectSounds.h"
 #include "ZelvPackageWriter.h"
+#include "ZelvPictureBuilder.h"
 #include "ZelvPresetBuilder.h"
 #include "ZelvSampleChecks.h"
 #include "ZelvTableBuilder.h"
@@ -78,6 +79,26 @@ void ZelvLibraryBuilder::buildLibrary (const juce::File& libraryFolder)
     staging.deleteRecursively();
     staging.createDirectory();
 
+    try
+    {
+        writeLibrary (staging, instruments, packageTable, presetTable);
+    }
+    catch (...)
+    {
+        staging.deleteRecursively();
+        throw;
+    }
+
+    libraryFolder.deleteRecursively();
+
+    if (! staging.moveFileTo (libraryFolder))
+        throw std::runtime_error (("cannot move the library into " + libraryFolder.getFullPathName()).toStdString());
+}
+
+void ZelvLibraryBuilder::writeLibrary (const juce::File& staging, const std::vector<ZelvInstrumentBuilder::Instrument>& instruments,
+                                       const ZelvTextTable& packageTable, const ZelvTextTable& presetTable)
+{
+
     for (auto* p : packageTable.sectionsOfKind ("package"))
     {
         ZelvPackageWriter package;
@@ -125,17 +146,25 @@ void ZelvLibraryBuilder::buildLibrary (const juce::File& libraryFolder)
 
     ZelvDictionaryBuilder::buildAll (resources.getChildFile ("dictionaries"), staging.getChildFile ("Dictionnaries"));
 
+    const auto pictures = staging.getChildFile ("bagpipe_img");
+    pictures.createDirectory();
+
+    const auto pictureTable = ZelvTextTable::fromFile (resources.getChildFile ("images/pictures.txt"));
+
+    for (auto* picture : pictureTable.sectionsOfKind ("picture"))
+    {
+        const auto png = ZelvPictureBuilder::toPng (ZelvPictureBuilder::draw (*picture));
+
+        if (! pictures.getChildFile (picture->name).replaceWithData (png.getData(), png.getSize()))
+            throw std::runtime_error (("cannot write " + picture->name).toStdString());
+    }
+
     const auto manuals = staging.getChildFile ("manuals");
     manuals.createDirectory();
 
     for (auto& manual : resources.getChildFile ("manuals").findChildFiles (juce::File::findFiles, false))
         if (! manual.copyFileTo (manuals.getChildFile (manual.getFileName())))
             throw std::runtime_error (("cannot copy " + manual.getFullPathName()).toStdString());
-
-    libraryFolder.deleteRecursively();
-
-    if (! staging.moveFileTo (libraryFolder))
-        throw std::runtime_error (("cannot move the library into " + libraryFolder.getFullPathName()).toStdString());
 }
 
 void ZelvLibraryBuilder::buildEmbedded (const juce::File& outFolder)

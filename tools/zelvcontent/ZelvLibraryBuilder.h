@@ -21,4 +21,8 @@ public:
 
 private:
     juce::File resources;
+
+    // Everything of the library into a fresh folder (the caller swaps it in when it is complete).
+    void writeLibrary (const juce::File& folder, const std::vector<ZelvInstrumentBuilder::Instrument>& instruments,
+                       const ZelvTextTable& packages, const ZelvTextTable& presets);
 };

@@ -74,6 +74,10 @@ std::unique_ptr<juce::XmlElement> ZelvPresetBuilder::buildPreset (const ZelvText
     preset->setAttribute ("GLOBALPITCH", 1.0);
     preset->setAttribute ("GLOBALTRANSPOSITION", 0.0);
     preset->setAttribute ("BOURDONPRESENCE", s.getDouble ("balance", 0.5));
+
+    if (s.has ("image"))
+        preset->setAttribute ("IMAGE", s.get ("image"));
+
     preset->setAttribute ("GAIN", s.getDouble ("gain", 1.0));
     preset->setAttribute ("VALVEON", parseSwitch (s, valve[0]) ? 1 : 0);
     preset->setAttribute ("VALVEVOLUME", ZelvTextTable::parseNumber (valve[1], s.where()));

@@ -1,0 +1,315 @@
+#include "engine/SampleNote.h"
+
+#include "engine/ZelvSampleDefinition.h"
+
+#include <cmath>
+#include <thread>
+
+namespace
+{
+double semitoneFactor (int semitones)
+{
+    return std::pow (2.0, semitones / 12.0);
+}
+
+juce::String textAttribute (const juce::XmlElement& element, const char* name)
+{
+    return element.getStringAttribute (name, "DEFAULT");
+}
+}
+
+SampleNote::SampleNote (const juce::XmlElement* element, int voiceTranspositionSemitones)
+{
+    if (element != nullptr)
+    {
+        name = textAttribute (*element, "NAME");
+        instrumentName = textAttribute (*element, "INSTRUMENT");
+        sampleName = textAttribute (*element, "SAMPLE");
+        pitch = element->getDoubleAttribute ("PITCH", 1.0);
+        temperedPitch = element->getDoubleAttribute ("TMPPITCH", 1.0);
+        gain = (float) element->getDoubleAttribute ("GAIN", 1.0);
+        pan = (float) element->getDoubleAttribute ("PAN", 0.0);
+        setTransposition (element->getIntAttribute ("TRANSPOSITION", 0));
+        activeAtStart = element->getBoolAttribute ("ACTIVEATSTART", false);
+        loop = element->getBoolAttribute ("LOOP", true);
+    }
+
+    setVoiceTransposition (voiceTranspositionSemitones);
+}
+
+SampleNote::~SampleNote()
+{
+    releaseDefinition();
+}
+
+void SampleNote::releaseDefinition()
+{
+    if (definition != nullptr)
+        definition->release();
+
+    definition = nullptr;
+}
+
+void SampleNote::prepareToPlay (int, double rate)
+{
+    sampleRate = rate;
+}
+
+void SampleNote::setDefinition (ZelvSampleDefinition* newDefinition, int newPackageIndex, int newSampleIndex,
+                                const juce::String& newInstrumentName)
+{
+    swapping.store (true);
+
+    // A render that entered before the flag was seen finishes with the old data first.
+    while (renders.load() != 0)
+        std::this_thread::yield();
+
+    if (newDefinition != definition)
+    {
+        releaseDefinition();
+
+        if (newDefinition != nullptr)
+            newDefinition->acquire();
+
+        definition = newDefinition;
+        packageIndex = newPackageIndex;
+        sampleIndex = newSampleIndex;
+        sampleName = newDefinition != nullptr ? newDefinition->getName() : juce::String ("unknown");
+        instrumentName = newInstrumentName;
+        position = 0;
+    }
+
+    swapping.store (false);
+}
+
+void SampleNote::writeXml (juce::XmlElement& parent) const
+{
+    auto* element = parent.createNewChildElement ("NOTE");
+    element->setAttribute ("NAME", name);
+    element->setAttribute ("INSTRUMENT", instrumentName);
+    element->setAttribute ("SAMPLE", sampleName);
+    element->setAttribute ("PITCH", getPitch());
+    element->setAttribute ("TMPPITCH", getTemperedPitch());
+    element->setAttribute ("GAIN", (double) getGain());
+    element->setAttribute ("PAN", (double) getPan());
+    element->setAttribute ("TRANSPOSITION", getTransposition());
+    element->setAttribute ("ACTIVEATSTART", isActiveAtStart() ? 1 : 0);
+}
+
+void SampleNote::start (bool fromStart)
+{
+    // A one-shot that has played to its end is restarted from the beginning, like a note that
+    // is off, rather than from wherever its last block left the position.
+    if (state == NoteEnvelopeState::Off || ! playing)
+    {
+        level = 0.0f;
+        position = fromStart || definition == nullptr ? 0 : juce::jmax (0, definition->getLoopStart());
+    }
+
+    playing = true;
+    state = NoteEnvelopeState::Attack;
+}
+
+void SampleNote::cut()
+{
+    playing = false;
+    position = 0;
+    state = NoteEnvelopeState::Off;
+}
+
+int SampleNote::getNoteNumber() const noexcept
+{
+    return definition != nullptr ? definition->getNote() + getTransposition() : 1;
+}
+
+int SampleNote::getSampleNote() const noexcept
+{
+    return definition != nullptr ? definition->getNote() : 0;
+}
+
+double SampleNote::getSampleFileRate() const noexcept
+{
+    return definition != nullptr ? definition->getFileSampleRate() : 0.0;
+}
+
+double SampleNote::getNaturalPitchFactor() const noexcept
+{
+    const double samplePitch = definition != nullptr ? definition->getPitch() : 1.0;
+    return transpositionFactor * getPitch() * voiceTranspositionFactor * samplePitch;
+}
+
+double SampleNote::getTemperedPitchFactor() const noexcept
+{
+    const double samplePitch = definition != nullptr ? definition->getPitch() : 1.0;
+    return transpositionFactor * getTemperedPitch() * voiceTranspositionFactor * samplePitch;
+}
+
+double SampleNote::getBaseFrequency() const noexcept
+{
+    if (definition == nullptr)
+        return 0.0;
+
+    return voiceTranspositionFactor * transpositionFactor * definition->getPitch() * definition->getFrequency();
+}
+
+double SampleNote::getNaturalFrequency() const noexcept
+{
+    return getBaseFrequency() * getPitch();
+}
+
+double SampleNote::getTemperedFrequency() const noexcept
+{
+    return getBaseFrequency() * getTemperedPitch();
+}
+
+void SampleNote::setNaturalFrequency (double hz) noexcept
+{
+    const auto base = getBaseFrequency();
+
+    if (base > 0.0 && std::isfinite (hz))
+        pitch = hz / base;
+}
+
+void SampleNote::setTemperedFrequency (double hz) noexcept
+{
+    const auto base = getBaseFrequency();
+
+    if (base > 0.0 && std::isfinite (hz))
+        temperedPitch = hz / base;
+}
+
+void SampleNote::setTransposition (int semitones) noexcept
+{
+    transposition = semitones;
+    transpositionFactor = semitoneFactor (semitones);
+}
+
+void SampleNote::setVoiceTransposition (int semitones) noexcept
+{
+    voiceTransposition = semitones;
+    voiceTranspositionFactor = semitoneFactor (semitones);
+}
+
+void SampleNote::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    auto& buffer = *info.buffer;
+    const int s = info.startSample, n = info.numSamples;
+
+    if (n <= 0)
+        return;
+
+    renders.fetch_add (1);
+
+    if (swapping.load() || ! playing || definition == nullptr || ! definition->isLoaded()
+        || definition->getBuffer() == nullptr)
+    {
+        renders.fetch_sub (1);
+        info.clearActiveBufferRegion();
+        return;
+    }
+
+    float* first = buffer.getWritePointer (0, s);
+    produce (first, n);
+
+    const float spreadGain = 1.0f + getSide() * getSpreadPosition();
+    const float totalGain = spreadGain * definition->getGain() * getGain();
+    renders.fetch_sub (1);
+
+    juce::FloatVectorOperations::multiply (first, totalGain, n);
+
+    if (firstChannelOnly.load (std::memory_order_relaxed) || buffer.getNumChannels() < 2)
+        return;
+
+    float* second = buffer.getWritePointer (1, s);
+    juce::FloatVectorOperations::copy (second, first, n);
+
+    const float p = getPan();
+
+    if (p >= 0.0f)
+        juce::FloatVectorOperations::multiply (first, 1.0f - 0.3f * p, n);
+    else
+        juce::FloatVectorOperations::multiply (second, 1.0f + 0.3f * p, n);
+}
+
+void SampleNote::copyData (const float* data, int length, int from, float* out, int count) const
+{
+    // Only indices inside the kept data are read; anything outside reads as silence.
+    const int begin = juce::jlimit (0, count, -from);
+    const int end = juce::jlimit (begin, count, length - from);
+
+    if (begin > 0)
+        juce::FloatVectorOperations::clear (out, begin);
+
+    if (end > begin)
+        juce::FloatVectorOperations::copy (out + begin, data + from + begin, end - begin);
+
+    if (count > end)
+        juce::FloatVectorOperations::clear (out + end, count - end);
+}
+
+void SampleNote::produce (float* out, int n)
+{
+    const float* data = definition->getBuffer()->getReadPointer (0);
+    const int length = definition->getLength();
+    const int loopStart = juce::jmax (0, definition->getLoopStart());
+    const int loopEnd = definition->getLoopEnd();
+    const int cross = juce::jmax (0, definition->getCrossFade());
+    const int zoneStart = loopEnd - cross;
+    // A loop that holds no sample cannot repeat: such a note plays to its loop end and stops.
+    const bool looping = loop && loopEnd > loopStart;
+
+    int p = juce::jmax (0, getPosition());
+    int done = 0;
+
+    // Each pass copies up to the loop end; a loop shorter than the request is passed through as
+    // often as the request needs, every pass cross-faded the same way.
+    while (done < n)
+    {
+        if (p >= loopEnd)
+        {
+            p = loopStart;
+
+            if (! looping)
+            {
+                juce::FloatVectorOperations::clear (out + done, n - done);
+                playing = false;
+                p = loopStart + (n - done);
+                break;
+            }
+        }
+
+        const int c = juce::jmin (n - done, loopEnd - p);
+        float* chunk = out + done;
+        copyData (data, length, p, chunk, c);
+
+        // Cross-fade the part of the chunk inside [loopEnd - cross, loopEnd) with the samples
+        // that follow the loop start: the tail fades out, the loop's beginning fades in.
+        if (cross > 0 && p + c - 1 > zoneStart)
+        {
+            const int a = juce::jmax (p, zoneStart);
+            const int m = p + c - a;
+
+            for (int k = 0; k < m; ++k)
+            {
+                const int intoZone = a - zoneStart + k;
+                const float weight = (float) intoZone / (float) cross;
+                const int from = loopStart + intoZone;
+                const float fadeIn = from >= 0 && from < length ? data[from] : 0.0f;
+                chunk[a - p + k] = chunk[a - p + k] * (1.0f - weight) + fadeIn * weight;
+            }
+        }
+
+        p += c;
+        done += c;
+
+        if (done < n && ! looping)
+        {
+            juce::FloatVectorOperations::clear (out + done, n - done);
+            playing = false;
+            p = loopStart + (n - done);
+            break;
+        }
+    }
+
+    position = p;
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "engine/ZelvRelaxed.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+class ZelvSampleDefinition;
+
+// The envelope state of a note; the voice's render drives it.
+enum class NoteEnvelopeState : juce::int32
+{
+    Off = 0,
+    Attack = 1,
+    Held = 2,
+    LegatoRelease = 3,
+    StopRelease = 4,
+    FastRelease = 5
+};
+
+// One playable note of a voice: plays the first channel of one sample's data from its start,
+// loops it between the sample's loop markers with a cross-fade into the loop end, and applies
+// the sample's and the note's gain, the chanter's side weighting and the pan. It also carries the
+// pitch fields from which the voice computes its resampler's ratio, and its envelope state.
+//
+// The audio thread renders the note while the message thread may change its gain, pan, pitch or
+// sample: those fields are atomic, and a change of sample waits until no render is inside the
+// note (the note is silent meanwhile), so the sample data is never released under the render.
+class SampleNote : public juce::AudioSource
+{
+public:
+    // Process-wide: when on, notes produce their first channel only (the voices' monoOutput).
+    static inline std::atomic<bool> firstChannelOnly { false };
+
+    // From a NOTE element (absent text attributes read as "DEFAULT"), or with every field at its
+    // default when there is none. No sample is bound yet.
+    SampleNote (const juce::XmlElement* noteElement, int voiceTransposition);
+    ~SampleNote() override;
+
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override {}
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+
+    // Binds another sample (message thread): takes one use of it, gives up the present one, and
+    // restarts the position at 0. The same definition again changes nothing.
+    void setDefinition (ZelvSampleDefinition* definition, int packageIndex, int sampleIndex,
+                        const juce::String& instrumentName);
+
+    // Appends a NOTE element as the last child of the parent.
+    void writeXml (juce::XmlElement& parent) const;
+
+    // Starts the note: playing; a note that is off (or a one-shot that has played to its end)
+    // rises from level 0 at position 0 (fromStart) or at its sample's loop start; a note still
+    // sounding rises again from where it is.
+    void start (bool fromStart);
+    // Silences the note at once.
+    void cut();
+
+    ZelvSampleDefinition* getDefinition() const noexcept { return definition; }
+    int getPackageIndex() const noexcept { return packageIndex; }
+    int getSampleIndex() const noexcept { return sampleIndex; }
+    const juce::String& getName() const noexcept { return name; }
+    const juce::String& getSampleName() const noexcept { return sampleName; }
+    const juce::String& getInstrumentName() const noexcept { return instrumentName; }
+
+    // The sample's NOTE plus the note's transposition; 1 without a sample.
+    int getNoteNumber() const noexcept;
+    int getSampleNote() const noexcept;
+    double getSampleFileRate() const noexcept;
+
+    double getPitch() const noexcept { return pitch; }
+    void setPitch (double p) noexcept { pitch = p; }
+    double getTemperedPitch() const noexcept { return temperedPitch; }
+    void setTemperedPitch (double p) noexcept { temperedPitch = p; }
+
+    // Pitch factors without the sample's frequency: transposition factors times the note's
+    // (natural or tempered) pitch times the sample's PITCH.
+    double getNaturalPitchFactor() const noexcept;
+    double getTemperedPitchFactor() const noexcept;
+
+    // In Hz, without the voice's tuning factor.
+    double getNaturalFrequency() const noexcept;
+    double getTemperedFrequency() const noexcept;
+    double getBaseFrequency() const noexcept; // without the note's own pitch
+
+    // Solve the frequency formulas for the pitch, resp. the tempered pitch; nothing while the
+    // base frequency is not above 0 (no sample, or a sample without FREQ).
+    void setNaturalFrequency (double hz) noexcept;
+    void setTemperedFrequency (double hz) noexcept;
+
+    int getTransposition() const noexcept { return transposition; }
+    void setTransposition (int semitones) noexcept;
+    int getVoiceTransposition() const noexcept { return voiceTransposition; }
+    void setVoiceTransposition (int semitones) noexcept;
+
+    float getGain() const noexcept { return gain; }
+    void setGain (float g) noexcept { gain = g; }
+    float getPan() const noexcept { return pan; }
+    void setPan (float p) noexcept { pan = p; }
+    float getSide() const noexcept { return side; }
+    void setSide (float s) noexcept { side = s; }
+    float getSpreadPosition() const noexcept { return spreadPosition; }
+    void setSpreadPosition (float s) noexcept { spreadPosition = s; }
+
+    bool isActiveAtStart() const noexcept { return activeAtStart; }
+    void setActiveAtStart (bool a) noexcept { activeAtStart = a; }
+    bool isLooping() const noexcept { return loop; }
+
+    NoteEnvelopeState getState() const noexcept { return state; }
+    void setState (NoteEnvelopeState s) noexcept { state = s; }
+    float getLevel() const noexcept { return level; }
+    void setLevel (float l) noexcept { level = l; }
+    bool isPlaying() const noexcept { return playing; }
+    int getPosition() const noexcept { return position; }
+    void setPosition (int p) noexcept { position = p; }
+    bool isSwapping() const noexcept { return swapping.load(); }
+
+private:
+    void produce (float* out, int count);
+    void copyData (const float* data, int length, int from, float* out, int count) const;
+    void releaseDefinition();
+
+    juce::String name { "unknown" }, sampleName { "unknown" }, instrumentName { "unknown" };
+    ZelvRelaxed<double> pitch { 1.0 }, temperedPitch { 1.0 };
+    ZelvRelaxed<float> gain { 1.0f };
+    ZelvRelaxed<float> spreadPosition { 0.0f };
+    ZelvRelaxed<float> side { 0.0f };
+    ZelvRelaxed<float> pan { 0.0f };
+    ZelvRelaxed<int> transposition { 0 };
+    ZelvRelaxed<double> transpositionFactor { 1.0 };
+    ZelvRelaxed<int> voiceTransposition { 0 };
+    ZelvRelaxed<double> voiceTranspositionFactor { 1.0 };
+    ZelvRelaxed<bool> activeAtStart { false };
+    bool loop = true;
+    ZelvSampleDefinition* definition = nullptr;
+    int packageIndex = -1;
+    int sampleIndex = -1;
+    ZelvRelaxed<NoteEnvelopeState> state { NoteEnvelopeState::Off };
+    ZelvRelaxed<float> level { 0.0f };
+    ZelvRelaxed<bool> playing { false };
+    ZelvRelaxed<int> position { 0 };
+    double sampleRate = 0.0;
+    std::atomic<bool> swapping { false };
+    std::atomic<int> renders { 0 }; // renders inside getNextAudioBlock
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleNote)
+};

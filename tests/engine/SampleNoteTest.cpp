@@ -1,0 +1,348 @@
+#include "engine/SampleNote.h"
+
+#include "engine/ZelvInstrumentDefinition.h"
+
+#include "InstrumentFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using zelvtest::rampValue;
+
+constexpr float untouched = 9.0f;
+
+class SampleNoteTest : public ::testing::Test
+{
+protected:
+    SampleNoteTest()
+        : package ({ { "Ramp.CHT", "Ramp", 70,
+                       { zelvtest::loopedRamp ("loop", 60, 5002, 1000, 5000, 100),
+                         zelvtest::loopedRamp ("hard", 62, 5002, 1000, 5000, 0),
+                         zelvtest::loopedRamp ("short", 64, 40, 10, 20, 4),
+                         zelvtest::loopedRamp ("backwards", 65, 100, 80, 50, 0),
+                         zelvtest::loopedRamp ("longcross", 67, 200, 150, 190, 100) } } }),
+          definition ("Ramp.CHT", package)
+    {
+        SampleNote::firstChannelOnly = false;
+    }
+
+    ~SampleNoteTest() override { SampleNote::firstChannelOnly = false; }
+
+    std::unique_ptr<SampleNote> makeNote (const juce::String& sample, bool loop = true)
+    {
+        auto element = zelvtest::noteElement ("Ramp", sample);
+
+        if (! loop)
+            element->setAttribute ("LOOP", 0);
+
+        auto note = std::make_unique<SampleNote> (element.get(), 0);
+        const int index = definition.indexOfSample (sample);
+        note->setDefinition (definition.getSample (index), 0, index, definition.getName());
+        note->start (true);
+        return note;
+    }
+
+    // Renders n samples at the start sample s of a two-channel buffer filled with a marker.
+    juce::AudioBuffer<float> render (SampleNote& note, int s, int n)
+    {
+        juce::AudioBuffer<float> buffer (2, s + n + 8);
+
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), untouched, buffer.getNumSamples());
+
+        note.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, s, n));
+        return buffer;
+    }
+
+    zelvtest::FixturePackage package;
+    ZelvInstrumentDefinition definition;
+};
+
+TEST_F (SampleNoteTest, CrossFadesIntoTheLoopEndAndGoesOnAtTheLoopStart)
+{
+    auto note = makeNote ("loop");
+    note->setPosition (4950);
+    const auto out = render (*note, 64, 128);
+
+    for (int k = 0; k < 50; ++k)
+    {
+        const double weight = (50 + k) / 100.0;
+        const double expected = rampValue (4950 + k) * (1.0 - weight) + rampValue (1050 + k) * weight;
+        EXPECT_NEAR (out.getSample (0, 64 + k), expected, 1e-6) << "zone sample " << k;
+    }
+
+    for (int k = 0; k < 78; ++k)
+        EXPECT_FLOAT_EQ (out.getSample (0, 114 + k), rampValue (1000 + k)) << "loop sample " << k;
+
+    EXPECT_EQ (note->getPosition(), 1078);
+    EXPECT_TRUE (note->isPlaying());
+    EXPECT_EQ (out.getSample (0, 63), untouched);
+    EXPECT_EQ (out.getSample (0, 192), untouched);
+
+    for (int i = 64; i < 192; ++i)
+        ASSERT_EQ (out.getSample (1, i), out.getSample (0, i)) << "centred pan copies the first channel";
+}
+
+TEST_F (SampleNoteTest, NoteWithoutLoopFadesItsTailAndStopsAtTheLoopEnd)
+{
+    auto note = makeNote ("loop", false);
+    note->setPosition (4950);
+    const auto out = render (*note, 64, 128);
+
+    EXPECT_NEAR (out.getSample (0, 64), rampValue (4950) * 0.5 + rampValue (1050) * 0.5, 1e-6);
+
+    for (int k = 50; k < 128; ++k)
+        ASSERT_EQ (out.getSample (0, 64 + k), 0.0f) << k;
+
+    EXPECT_FALSE (note->isPlaying());
+
+    // The next block is silent, and a new start plays the note from its beginning again.
+    const auto after = render (*note, 0, 16);
+    EXPECT_EQ (after.getSample (0, 0), 0.0f);
+
+    note->start (false);
+    const auto again = render (*note, 0, 4);
+    EXPECT_FLOAT_EQ (again.getSample (0, 0), rampValue (1000));
+}
+
+TEST_F (SampleNoteTest, PositionAtTheLoopEndReadsFromTheLoopStart)
+{
+    auto note = makeNote ("loop");
+    note->setPosition (5000);
+    const auto out = render (*note, 0, 32);
+
+    for (int k = 0; k < 32; ++k)
+        ASSERT_FLOAT_EQ (out.getSample (0, k), rampValue (1000 + k));
+
+    EXPECT_EQ (note->getPosition(), 1032);
+}
+
+TEST_F (SampleNoteTest, WithoutCrossFadeTheLoopJumpsFromItsLastSampleToItsStart)
+{
+    auto note = makeNote ("hard");
+    note->setPosition (4998);
+    const auto out = render (*note, 0, 4);
+
+    EXPECT_FLOAT_EQ (out.getSample (0, 0), rampValue (4998));
+    EXPECT_FLOAT_EQ (out.getSample (0, 1), rampValue (4999));
+    EXPECT_FLOAT_EQ (out.getSample (0, 2), rampValue (1000));
+    EXPECT_FLOAT_EQ (out.getSample (0, 3), rampValue (1001));
+}
+
+TEST_F (SampleNoteTest, StartsAtZeroFromTheStartOrAtTheLoopStartOtherwise)
+{
+    auto note = makeNote ("loop");
+    EXPECT_EQ (note->getPosition(), 0);
+    EXPECT_EQ (note->getState(), NoteEnvelopeState::Attack);
+    EXPECT_FLOAT_EQ (render (*note, 0, 1).getSample (0, 0), rampValue (0));
+
+    note->cut();
+    EXPECT_EQ (note->getState(), NoteEnvelopeState::Off);
+    EXPECT_FALSE (note->isPlaying());
+    EXPECT_EQ (render (*note, 0, 1).getSample (0, 0), 0.0f);
+
+    note->start (false);
+    EXPECT_EQ (note->getPosition(), 1000);
+
+    // A note still sounding keeps its level and position when started again.
+    note->setPosition (3000);
+    note->setLevel (0.4f);
+    note->setState (NoteEnvelopeState::LegatoRelease);
+    note->start (true);
+    EXPECT_EQ (note->getPosition(), 3000);
+    EXPECT_FLOAT_EQ (note->getLevel(), 0.4f);
+    EXPECT_EQ (note->getState(), NoteEnvelopeState::Attack);
+}
+
+TEST_F (SampleNoteTest, LoopShorterThanTheRequestRepeatsInsideTheData)
+{
+    // Loop [10, 20) with a cross-fade of 4: every pass is the same ten samples.
+    auto note = makeNote ("short");
+    note->setPosition (10);
+    const auto out = render (*note, 0, 100);
+
+    for (int k = 0; k < 100; ++k)
+    {
+        const int i = 10 + k % 10;
+        double expected = rampValue (i);
+
+        if (i >= 16)
+        {
+            const double weight = (i - 16) / 4.0;
+            expected = rampValue (i) * (1.0 - weight) + rampValue (10 + i - 16) * weight;
+        }
+
+        ASSERT_NEAR (out.getSample (0, k), expected, 1e-6) << k;
+    }
+
+    EXPECT_EQ (note->getPosition(), 20);
+}
+
+TEST_F (SampleNoteTest, BadLoopMarkersNeverReadOutsideTheData)
+{
+    // A loop start beyond the loop end holds no loop: the note plays to the loop end and stops.
+    auto backwards = makeNote ("backwards");
+    const auto out = render (*backwards, 0, 128);
+
+    for (int k = 0; k < 50; ++k)
+        ASSERT_FLOAT_EQ (out.getSample (0, k), rampValue (k));
+
+    for (int k = 50; k < 128; ++k)
+        ASSERT_EQ (out.getSample (0, k), 0.0f);
+
+    EXPECT_FALSE (backwards->isPlaying());
+
+    // A cross-fade longer than the loop fades in samples past the kept data (192 of them) as silence.
+    auto longCross = makeNote ("longcross");
+    longCross->setPosition (185);
+    const auto faded = render (*longCross, 0, 5);
+
+    for (int k = 0; k < 5; ++k)
+    {
+        const int intoZone = 185 - 90 + k;
+        const double weight = intoZone / 100.0;
+        ASSERT_GE (150 + intoZone, 192) << "the fade-in reads past the kept data";
+        EXPECT_NEAR (faded.getSample (0, k), rampValue (185 + k) * (1.0 - weight), 1e-6) << k;
+    }
+}
+
+TEST_F (SampleNoteTest, GainsSideWeightingAndPan)
+{
+    auto note = makeNote ("hard");
+    note->setPosition (2000);
+    note->setGain (0.5f);
+    note->setSide (0.2f);
+    note->setSpreadPosition (-1.0f);
+    note->setPan (0.5f);
+    auto out = render (*note, 0, 2);
+
+    const float level = rampValue (2000) * 0.8f * 0.5f;
+    EXPECT_FLOAT_EQ (out.getSample (0, 0), level * 0.85f);
+    EXPECT_FLOAT_EQ (out.getSample (1, 0), level);
+
+    note->setPan (-1.0f);
+    note->setSpreadPosition (1.0f);
+    out = render (*note, 0, 1);
+    EXPECT_FLOAT_EQ (out.getSample (0, 0), rampValue (2002) * 1.2f * 0.5f);
+    EXPECT_FLOAT_EQ (out.getSample (1, 0), rampValue (2002) * 1.2f * 0.5f * 0.7f);
+
+    // With the mono switch on, the second channel is left alone and the pan does nothing.
+    SampleNote::firstChannelOnly = true;
+    out = render (*note, 0, 1);
+    EXPECT_FLOAT_EQ (out.getSample (0, 0), rampValue (2003) * 1.2f * 0.5f);
+    EXPECT_EQ (out.getSample (1, 0), untouched);
+}
+
+TEST_F (SampleNoteTest, NoteWithoutSampleOrNotPlayingIsSilent)
+{
+    SampleNote unbound (nullptr, 0);
+    unbound.start (true);
+    EXPECT_EQ (unbound.getNoteNumber(), 1);
+    EXPECT_EQ (render (unbound, 0, 8).getSample (1, 7), 0.0f);
+
+    auto note = makeNote ("loop");
+    note->cut();
+    EXPECT_EQ (render (*note, 4, 8).getSample (0, 4), 0.0f);
+}
+
+TEST_F (SampleNoteTest, ReadsAndWritesTheNoteElement)
+{
+    juce::XmlElement element ("NOTE");
+    element.setAttribute ("NAME", "High A");
+    element.setAttribute ("SAMPLE", "loop");
+    element.setAttribute ("PITCH", 1.01);
+    element.setAttribute ("TMPPITCH", 0.99);
+    element.setAttribute ("GAIN", 0.75);
+    element.setAttribute ("PAN", -0.25);
+    element.setAttribute ("TRANSPOSITION", 2);
+    element.setAttribute ("ACTIVEATSTART", 1);
+    element.setAttribute ("LOOP", 0);
+
+    SampleNote note (&element, 3);
+    EXPECT_EQ (note.getName(), "High A");
+    EXPECT_EQ (note.getInstrumentName(), "DEFAULT");
+    EXPECT_EQ (note.getSampleName(), "loop");
+    EXPECT_DOUBLE_EQ (note.getPitch(), 1.01);
+    EXPECT_DOUBLE_EQ (note.getTemperedPitch(), 0.99);
+    EXPECT_FLOAT_EQ (note.getGain(), 0.75f);
+    EXPECT_FLOAT_EQ (note.getPan(), -0.25f);
+    EXPECT_EQ (note.getTransposition(), 2);
+    EXPECT_EQ (note.getVoiceTransposition(), 3);
+    EXPECT_TRUE (note.isActiveAtStart());
+    EXPECT_FALSE (note.isLooping());
+
+    juce::XmlElement parent ("VOICE");
+    note.writeXml (parent);
+    const auto* written = parent.getChildElement (0);
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getTagName(), "NOTE");
+
+    const char* const order[] = { "NAME", "INSTRUMENT", "SAMPLE", "PITCH", "TMPPITCH", "GAIN", "PAN", "TRANSPOSITION", "ACTIVEATSTART" };
+    ASSERT_EQ (written->getNumAttributes(), 9);
+
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ (written->getAttributeName (i), order[i]);
+
+    // Written without LOOP, the note reads back as looping.
+    SampleNote reread (written, 0);
+    EXPECT_TRUE (reread.isLooping());
+    EXPECT_FLOAT_EQ (reread.getGain(), 0.75f);
+    EXPECT_EQ (reread.getInstrumentName(), "DEFAULT");
+
+    SampleNote plain (nullptr, 0);
+    EXPECT_EQ (plain.getName(), "unknown");
+    EXPECT_TRUE (plain.isLooping());
+}
+
+TEST_F (SampleNoteTest, FrequencyFormulasAndTheirInverses)
+{
+    auto note = makeNote ("loop"); // NOTE 60, FREQ 440 (the fixture's default), PITCH 1
+    note->setTransposition (12);
+    note->setVoiceTransposition (-12);
+    note->setPitch (1.5);
+    EXPECT_EQ (note->getNoteNumber(), 72);
+    EXPECT_NEAR (note->getBaseFrequency(), 440.0, 1e-9);
+    EXPECT_NEAR (note->getNaturalFrequency(), 660.0, 1e-9);
+    EXPECT_NEAR (note->getNaturalPitchFactor(), 1.5, 1e-12);
+
+    note->setNaturalFrequency (880.0);
+    EXPECT_NEAR (note->getPitch(), 2.0, 1e-12);
+    note->setTemperedFrequency (220.0);
+    EXPECT_NEAR (note->getTemperedPitch(), 0.5, 1e-12);
+    EXPECT_NEAR (note->getTemperedFrequency(), 220.0, 1e-9);
+
+    // Without a sample there is no frequency to solve for.
+    SampleNote unbound (nullptr, 0);
+    unbound.setNaturalFrequency (100.0);
+    EXPECT_DOUBLE_EQ (unbound.getPitch(), 1.0);
+}
+
+TEST_F (SampleNoteTest, HoldsOneUseOfItsSample)
+{
+    auto* loop = definition.getSample (0);
+    auto* hard = definition.getSample (1);
+
+    {
+        auto first = makeNote ("loop");
+        auto second = makeNote ("loop");
+        EXPECT_EQ (loop->getUseCount(), 2);
+        EXPECT_TRUE (loop->isLoaded());
+
+        second->setPosition (300);
+        second->setDefinition (hard, 0, 1, "Ramp");
+        EXPECT_EQ (loop->getUseCount(), 1);
+        EXPECT_EQ (hard->getUseCount(), 1);
+        EXPECT_EQ (second->getSampleName(), "hard");
+        EXPECT_EQ (second->getPosition(), 0);
+
+        second->setPosition (300);
+        second->setDefinition (hard, 0, 1, "Ramp");
+        EXPECT_EQ (second->getPosition(), 300) << "the same sample again changes nothing";
+    }
+
+    EXPECT_EQ (loop->getUseCount(), 0);
+    EXPECT_FALSE (loop->isLoaded());
+    EXPECT_FALSE (hard->isLoaded());
+}
+}

@@ -1,0 +1,142 @@
+#include "engine/ZelvResampler.h"
+
+#include "engine/SampleNote.h"
+#include "engine/ZelvInstrumentDefinition.h"
+
+#include "RealTimeCheck.h"
+#include "InstrumentFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class ZelvResamplerTest : public ::testing::Test
+{
+protected:
+    ZelvResamplerTest()
+        : package ({ { "Test.CHT", "Test", 70,
+                       { zelvtest::loopedRamp ("ramp", 60, 20002, 0, 20000, 0),
+                         zelvtest::loopedSine ("sine", 69, 440.0) } } }),
+          definition ("Test.CHT", package)
+    {
+    }
+
+    // A playing note over the named sample with its resampler, prepared for the block size.
+    struct Voice
+    {
+        std::unique_ptr<SampleNote> note;
+        std::unique_ptr<ZelvResampler> resampler;
+    };
+
+    Voice makeVoice (const juce::String& sample, int blockSize, double ratio = 1.0)
+    {
+        Voice voice;
+        voice.note = std::make_unique<SampleNote> (nullptr, 0);
+        const int index = definition.indexOfSample (sample);
+        voice.note->setDefinition (definition.getSample (index), 0, index, "Test");
+        voice.note->start (true);
+        voice.resampler = std::make_unique<ZelvResampler> (*voice.note);
+        voice.resampler->setResamplingRatio (ratio);
+        voice.resampler->prepareToPlay (blockSize, 48000.0);
+        return voice;
+    }
+
+    // n output samples of the first channel, pulled in blocks of the given size.
+    static std::vector<float> pull (ZelvResampler& resampler, int n, int blockSize)
+    {
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int done = 0; done < n; done += blockSize)
+        {
+            const int count = std::min (blockSize, n - done);
+            resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, count));
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + count);
+        }
+
+        return out;
+    }
+
+    zelvtest::FixturePackage package;
+    ZelvInstrumentDefinition definition;
+};
+
+TEST_F (ZelvResamplerTest, RatioOnePassesTheNoteThroughUnchanged)
+{
+    auto voice = makeVoice ("ramp", 64);
+    const auto out = pull (*voice.resampler, 1000, 37);
+
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_FLOAT_EQ (out[(size_t) i], zelvtest::rampValue (i)) << i;
+
+    // Only what the interpolation needs was read ahead of the output.
+    EXPECT_GE (voice.note->getPosition(), 1000);
+    EXPECT_LE (voice.note->getPosition(), 1003);
+}
+
+TEST_F (ZelvResamplerTest, ReadsRatioTimesAsManyInputSamples)
+{
+    auto voice = makeVoice ("ramp", 128, 2.0);
+    pull (*voice.resampler, 1280, 128);
+    EXPECT_NEAR (voice.note->getPosition(), 2560, 3);
+
+    voice.resampler->setResamplingRatio (0.5);
+    const int before = voice.note->getPosition();
+    pull (*voice.resampler, 1280, 128);
+    EXPECT_NEAR (voice.note->getPosition() - before, 640, 3);
+}
+
+TEST_F (ZelvResamplerTest, PitchFollowsTheRatioWithinACent)
+{
+    for (const double ratio : { 0.5, 0.9438743, 1.0, 1.0594631, 1.5, 2.0, 3.0 })
+    {
+        auto voice = makeVoice ("sine", 512, ratio);
+        const auto out = pull (*voice.resampler, 48000, 512);
+        // Skip the first 10 ms (the filters settle).
+        const double measured = zelvtest::zeroCrossingFrequency (out.data() + 480, 48000 - 480, 48000.0);
+        EXPECT_NEAR (zelvtest::centsBetween (measured, 440.0 * ratio), 0.0, 1.0) << "ratio " << ratio;
+
+        // The level stays that of the sine (amplitude 0.5) within the filter's pass band.
+        EXPECT_NEAR (zelvtest::rms (out.data() + 480, 48000 - 480), 0.5 / std::sqrt (2.0), 0.02) << "ratio " << ratio;
+    }
+}
+
+TEST_F (ZelvResamplerTest, RequestsLongerThanTheBufferAreReadInPartsWithoutAllocating)
+{
+    auto small = makeVoice ("sine", 64, 3.0);
+    auto large = makeVoice ("sine", 64, 3.0);
+
+    const auto inSmallBlocks = pull (*small.resampler, 8192, 64);
+
+    juce::AudioBuffer<float> buffer (2, 8192);
+    int allocations = 0;
+
+    {
+        zelvtest::ScopedRealTimeCheck check;
+        large.resampler->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, 8192));
+        allocations = check.getAllocations();
+    }
+
+    if (zelvtest::ScopedRealTimeCheck::isAvailable())
+    {
+        EXPECT_EQ (allocations, 0);
+
+        zelvtest::ScopedRealTimeCheck check;
+        auto probe = std::make_unique<int> (1);
+        EXPECT_EQ (check.getAllocations(), 1) << "the counter sees allocations";
+    }
+
+    for (int i = 0; i < 8192; ++i)
+        ASSERT_NEAR (buffer.getSample (0, i), inSmallBlocks[(size_t) i], 1e-5) << i;
+}
+
+TEST_F (ZelvResamplerTest, UnpreparedResamplerOutputsSilence)
+{
+    SampleNote note (nullptr, 0);
+    ZelvResampler resampler (note);
+    juce::AudioBuffer<float> buffer (2, 16);
+    buffer.getWritePointer (0)[3] = 1.0f;
+    resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, 16));
+    EXPECT_EQ (buffer.getSample (0, 3), 0.0f);
+}
+}
