@@ -34,21 +34,8 @@ TEST (VoiceRenderAllocation, NoVoiceAllocatesWhileItRenders)
     EffectSource valve (&chanter, &drones, bed.registry(), &valvePackage);
     Metronome metronome (bed.globals(), &clickPackage, nullptr);
 
-    const auto voice = [] (const char* instrument, std::initializer_list<const char*> samples, bool chanterVoice)
-    {
-        juce::XmlElement element ("VOICE");
-        element.setAttribute ("ISCHANTER", chanterVoice ? 1 : 0);
-        element.setAttribute ("MONO", chanterVoice ? 1 : 0);
-        element.setAttribute ("FONDAMENTALE", 1);
-
-        for (const auto* sample : samples)
-            element.addChildElement (zelvtest::noteElement (instrument, sample, true).release());
-
-        return element;
-    };
-
-    ASSERT_TRUE (chanter.readVoiceXml (voice ("Pipes", { "N64", "N69", "N71", "N76" }, true)));
-    ASSERT_TRUE (drones.readVoiceXml (voice ("Drones", { "N45", "N57", "N64" }, false)));
+    ASSERT_TRUE (chanter.readVoiceXml (zelvtest::voiceElement ("Pipes", { "N64", "N69", "N71", "N76" }, true, 1)));
+    ASSERT_TRUE (drones.readVoiceXml (zelvtest::voiceElement ("Drones", { "N45", "N57", "N64" }, false)));
 
     constexpr int prepared = 256;
     for (auto* source : std::initializer_list<ZelvVoiceSource*> { &chanter, &drones, &valve, &metronome })
