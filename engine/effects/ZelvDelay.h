@@ -33,7 +33,6 @@ public:
     static double delaySeconds (int sync, double time, double tempo);
 
     int getDelaySamples() const { return echo.getDelaySamples(); }
-    float getFraction() const { return echo.getFraction(); }
     const ZelvTapTempo& getTapClock() const { return tapClock; }
 
 private:

@@ -16,8 +16,6 @@ public:
     void readXml (const juce::XmlElement& element, int version) override;
     void writeXml (juce::XmlElement& parent) const override;
 
-    bool isChanterReverb() const { return chanter; }
-
 private:
     void updateModel();
     void applyRoomPreset();

@@ -15,8 +15,6 @@ class ZelvShelfBank
 public:
     explicit ZelvShelfBank (int numBands);
 
-    int getNumBands() const { return numBands; }
-
     // Installs high-shelf coefficients on the band's left and right filters. A frequency above
     // half the sample rate is taken as 0.99 of it.
     void setShelf (int band, double sampleRate, double frequency, double q, float gainFactor);

@@ -12,7 +12,12 @@
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
 
+#include "engine/ZelvLibrary.h"
+#include "params/ZelvPresetSelection.h"
+
 #include "ParameterTestSupport.h"
+#include "TempFolders.h"
+#include "TestDoubles.h"
 
 #include <functional>
 #include <memory>
@@ -136,4 +141,32 @@ inline juce::String groupText (const juce::String& name, const juce::String& bod
 {
     return "<LIST_GROUP NAME=\"" + name + "\">" + body + "</LIST_GROUP>";
 }
+
+// A preset selection over the test's own folders, with a fixed clock, recorded notices and the
+// recording engine; the library is made by the test.
+class PresetSelectionTest : public TempFoldersTest
+{
+protected:
+    ZelvDoubleParameter& real (const char* id) { return *parameters.registry.getDoubleParameter (id); }
+    ZelvBoolParameter& flag (const char* id) { return *parameters.registry.getBoolParameter (id); }
+    ZelvStringParameter& text (const char* id) { return *parameters.registry.getStringParameter (id); }
+    ZelvStringEnumParameter& choice (const char* id) { return *parameters.registry.getStringEnumParameter (id); }
+
+    juce::File userList() const { return folders.userData().getChildFile ("zelv_preset.PST"); }
+
+    // A library over the factory and the user folder, as scanned now.
+    void scanLibrary()
+    {
+        library = std::make_unique<ZelvLibrary>();
+        library->addFolder (folders.factoryLibrary().getFullPathName());
+        library->addFolder (folders.userData().getFullPathName());
+    }
+
+    FixedClock clock { juce::Time (2024, 2, 3, 10, 0) };
+    RecordingNotices notices;
+    PresetRegistry parameters { folders.factoryLibrary() };
+    RecordingPresetEngine engine;
+    std::unique_ptr<ZelvLibrary> library;
+    ZelvPresetSelection selection { parameters.registry, engine, folders.userData() };
+};
 }

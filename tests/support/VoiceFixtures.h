@@ -1,8 +1,9 @@
 #pragma once
 
 #include "engine/ZelvContext.h"
-#include "params/ZelvAbstractParameterManager.h"
+#include "params/ZelvCommonParameterManager.h"
 #include "params/ZelvInstanceParameterManager.h"
+#include "params/ZelvVersionSource.h"
 #include "ui/ZelvUiHub.h"
 
 #include "TempFolders.h"
@@ -16,17 +17,10 @@
 class ZelvVoiceSource;
 
 // What the voice tests need around a voice: an instance context over temporary folders with the
-// shared text services, an instance registry holding the parameters the voices bind to, a global
-// registry with the metronome's settings, and a UI hub and notices that record what the user
-// would be shown.
+// shared text services, the instance's parameter catalogue, the shared global settings, and a UI
+// hub and notices that record what the user would be shown.
 namespace zelvtest
 {
-// The parameters of the instance catalogue that the voices use, created as the catalogue
-// creates them unless the registry already holds them.
-void addVoiceParameters (ZelvAbstractParameterManager& registry);
-// The global settings the metronome uses, filled and selected as the settings manager does.
-void addMetronomeSettings (ZelvAbstractParameterManager& registry);
-
 class RecordingHub final : public ZelvUiHub
 {
 public:
@@ -46,8 +40,9 @@ public:
 
     ZelvContext& context() { return *instance; }
     ZelvInstanceParameterManager& registry() { return *parameters; }
-    ZelvAbstractParameterManager& globals() { return *globalSettings; }
+    ZelvCommonParameterManager& globals() { return *instance->globalSettings; }
 
+    // The parameter of that id and type, from the instance registry or else the global one.
     template <typename ParameterType>
     ParameterType& get (const juce::String& id);
 
@@ -55,10 +50,16 @@ public:
     RecordingNotices notices;
 
 private:
+    struct NoVersion final : public ZelvVersionSource
+    {
+        juce::String readVersionText() override { return {}; }
+    };
+
     TempFolders folders;
+    NoVersion noVersion;
+    ZelvVersionSource::ScopedOverride versionOverride { noVersion };
     std::unique_ptr<ZelvContext> instance;
     std::unique_ptr<ZelvInstanceParameterManager> parameters;
-    std::unique_ptr<ZelvAbstractParameterManager> globalSettings;
 };
 
 // Renders blocks of the row into a two-channel buffer: the first and second channels of all
