@@ -5,6 +5,7 @@
 #include "engine/ZelvLibrary.h"
 #include "engine/ZelvaneAudioProcessor.h"
 #include "params/NotationManager.h"
+#include "params/ZelvCommonParameterManager.h"
 #include "params/Translation.h"
 #include "params/ZelvInstanceParameterManager.h"
 #include "ui/ZelvUiHub.h"
@@ -70,6 +71,7 @@ ZelvContext::ZelvContext (ZelvaneAudioProcessor* owner, bool mainStage)
 
     translation = Translation::getInstance (juce::File (factoryLibraryFolder()));
     notation = NotationManager::getInstance();
+    globalSettings = ZelvCommonParameterManager::getInstance (juce::File (userDataFolder()), translation, notation);
     parameterRegistry = new ZelvInstanceParameterManager (translation, notation);
     additionalInstruments = new InstrumentLoaderManager (*this);
 }
@@ -85,6 +87,8 @@ ZelvContext::~ZelvContext()
     delete parameterRegistry;
     parameterRegistry = nullptr;
 
+    ZelvCommonParameterManager::releaseInstance();
+    globalSettings = nullptr;
     NotationManager::releaseInstance();
     notation = nullptr;
     Translation::releaseInstance();

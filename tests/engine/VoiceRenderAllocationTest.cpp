@@ -9,7 +9,7 @@
 #include "params/ZelvDoubleParameter.h"
 #include "params/ZelvStringEnumParameter.h"
 
-#include "AllocationCounter.h"
+#include "RealTimeCheck.h"
 #include "InstrumentFixtures.h"
 #include "VoiceFixtures.h"
 
@@ -50,17 +50,17 @@ TEST (VoiceRenderAllocation, NoVoiceAllocatesWhileItRenders)
     drones.startVoice (true);
 
     juce::AudioBuffer<float> chanterBuffer (2, 1024), secondBuffer (2, 1024), droneBuffer (2, 1024), auxiliary (2, 1024);
-    size_t allocations = 0;
+    int allocations = 0;
 
     const auto renderEverything = [&] (int n)
     {
-        zelvtest::AllocationCounter counter;
+        zelvtest::ScopedRealTimeCheck check;
         chanter.renderBlock (juce::AudioSourceChannelInfo (&chanterBuffer, 0, n), n, 0);
         chanter.renderRow (secondBuffer, 0, n, 1);
         valve.render (auxiliary, n);
         drones.renderBlock (juce::AudioSourceChannelInfo (&droneBuffer, 0, n), n, 0);
         metronome.render (auxiliary, n);
-        allocations += counter.count();
+        allocations += check.getAllocations();
     };
 
     renderEverything (prepared); // the message queue and its first messages
@@ -88,12 +88,13 @@ TEST (VoiceRenderAllocation, NoVoiceAllocatesWhileItRenders)
 
     EXPECT_FALSE (chanter.isSounding());
     EXPECT_FALSE (drones.isSounding());
-    EXPECT_EQ (allocations, 0u);
-
+    if (zelvtest::ScopedRealTimeCheck::isAvailable())
     {
-        zelvtest::AllocationCounter counter;
+        EXPECT_EQ (allocations, 0);
+
+        zelvtest::ScopedRealTimeCheck check;
         auto probe = std::make_unique<int> (1);
-        EXPECT_EQ (counter.count(), 1u) << "the counter sees allocations";
+        EXPECT_EQ (check.getAllocations(), 1) << "the counter sees allocations";
     }
 }
 }

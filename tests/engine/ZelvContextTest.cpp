@@ -2,6 +2,7 @@
 
 #include "engine/ZelvLibrary.h"
 #include "params/Translation.h"
+#include "params/ZelvCommonParameterManager.h"
 #include "engine/ZelvaneAudioProcessor.h"
 #include "ui/ZelvUiHub.h"
 
@@ -94,6 +95,8 @@ TEST_F (ZelvContextTest, InstancesShareTheTextServicesAndOwnTheirRegistries)
 
     EXPECT_EQ (first->translation, second->translation);
     EXPECT_EQ (first->notation, second->notation);
+    EXPECT_EQ (first->globalSettings, second->globalSettings);
+    EXPECT_NE (first->globalSettings, nullptr);
     EXPECT_NE (first->getParameterRegistry(), second->getParameterRegistry());
     EXPECT_NE (first->library, second->library);
     EXPECT_NE (first->additionalInstruments, second->additionalInstruments);
@@ -103,8 +106,10 @@ TEST_F (ZelvContextTest, InstancesShareTheTextServicesAndOwnTheirRegistries)
     first.reset();
     EXPECT_EQ (second->getTranslation()->getLanguages().size(), 1);
     EXPECT_EQ (second->getTranslation()->translate ("_missing"), "_missing");
-    EXPECT_EQ (second->globalSettings, nullptr);
+    EXPECT_EQ (ZelvCommonParameterManager::getReferenceCount(), 1);
     EXPECT_EQ (second->source, nullptr);
+    second.reset();
+    EXPECT_EQ (ZelvCommonParameterManager::instance(), nullptr);
 }
 
 TEST_F (ZelvContextTest, DialogRequestsReachTheHubOnlyWhileAnEditorIsOpen)
