@@ -50,21 +50,29 @@ TEST (VoiceRenderAllocation, NoVoiceAllocatesWhileItRenders)
     drones.startVoice (true);
 
     juce::AudioBuffer<float> chanterBuffer (2, 1024), secondBuffer (2, 1024), droneBuffer (2, 1024), auxiliary (2, 1024);
-    int allocations = 0;
+    int allocations = 0, locks = 0;
 
     const auto renderEverything = [&] (int n)
     {
+        {
+            // The sampled voices take no lock either.
+            zelvtest::ScopedRealTimeCheck check;
+            chanter.renderBlock (juce::AudioSourceChannelInfo (&chanterBuffer, 0, n), n, 0);
+            chanter.renderRow (secondBuffer, 0, n, 1);
+            valve.render (auxiliary, n);
+            drones.renderBlock (juce::AudioSourceChannelInfo (&droneBuffer, 0, n), n, 0);
+            allocations += check.getAllocations();
+            locks += check.getLocks();
+        }
+
+        // The metronome publishes its beat, whose change message goes through JUCE's queue.
         zelvtest::ScopedRealTimeCheck check;
-        chanter.renderBlock (juce::AudioSourceChannelInfo (&chanterBuffer, 0, n), n, 0);
-        chanter.renderRow (secondBuffer, 0, n, 1);
-        valve.render (auxiliary, n);
-        drones.renderBlock (juce::AudioSourceChannelInfo (&droneBuffer, 0, n), n, 0);
         metronome.render (auxiliary, n);
         allocations += check.getAllocations();
     };
 
     renderEverything (prepared); // the message queue and its first messages
-    allocations = 0;
+    allocations = locks = 0;
 
     const int notes[] = { 69, 71, 76, 64 };
 
@@ -91,6 +99,7 @@ TEST (VoiceRenderAllocation, NoVoiceAllocatesWhileItRenders)
     if (zelvtest::ScopedRealTimeCheck::isAvailable())
     {
         EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (locks, 0);
 
         zelvtest::ScopedRealTimeCheck check;
         auto probe = std::make_unique<int> (1);
