@@ -168,6 +168,7 @@ void MidiMapper::bindParameters()
     mapping = std::make_unique<MidiChanterMapping> (*registry);
 
     rebuildConfigurationList();
+    currentMidiConfiguration->setSelectedValue (1000, true);  // the copy just made
     applyDroneStartMode();
 }
 
@@ -963,16 +964,23 @@ void MidiMapper::setControllerType (int id, bool apply)
 
     auto& configuration = *currentConfiguration;
 
+    // The new controller's own fundamental applies, forced or not: a fundamental kept from the
+    // previous controller would misplace every fingering.
     if (configuration.bb3Forced->getBoolValue())
     {
         configuration.bb3Forced->setBoolValue (false, true, false);
         configuration.bb3Forced->setEnabled (false);
-        applyControllerFundamental();
-        selectCurrentController();
     }
 
+    applyControllerFundamental();
+    selectCurrentController();
+
     if (definition == nullptr)
+    {
+        applyDroneStartMode();
+        selectCurrentController();
         return;
+    }
 
     if (definition->chanterChannel != -1)
         configuration.chanterChannel->setSelectedValue (definition->chanterChannel + 1, false);
@@ -1164,7 +1172,10 @@ void MidiMapper::parameterChanged (ZelvParameter* p)
         c.modeManagement->setHidden (keyboard);
 
         if (keyboard)
+        {
             c.droneStartMode->setSelectedValue (droneBassDrone, true);
+            applyDroneStartMode();  // the drone switches and fields follow the new mode
+        }
 
         core->writeConfig();
     }

@@ -39,7 +39,7 @@ class ZelvStringParameter;
 // program-change assignments and preset look-ups, the configuration file after a learn) is
 // recorded in a lock-free queue that the message thread empties every few milliseconds. All the
 // rest runs on the message thread.
-class MidiMapper : private juce::Timer,
+class MidiMapper : public juce::Timer,
                    public ZelvParameterOwner,
                    public juce::ChangeListener,
                    public MidiCoreMapper
@@ -110,6 +110,9 @@ public:
     // milliseconds. Message thread.
     void handleDeferredWork();
 
+    // juce::Timer: the chanter-learn countdown, every 100 ms while it runs.
+    void timerCallback() override;
+
     // MidiCoreMapper
     MidiChanterConfiguration* getCurrentConfiguration() override;
     void applyDroneStartMode() override;
@@ -145,9 +148,6 @@ private:
         ZelvDoubleParameter* continuous = nullptr;
         ZelvBoolParameter* toggle = nullptr;
     };
-
-    // juce::Timer: the chanter-learn countdown, every 100 ms while it runs.
-    void timerCallback() override;
 
     void bindParameters();
     void fillControllerLists();
