@@ -1199,6 +1199,20 @@ void MidiMapper::parameterChanged (ZelvParameter* p)
     if (p == c.droneStartMode)
         applyDroneStartMode();
 
+    // The drones-follow-the-chanter switch and the drone start mode say the same thing: the
+    // switch moves the mode, or the drone start mode would switch it back at the next write.
+    if (p == droneAutoOnOff)
+    {
+        const int mode = c.droneStartMode->getSelectedValue();
+
+        if (droneAutoOnOff->getBoolValue() && mode != droneAutomatic)
+            c.droneStartMode->setSelectedValue (droneAutomatic, true);
+        else if (! droneAutoOnOff->getBoolValue() && mode == droneAutomatic)
+            c.droneStartMode->setSelectedValue (droneManual, true);
+
+        applyDroneStartMode();
+    }
+
     for (auto* saved : std::initializer_list<ZelvParameter*> {
              c.keyboardDetune, c.pitchBendRange, c.aftertouch, c.aftertouchRange, c.aftertouchSpeed, c.chanterChannel,
              c.keyboardChannel, c.keyboardOn, c.velocity, c.holdTime, c.bb3Forced, c.droneChannel, c.droneNote,
@@ -1245,7 +1259,10 @@ void MidiMapper::parameterChanged (ZelvParameter* p)
         if (currentMidiConfiguration->getSelectedValue() > 0)
             selectMidiConfiguration (currentMidiConfiguration->getSelectedValue());
 
+        // The configuration may name another controller type and fundamental.
         updateCurrentBb3Equivalent();
+        selectCurrentController();
+        updateChanterMapping();
         setPresetModified();
     }
 

@@ -129,11 +129,34 @@ TEST_F (MidiMapperStateTest, TheConfigurationChooserNamesTheStoredConfigurations
 
     auto* third = MidiMapperCore::instance()->getConfiguration (2);
     third->confName->setValue ("Session", true);
+    third->chanterType->setSelectedValue (5, true);
     flag (ZelvIds::PRESET_MODIFIED).setBoolValue (false, true, true);
     chooser.setSelectedValue (3, false);
     EXPECT_EQ (configuration->confName->getText(), "Session");
     EXPECT_EQ (configuration->source, third);
+    EXPECT_EQ (mapper->getControllerIndex(), 1) << "the configuration's controller type applies";
     EXPECT_TRUE (flag (ZelvIds::PRESET_MODIFIED).getBoolValue());
+}
+
+TEST_F (MidiMapperStateTest, TheDronesFollowTheChanterSwitchAndTheDroneStartModeAgree)
+{
+    auto& follow = flag (ZelvIds::DRONE_AUTO_ON_OFF);
+    auto& mode = *configuration->droneStartMode;
+    mode.setSelectedValue (1, false);
+    ASSERT_FALSE (follow.getBoolValue());
+
+    follow.setBoolValue (true, false, true);
+    EXPECT_TRUE (follow.getBoolValue()) << "not switched back by the configuration's drone start";
+    EXPECT_EQ (mode.getSelectedValue(), 2);
+
+    follow.setBoolValue (false, false, true);
+    EXPECT_EQ (mode.getSelectedValue(), 1);
+
+    mode.setSelectedValue (2, false);
+    EXPECT_TRUE (follow.getBoolValue());
+    mode.setSelectedValue (4, false);
+    EXPECT_FALSE (follow.getBoolValue());
+    EXPECT_FALSE (configuration->droneNote->isHidden());
 }
 
 // ---- the preset's MIDI child
