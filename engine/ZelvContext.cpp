@@ -3,9 +3,12 @@
 #include "engine/InstrumentLoaderManager.h"
 #include "engine/ZelvFolders.h"
 #include "engine/ZelvLibrary.h"
+#include "engine/ZelvSource.h"
 #include "engine/ZelvaneAudioProcessor.h"
+#include "midi/MidiMapper.h"
 #include "params/NotationManager.h"
 #include "params/Translation.h"
+#include "params/ZelvCommonParameterManager.h"
 #include "params/ZelvInstanceParameterManager.h"
 #include "ui/ZelvUiHub.h"
 
@@ -70,14 +73,22 @@ ZelvContext::ZelvContext (ZelvaneAudioProcessor* owner, bool mainStage)
 
     translation = Translation::getInstance (juce::File (factoryLibraryFolder()));
     notation = NotationManager::getInstance();
+    globalSettings = ZelvCommonParameterManager::getInstance (juce::File (userDataFolder()), translation, notation);
     parameterRegistry = new ZelvInstanceParameterManager (translation, notation);
+    // The look-and-feel and the parameter chooser come with the editor.
     additionalInstruments = new InstrumentLoaderManager (*this);
+    midiMapper = new MidiMapper (*this, processor);
+    source = new ZelvSource (*this);
 }
 
 ZelvContext::~ZelvContext()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    delete source;
+    source = nullptr;
+    delete midiMapper;
+    midiMapper = nullptr;
     delete additionalInstruments;
     additionalInstruments = nullptr;
 
@@ -85,6 +96,8 @@ ZelvContext::~ZelvContext()
     delete parameterRegistry;
     parameterRegistry = nullptr;
 
+    ZelvCommonParameterManager::releaseInstance();
+    globalSettings = nullptr;
     NotationManager::releaseInstance();
     notation = nullptr;
     Translation::releaseInstance();

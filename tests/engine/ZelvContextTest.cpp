@@ -1,5 +1,8 @@
 #include "engine/ZelvContext.h"
 
+#include "midi/MidiMapper.h"
+#include "params/ZelvCommonParameterManager.h"
+
 #include "engine/ZelvLibrary.h"
 #include "params/Translation.h"
 #include "engine/ZelvaneAudioProcessor.h"
@@ -103,8 +106,25 @@ TEST_F (ZelvContextTest, InstancesShareTheTextServicesAndOwnTheirRegistries)
     first.reset();
     EXPECT_EQ (second->getTranslation()->getLanguages().size(), 1);
     EXPECT_EQ (second->getTranslation()->translate ("_missing"), "_missing");
-    EXPECT_EQ (second->globalSettings, nullptr);
-    EXPECT_EQ (second->source, nullptr);
+    EXPECT_NE (second->source, nullptr);
+}
+
+TEST_F (ZelvContextTest, TheLastInstanceToCloseReleasesTheSharedSettings)
+{
+    auto first = ZelvContext::createForTest ({});
+    auto second = ZelvContext::createForTest ({});
+    ASSERT_NE (first->globalSettings, nullptr);
+    EXPECT_EQ (first->globalSettings, second->globalSettings);
+    EXPECT_EQ (ZelvCommonParameterManager::getReferenceCount(), 2);
+    EXPECT_NE (first->source, second->source);
+    EXPECT_NE (first->midiMapper, second->midiMapper);
+    EXPECT_EQ (first->midiMapper->getSource(), first->source);
+
+    first.reset();
+    EXPECT_EQ (ZelvCommonParameterManager::instance(), second->globalSettings);
+    second.reset();
+    EXPECT_EQ (ZelvCommonParameterManager::instance(), nullptr);
+    EXPECT_EQ (ZelvCommonParameterManager::getReferenceCount(), 0);
 }
 
 TEST_F (ZelvContextTest, DialogRequestsReachTheHubOnlyWhileAnEditorIsOpen)
