@@ -2,6 +2,7 @@
 
 #include "engine/ZelvContext.h"
 #include "params/Translation.h"
+#include "params/ZelvCommonParameterManager.h"
 #include "params/ZelvInstanceParameterManager.h"
 #include "params/ZelvParameterIds.h"
 #include "params/ZelvStringEnumParameter.h"
@@ -60,20 +61,23 @@ InstrumentLoaderManager::InstrumentLoaderManager (ZelvContext& context)
     status = registry.getStringParameter (ZelvIds::ADDITIONAL_INSTRUMENT_STATUS);
     jassert (instruments != nullptr && status != nullptr);
 
+    if (context.globalSettings != nullptr)
+        language = context.globalSettings->getStringEnumParameter (ZelvIds::LANGUAGE);
+
     instruments->setOwner (this);
     std::fill (std::begin (loaded), std::end (loaded), true);
 
     fillItems();
     status->setValue (juce::String(), false);
 
-    if (translation != nullptr)
-        translation->addChangeListener (this);
+    if (language != nullptr)
+        language->addChangeListener (this);
 }
 
 InstrumentLoaderManager::~InstrumentLoaderManager()
 {
-    if (translation != nullptr)
-        translation->removeChangeListener (this);
+    if (language != nullptr)
+        language->removeChangeListener (this);
 
     if (instruments->getOwner() == this)
         instruments->setOwner (nullptr);
@@ -111,7 +115,7 @@ void InstrumentLoaderManager::parameterChanged (ZelvParameter* parameter)
 
 void InstrumentLoaderManager::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == nullptr || source != translation)
+    if (source == nullptr || source != language)
         return;
 
     const int index = selectedPack.load();

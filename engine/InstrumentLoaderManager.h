@@ -21,7 +21,7 @@ public:
     static constexpr int numPacks = 11;
     static constexpr int firstPackValue = 1001;
 
-    // Message thread; the context's registry and translation must exist.
+    // Message thread; the context's registry, translation and global settings must exist.
     explicit InstrumentLoaderManager (ZelvContext& context);
     ~InstrumentLoaderManager() override;
 
@@ -43,6 +43,7 @@ private:
     ZelvStringEnumParameter* instruments = nullptr;
     ZelvStringParameter* status = nullptr;
     Translation* translation = nullptr;
+    ZelvStringEnumParameter* language = nullptr; // the global language choice, heard through its change messages
     std::atomic<int> selectedPack { -1 };
     bool loaded[numPacks];
 

@@ -7,8 +7,8 @@
 #include "engine/ZelvaneAudioProcessor.h"
 #include "midi/MidiMapper.h"
 #include "params/NotationManager.h"
-#include "params/Translation.h"
 #include "params/ZelvCommonParameterManager.h"
+#include "params/Translation.h"
 #include "params/ZelvInstanceParameterManager.h"
 #include "ui/ZelvUiHub.h"
 

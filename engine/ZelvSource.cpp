@@ -12,10 +12,11 @@
 #include "params/ZelvInstanceParameterManager.h"
 #include "params/ZelvNoteParameter.h"
 #include "params/ZelvParameterIds.h"
+#include "params/ZelvPresetSelection.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
 
-#if __has_include("engine/ZelvChanterSource.h")
+#if __has_include("engine/ZelvDroneSource.h") && __has_include("engine/EffectSource.h") && __has_include("engine/Metronome.h")
  #define ZELV_ENGINE_VOICES 1
  #include "engine/EffectSource.h"
  #include "engine/Metronome.h"
@@ -25,19 +26,14 @@
  #define ZELV_ENGINE_VOICES 0
 #endif
 
-#if __has_include("engine/effects/ZelvGenericEffect.h")
- #define ZELV_ENGINE_EFFECTS 1
- #include "engine/effects/ZelvDelay.h"
- #include "engine/effects/ZelvEQ.h"
- #include "engine/effects/ZelvFlanger.h"
- #include "engine/effects/ZelvGenericEffect.h"
- #include "engine/effects/ZelvHumanize.h"
- #include "engine/effects/ZelvReverb.h"
- #include "engine/effects/ZelvSpreader.h"
- #include "engine/effects/ZelvVibrato.h"
-#else
- #define ZELV_ENGINE_EFFECTS 0
-#endif
+#include "engine/effects/ZelvDelay.h"
+#include "engine/effects/ZelvEQ.h"
+#include "engine/effects/ZelvFlanger.h"
+#include "engine/effects/ZelvGenericEffect.h"
+#include "engine/effects/ZelvHumanize.h"
+#include "engine/effects/ZelvReverb.h"
+#include "engine/effects/ZelvSpreader.h"
+#include "engine/effects/ZelvVibrato.h"
 
 #include <BinaryData.h>
 
@@ -48,8 +44,6 @@ using namespace ZelvIds;
 namespace
 {
 constexpr int initialBufferSize = 1024;
-constexpr int idleTimerMilliseconds = 1;
-constexpr juce::int64 saveDelayMilliseconds = 500;
 
 enum OutputType
 {
@@ -96,6 +90,7 @@ ZelvSource::ZelvSource (ZelvContext& c)
     userFolder = ZelvContext::userDataFolder();
 
     bindParameters();
+    presets = std::make_unique<ZelvPresetSelection> (*registry, *this, juce::File (userFolder));
 
     recorder = std::make_unique<ZelvRecorder> (
         ZelvRecorder::Parameters { audioRecorderIsRecording, audioRecorderAutoStop, playerIsRecording, metronomeOn,
@@ -107,7 +102,6 @@ ZelvSource::ZelvSource (ZelvContext& c)
                                   "_yes", "_no", this);
     });
 
-#if ZELV_ENGINE_EFFECTS
     // The chain, in creation order.
     effects.push_back (chanterReverb = new ZelvReverb (*registry, true));
     effects.push_back (droneReverb = new ZelvReverb (*registry, false));
@@ -118,7 +112,6 @@ ZelvSource::ZelvSource (ZelvContext& c)
     effects.push_back (flanger = new ZelvFlanger (*registry));
     effects.push_back (vibrato = new ZelvVibrato (*registry));
     effects.push_back (humanize = new ZelvHumanize (*registry, humanizeFactors));
-#endif
 
     midiMapper = context.midiMapper;
 
@@ -130,34 +123,29 @@ ZelvSource::ZelvSource (ZelvContext& c)
     }
 #endif
 
-    renderMuted = false;
+    presets->setRenderMuted (false);
     presetName->setValue ("no_preset_loaded", false);
-    pendingState = false;
 
     initialiseInstruments (false);
 
     if (midiMapper != nullptr)
         midiMapper->setSource (this);
 
-    startTimer (idleTimerMilliseconds);
-
     if (standalone)
         recorder->startWriterThread();
 
-    // The starting preset is applied before the constructor returns.
-    presetArmed = true;
-    presetArmedAt = juce::Time::getMillisecondCounter() - (juce::uint32) presetHandOverMilliseconds;
-    timerCallback();
+    // The starting preset (or the local adjustments) is applied before the constructor returns;
+    // the preset selection's timer then watches the list and runs the later loads.
+    presets->runStartupLoad();
 }
 
 ZelvSource::~ZelvSource()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    stopTimer();
 
     {
         const StructuralChange change (*this);
-        renderMuted = true;
+        presets->setRenderMuted (true);
     }
 
     // The recorder flushes and closes a running recording before its thread stops, and deletes the
@@ -175,15 +163,14 @@ ZelvSource::~ZelvSource()
         saveLocalAdjustments();
 
     const StructuralChange change (*this);
+    presets.reset();
     deleteVoices();
 #if ZELV_ENGINE_VOICES
     delete metronome;
 #endif
     metronome = nullptr;
-#if ZELV_ENGINE_EFFECTS
     for (auto it = effects.rbegin(); it != effects.rend(); ++it)
         delete *it;
-#endif
     effects.clear();
     releaseParameters();
 }
@@ -275,10 +262,8 @@ void ZelvSource::releaseParameters()
 //==============================================================================
 void ZelvSource::parameterChanged (ZelvParameter* p)
 {
-    const auto now = juce::Time::currentTimeMillis();
-
     if (p == volume)
-        saveDeadline = now + saveDelayMilliseconds;
+        presets->getHostState().scheduleSave();
 
     if (p == la440)
     {
@@ -324,7 +309,7 @@ void ZelvSource::parameterChanged (ZelvParameter* p)
         if (! override_->getBoolValue())
             presetModified->setBoolValue (true, false, false);
         else
-            saveDeadline = now + saveDelayMilliseconds;
+            presets->getHostState().scheduleSave();
 
         const auto is440 = std::abs (la3Frequency->getDoubleValue() - 440.0) <= 0.001;
         if (la440->getBoolValue() != is440)
@@ -511,10 +496,8 @@ void ZelvSource::applyOutputType()
 
 void ZelvSource::tapDelayTempo()
 {
-#if ZELV_ENGINE_EFFECTS
     if (delay != nullptr)
         delay->tap();
-#endif
 }
 
 //==============================================================================
@@ -554,9 +537,6 @@ void ZelvSource::fillInstrumentLists()
     if (drones == nullptr || chanter == nullptr)
         return;
 
-    drones->clearInstruments();
-    chanter->clearInstruments();
-
     for (int i = 0; i < library->getNumPackages(); ++i)
     {
         auto* package = library->getPackage (i);
@@ -574,13 +554,10 @@ void ZelvSource::initialiseInstruments (bool rescanLibrary)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const StructuralChange change (*this);
-    renderMuted = true;
+    presets->setRenderMuted (true);
 
     droneOnGen->setBoolValue (false, false, false);
-
-    initialised = false;
-    presetLoading = false;
-    presetArmed = false;
+    presets->getHostState().setInitialised (false);
 
     tuningFactor = 1.0;
     velocityGain = 1.0f;
@@ -591,8 +568,6 @@ void ZelvSource::initialiseInstruments (bool rescanLibrary)
     holdTime = 0.1;
     currentNote = -1;
     waitingForFirstNote = true;
-    pendingPresetId = -1;
-    saveDeadline = -1;
 
     deleteVoices();
 
@@ -609,28 +584,18 @@ void ZelvSource::initialiseInstruments (bool rescanLibrary)
         library->rescan();
 
     fillInstrumentLists();
-    readPresetLists();
-    rebuildPresetListParameters();
-
-    auto id = findPresetIdByName (rememberedName);
-    if (id < 0)
-        id = findPresetIdByName (defaultPresetName);
-    pendingPresetId = id;
-
-    if (standalone)
-        tryLocalAdjustments = true;
+    presets->readListsAndRequestStartPreset (*library, rememberedName);
 
     applyOutputType();
-    initialised = true;
+    presets->getHostState().setInitialised (true);
 }
 
 void ZelvSource::reloadInstruments (bool rescanLibrary)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const StructuralChange change (*this);
-    renderMuted = true;
-    pendingStateXml = createStateXml();
-    pendingState = pendingStateXml != nullptr;
+    presets->setRenderMuted (true);
+    presets->getHostState().markStateChanged();
     initialiseInstruments (rescanLibrary);
     prepareToPlay (blockSize.load(), sampleRate.load());
 }
@@ -656,13 +621,11 @@ void ZelvSource::prepareToPlay (int block, double rate)
         metronome->prepareToPlay (block, rate);
 #endif
 
-#if ZELV_ENGINE_EFFECTS
     for (auto* effect : effects)
     {
         effect->setSampleRate (rate);
         effect->setBlockSize (block);
     }
-#endif
 
     ensureBufferSize (block);
 }
@@ -685,44 +648,27 @@ void ZelvSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 //==============================================================================
 void ZelvSource::timerCallback()
 {
-    if (saveDue.exchange (false))
-        saveLocalAdjustments();
-
-    recorder->releaseRetiredWriter();
-
-    if (! presetArmed.load())
-    {
-        checkPresetListFile();
-        return;
-    }
-
-    if (juce::Time::getMillisecondCounter() - presetArmedAt.load() < (juce::uint32) presetHandOverMilliseconds)
-        return;
-
-    applyPendingLoad();
+    presets->tick();
 }
 
-void ZelvSource::applyPendingLoad()
+ZelvSource::StructuralChange::StructuralChange (ZelvSource& s) : source (s)
 {
-    const StructuralChange change (*this);
+    source.structuralChanges.fetch_add (1);
 
-    const auto id = pendingPresetId.load();
-    bool loaded = true;
+    // A block that started before the change finishes first; later ones see the change and stay silent.
+    if (source.renderThread.load() != juce::Thread::getCurrentThreadId())
+        while (source.rendering.load())
+            juce::Thread::yield();
+}
 
-    if (pendingState.load() && pendingStateXml != nullptr)
-        setStateFromXml (pendingStateXml.get());
-    else if (! (standalone && tryLocalAdjustments.load() && loadLocalAdjustments()))
-        loaded = id >= 0 && loadPreset (id);
+ZelvSource::StructuralChange::~StructuralChange()
+{
+    source.structuralChanges.fetch_sub (1);
+}
 
-    pendingPresetId = -1;
-    pendingState = false;
-    pendingStateXml.reset();
-    presetArmed = false;
-    tryLocalAdjustments = false;
-
-    // Without a preset to load the instrument stays silent until the user selects one.
-    if (loaded)
-        renderMuted = false;
+bool ZelvSource::isRenderMuted() const
+{
+    return presets->isRenderSilent();
 }
 
 //==============================================================================
@@ -741,7 +687,7 @@ void ZelvSource::silence (juce::AudioBuffer<float>& output)
 bool ZelvSource::isIdle (const juce::MidiBuffer& midi) const
 {
     return midi.isEmpty() && ! playerIsPlaying->getBoolValue() && ! chanterSounding() && ! dronesSounding()
-           && pendingPresetId.load() == -1 && nextNote->getNote() == -1 && ! metronomeOn->getBoolValue()
+           && presets->getPendingPresetId() == -1 && nextNote->getNote() == -1 && ! metronomeOn->getBoolValue()
            && silenceSeconds > idleSeconds;
 }
 
@@ -759,16 +705,16 @@ void ZelvSource::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffe
     if (numOutputChannels == 0 || output.getNumSamples() == 0)
         return;
 
-    // Skips the block while the message thread changes the engine's structure.
-    const juce::GenericScopedTryLock<juce::CriticalSection> guard (structureLock);
+    // Skips the block while the engine's structure changes.
+    renderThread = juce::Thread::getCurrentThreadId();
+    rendering.store (true);
 
-    if (! guard.isLocked())
-    {
+    if (structuralChanges.load() > 0)
         silence (output);
-        return;
-    }
+    else
+        renderBlock (output, midi, numOutputChannels);
 
-    renderBlock (output, midi, numOutputChannels);
+    rendering.store (false);
 }
 
 void ZelvSource::mixVoice (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& voice, float g,
@@ -845,15 +791,10 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
     if (balanceValue < 0.1001f)
         balanceValue = 0.0f;
 
-    // 2. Deferred save: the message thread writes the file.
-    if (const auto deadline = saveDeadline.load(); deadline > 0 && deadline < juce::Time::currentTimeMillis())
-    {
-        saveDue = true;
-        saveDeadline = -1;
-    }
+    // 2. The deferred save of the local adjustments is written by the message thread once due.
 
     // 3. A preset being applied.
-    if (presetLoading.load())
+    if (presets->isPresetLoading())
     {
         silence (output);
         return;
@@ -883,10 +824,8 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
     keyboardState.processNextMidiBuffer (midi, 0, n, true);
 
     // 6. Delay tap clock.
-#if ZELV_ENGINE_EFFECTS
     if (delay != nullptr)
         delay->advanceTapClock (n / rate);
-#endif
 
     // 7. Idle gate.
     if (isIdle (midi))
@@ -934,14 +873,10 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
         midiLastEvent->setValue (midiMapper->getLastEventText(), true);
 
     // 12. Preset hand-over: the running timer loads it after its delay.
-    if (pendingPresetId.load() != -1 && ! presetArmed.load())
-    {
-        presetArmedAt = juce::Time::getMillisecondCounter();
-        presetArmed = true;
-    }
+    presets->renderBlockStarted();
 
-    // 13. Instruments being (re)initialised.
-    if (renderMuted.load())
+    // 13. Instruments being (re)initialised, or the first load still to come.
+    if (presets->isRenderSilent())
     {
         silence (output);
         return;
@@ -1091,10 +1026,8 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
     if (chanter->isSounding())
         chanter->renderBlock (chanterInfo, n, 0);
 #endif
-#if ZELV_ENGINE_EFFECTS
     humanize->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
     vibrato->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
-#endif
 
 #if ZELV_ENGINE_VOICES
     // 24. Second voice.
@@ -1118,12 +1051,10 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
     }
 #endif
 
-#if ZELV_ENGINE_EFFECTS
     // 26. Chanter chain.
     delay->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
     chanterReverb->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
     chanterEqualiser->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
-#endif
 
     // 27. Drones.
 #if ZELV_ENGINE_VOICES
@@ -1132,10 +1063,8 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
     else
 #endif
         droneBuffer.clear (0, n);
-#if ZELV_ENGINE_EFFECTS
     droneReverb->process (droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), n);
     droneEqualiser->process (droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), n);
-#endif
 
     // 28.
     silence (output);
@@ -1150,13 +1079,11 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
         mixVoice (output, droneBuffer, balanceValue * volumeValue * gainValue, numOutputChannels, n, true);
 
     // 31. Output chain.
-#if ZELV_ENGINE_EFFECTS
     if (numOutputChannels == 2)
     {
         flanger->process (output.getWritePointer (0), output.getWritePointer (1), n);
         spreader->process (output.getWritePointer (0), output.getWritePointer (1), n);
     }
-#endif
 
     // 32. Audio recorder.
     recorder->writeAudio (output, n);
@@ -1180,19 +1107,179 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
 }
 
 //==============================================================================
-// Presets and the host state: until the preset lists are read, every name stands for one preset,
-// the parameters' defaults, and the state holds nothing of its own.
-void ZelvSource::readPresetLists() {}
-void ZelvSource::rebuildPresetListParameters() {}
-void ZelvSource::checkPresetListFile() {}
-int ZelvSource::findPresetIdByName (const juce::String&) const { return 1001; }
-void ZelvSource::saveLocalAdjustments() {}
-bool ZelvSource::loadPreset (int) { return true; }
-bool ZelvSource::loadLocalAdjustments() { return false; }
+int ZelvSource::findPresetIdByName (const juce::String& name) const
+{
+    return presets->getList().findPresetIdByName (name);
+}
+
+void ZelvSource::requestPreset (int presetId) { presets->requestPreset (presetId); }
+int ZelvSource::getPendingPresetId() const { return presets->getPendingPresetId(); }
+void ZelvSource::saveLocalAdjustments() { presets->getHostState().saveLocalAdjustments(); }
 
 std::unique_ptr<juce::XmlElement> ZelvSource::createStateXml() const
 {
-    return std::make_unique<juce::XmlElement> ("MYPLUGINSETTINGS");
+    return presets->getHostState().createStateXml();
 }
 
-void ZelvSource::setStateFromXml (const juce::XmlElement*) {}
+void ZelvSource::setStateFromXml (const juce::XmlElement* state)
+{
+    const StructuralChange change (*this);
+    presets->getHostState().setStateFromXml (state);
+}
+
+void ZelvSource::writeChanterXml (juce::XmlElement& preset)
+{
+#if ZELV_ENGINE_VOICES
+    chanter->writeVoiceXml (preset);
+    chanter->writeXml (preset);
+#else
+    juce::ignoreUnused (preset);
+#endif
+}
+
+void ZelvSource::writeDronesXml (juce::XmlElement& preset)
+{
+#if ZELV_ENGINE_VOICES
+    drones->writeVoiceXml (preset);
+#else
+    juce::ignoreUnused (preset);
+#endif
+}
+
+bool ZelvSource::readChanterVoiceXml (const juce::XmlElement& voice)
+{
+    const StructuralChange change (*this);
+#if ZELV_ENGINE_VOICES
+    return chanter->readVoiceXml (voice);
+#else
+    juce::ignoreUnused (voice);
+    return true;
+#endif
+}
+
+bool ZelvSource::readDronesVoiceXml (const juce::XmlElement& voice)
+{
+    const StructuralChange change (*this);
+#if ZELV_ENGINE_VOICES
+    return drones->readVoiceXml (voice);
+#else
+    juce::ignoreUnused (voice);
+    return true;
+#endif
+}
+
+bool ZelvSource::readSecondVoiceXml (const juce::XmlElement& secondVoice)
+{
+    const StructuralChange change (*this);
+#if ZELV_ENGINE_VOICES
+    return chanter->readXml (&secondVoice);
+#else
+    juce::ignoreUnused (secondVoice);
+    return true;
+#endif
+}
+
+void ZelvSource::setChanterTempered (bool shouldBeTempered)
+{
+#if ZELV_ENGINE_VOICES
+    const StructuralChange change (*this);
+    chanter->setTempered (shouldBeTempered);
+#else
+    juce::ignoreUnused (shouldBeTempered);
+#endif
+}
+
+void ZelvSource::resetSecondVoiceHarmony()
+{
+#if ZELV_ENGINE_VOICES
+    const StructuralChange change (*this);
+    chanter->selectHarmony (0);
+    chanter->rebuildHarmonyNotes();
+#endif
+}
+
+void ZelvSource::setVoicesTransposition (int halfTones)
+{
+#if ZELV_ENGINE_VOICES
+    chanter->setTransposition (halfTones);
+    drones->setTransposition (halfTones);
+#else
+    juce::ignoreUnused (halfTones);
+#endif
+}
+
+void ZelvSource::readChanterNotesXml (const juce::XmlElement& voice)
+{
+    const StructuralChange change (*this);
+#if ZELV_ENGINE_VOICES
+    chanter->readNotesXml (voice);
+#else
+    juce::ignoreUnused (voice);
+#endif
+}
+
+void ZelvSource::readDronesNotesXml (const juce::XmlElement& voice)
+{
+    const StructuralChange change (*this);
+#if ZELV_ENGINE_VOICES
+    drones->readNotesXml (voice);
+#else
+    juce::ignoreUnused (voice);
+#endif
+}
+
+void ZelvSource::matchChanterFundamental()
+{
+#if ZELV_ENGINE_VOICES
+    const StructuralChange change (*this);
+    chanter->matchFundamental();
+#endif
+}
+
+void ZelvSource::alignDronesToChanter()
+{
+#if ZELV_ENGINE_VOICES
+    const StructuralChange change (*this);
+    drones->alignToChanter (*chanter);
+#endif
+}
+
+void ZelvSource::resetEffectsToDefaults()
+{
+    const StructuralChange change (*this);
+    for (auto* effect : effects)
+        effect->resetToDefaults();
+}
+
+void ZelvSource::readEffectsXml (const juce::XmlElement& child, int version)
+{
+    const StructuralChange change (*this);
+    for (auto* effect : effects)
+        effect->readXml (child, version);
+}
+
+void ZelvSource::writeEffectsXml (juce::XmlElement& preset)
+{
+    for (auto* effect : effects)
+        effect->writeXml (preset);
+}
+
+void ZelvSource::setMidiTransposition (int halfTones)
+{
+    if (midiMapper != nullptr)
+    {
+        midiMapper->transposition = halfTones;
+        midiMapper->updateChanterMapping();
+    }
+}
+
+void ZelvSource::resumeNote (int note)
+{
+    if (note >= 0)
+        nextNote->setNote (note, true);
+}
+
+void ZelvSource::showMessage (const juce::String& titleKey, const juce::String& textKey)
+{
+    context.showMessage (titleKey, textKey);
+}

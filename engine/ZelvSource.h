@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/ZelvRecorder.h"
+#include "engine/effects/ZelvHumanizeFactors.h"
 #include "params/ZelvParameterOwner.h"
+#include "params/ZelvPresetEngine.h"
 #include "ui/ConfirmationDialogCallbackHandler.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -11,17 +13,6 @@
 #include <atomic>
 #include <memory>
 #include <vector>
-
-#if __has_include("engine/effects/ZelvHumanizeFactors.h")
- #include "engine/effects/ZelvHumanizeFactors.h"
-#else
-struct ZelvHumanizeFactors
-{
-    std::atomic<double> pitch { 1.0 };
-    std::atomic<float> volume { 1.0f };
-    void reset() { pitch = 1.0; volume = 1.0f; }
-};
-#endif
 
 class BWWandMIDIReader;
 class EffectSource;
@@ -42,6 +33,7 @@ class ZelvHumanize;
 class ZelvInstanceParameterManager;
 class ZelvLibrary;
 class ZelvNoteParameter;
+class ZelvPresetSelection;
 class ZelvParameter;
 class ZelvReverb;
 class ZelvSpreader;
@@ -63,7 +55,8 @@ class ZelvSource : public juce::MidiMessageCollector,
                    public juce::Timer,
                    public ZelvParameterOwner,
                    public juce::ChangeListener,
-                   public ConfirmationDialogCallbackHandler
+                   public ConfirmationDialogCallbackHandler,
+                   public ZelvPresetEngine
 {
 public:
     static constexpr int presetHandOverMilliseconds = 100;
@@ -85,7 +78,7 @@ public:
     void timerCallback() override;
 
     // Tuning, transposition, drones, output type.
-    void applyTuning (double factor, bool fromUser);
+    void applyTuning (double factor, bool fromUser) override;
     void retune();
     void applyTransposition (bool quiet);
     void setDronesOn (bool on, bool shortStart);
@@ -96,7 +89,7 @@ public:
     // Instruments.
     void fillInstrumentLists();
     void initialiseInstruments (bool rescanLibrary);
-    void reloadInstruments (bool rescanLibrary);
+    void reloadInstruments (bool rescanLibrary) override;
     void ensureBufferSize (int numSamples);
 
     // Recorder.
@@ -115,25 +108,51 @@ public:
 
     BWWandMIDIReader* getTuneReader() const noexcept { return tuneReader; }
 
-    // Presets: the id of a preset of the lists by name, -1 when none.
-    static constexpr const char* defaultPresetName = "Highland Pipes";
+    // Presets, held by the preset selection: the id of a listed preset by name (-1 when none),
+    // requests (any thread; loaded on the message thread once a block has been rendered), the host
+    // state and the local adjustments.
+    ZelvPresetSelection& getPresetSelection() const noexcept { return *presets; }
     int findPresetIdByName (const juce::String& name) const;
+    void requestPreset (int presetId);
+    int getPendingPresetId() const;
     void saveLocalAdjustments();
-    bool loadPreset (int presetId);
-    bool loadLocalAdjustments();
     std::unique_ptr<juce::XmlElement> createStateXml() const;
     void setStateFromXml (const juce::XmlElement* state);
+
+    // What the preset code asks of the engine (message thread).
+    void writeChanterXml (juce::XmlElement& preset) override;
+    void writeDronesXml (juce::XmlElement& preset) override;
+    bool readChanterVoiceXml (const juce::XmlElement& voice) override;
+    bool readDronesVoiceXml (const juce::XmlElement& voice) override;
+    bool readSecondVoiceXml (const juce::XmlElement& secondVoice) override;
+    void setChanterTempered (bool tempered) override;
+    void resetSecondVoiceHarmony() override;
+    void setVoicesTransposition (int halfTones) override;
+    void readChanterNotesXml (const juce::XmlElement& voice) override;
+    void readDronesNotesXml (const juce::XmlElement& voice) override;
+    void matchChanterFundamental() override;
+    void alignDronesToChanter() override;
+    double getGlobalTuningFactor() const override { return tuningFactor.load(); }
+    double getChanterReferenceFrequency() const override { return referenceFrequency(); }
+    void resetEffectsToDefaults() override;
+    void readEffectsXml (const juce::XmlElement& child, int version) override;
+    void writeEffectsXml (juce::XmlElement& preset) override;
+    void setMidiTransposition (int halfTones) override;
+    int getSoundingNote() const override { return currentNote.load(); }
+    void resumeNote (int note) override;
+    void showMessage (const juce::String& titleKey, const juce::String& textKey) override;
 
     // The meter scale of a block's RMS level: 0 at -21 dB and below, 7 at 0 dB, one step per 3 dB.
     static float levelToMeter (float level);
 
-    // Held by the message thread while it changes the engine's structure; the render skips blocks
-    // (silence) while one is held. Nestable.
+    // Held while the engine's structure changes (voices replaced, instruments reloaded, a preset or
+    // state applied, buffers re-allocated): waits for a running block to end, and the render skips
+    // every block (silence) while one is held. Nestable; takes no lock.
     class StructuralChange
     {
     public:
-        explicit StructuralChange (ZelvSource& s) : source (s) { source.structureLock.enter(); }
-        ~StructuralChange() { source.structureLock.exit(); }
+        explicit StructuralChange (ZelvSource& s);
+        ~StructuralChange();
 
     private:
         ZelvSource& source;
@@ -142,7 +161,6 @@ public:
 
     // Read by other parts of the instance.
     juce::MidiKeyboardState keyboardState;
-    std::atomic<int> pendingPresetId { -1 };
     ZelvChanterSource* getChanter() const noexcept { return chanter; }
     ZelvDroneSource* getDrones() const noexcept { return drones; }
     EffectSource* getValve() const noexcept { return valve; }
@@ -152,13 +170,11 @@ public:
     int getBlockSize() const noexcept { return blockSize.load(); }
     float getVelocityGain() const noexcept { return velocityGain.load(); }
     int getCurrentNote() const noexcept { return currentNote.load(); }
-    bool isRenderMuted() const noexcept { return renderMuted.load(); }
-    bool isPresetArmed() const noexcept { return presetArmed.load(); }
+    bool isRenderMuted() const;
 
 private:
     void bindParameters();
     void releaseParameters();
-    void applyPendingLoad();
     void renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int numOutputChannels);
     bool isIdle (const juce::MidiBuffer& midi) const;
     bool chanterSounding() const;
@@ -171,9 +187,6 @@ private:
     double referenceFrequency() const;
     double fundamentalToA() const;
     void deleteVoices();
-    void readPresetLists();
-    void rebuildPresetListParameters();
-    void checkPresetListFile();
 
     ZelvContext& context;
     ZelvCommonParameterManager* globalSettings = nullptr;
@@ -183,10 +196,6 @@ private:
     MidiMapper* midiMapper = nullptr;
     const bool standalone;
 
-    // State snapshot applied by the timer after an instrument reload.
-    std::unique_ptr<juce::XmlElement> pendingStateXml;
-    std::atomic<bool> pendingState { false };
-    std::atomic<bool> initialised { false };
 
     // Bound parameters.
     ZelvBoolParameter *needInit = nullptr, *automationOn = nullptr, *presetModified = nullptr, *presetFactory = nullptr,
@@ -231,17 +240,15 @@ private:
     ZelvVibrato* vibrato = nullptr;
     ZelvHumanize* humanize = nullptr;
 
-    // Preset hand-over.
-    std::atomic<bool> presetLoading { false }, presetArmed { false }, renderMuted { false }, tryLocalAdjustments { false };
-    std::atomic<juce::uint32> presetArmedAt { 0 };
+    std::unique_ptr<ZelvPresetSelection> presets;
 
-    // Engine-level guard of the render against structural changes.
-    juce::CriticalSection structureLock;
+    // The guard of the render against structural changes.
+    std::atomic<int> structuralChanges { 0 };
+    std::atomic<bool> rendering { false };
+    std::atomic<juce::Thread::ThreadID> renderThread { nullptr };
 
     std::atomic<double> tuningFactor { 1.0 };
     juce::String userFolder;
-    std::atomic<juce::int64> saveDeadline { -1 };
-    std::atomic<bool> saveDue { false };
     double meterTime = 0.0;
     float peakLeft = 0.0f, peakRight = 0.0f;
     ZelvHumanizeFactors humanizeFactors;

@@ -28,7 +28,6 @@ public:
     void setWidth (float value);
     void setMode (float value);      // 0.5 or more freezes the tail
 
-    float getRoomSize() const { return roomSize.load (std::memory_order_relaxed); }
     float getDamp() const { return damp.load (std::memory_order_relaxed); }
     float getWet() const { return wet.load (std::memory_order_relaxed); }
     float getDry() const { return dry.load (std::memory_order_relaxed); }

@@ -20,7 +20,6 @@ public:
     ZelvEchoLine();
 
     void setSampleRate (double rate);
-    double getSampleRate() const { return sampleRate; }
 
     // Delays beyond the five seconds of the line are clamped to them.
     void setDelaySeconds (double seconds);

@@ -10,7 +10,8 @@ ZelvShelfBank::ZelvShelfBank (int bands)
 void ZelvShelfBank::setShelf (int band, double sampleRate, double frequency, double q, float gainFactor)
 {
     jassert (band >= 0 && band < numBands);
-    const auto coefficients = juce::IIRCoefficients::makeHighShelf (sampleRate, frequency, q, gainFactor);
+    const auto coefficients = juce::IIRCoefficients::makeHighShelf (sampleRate, usableFrequency (frequency, sampleRate),
+                                                                    q, gainFactor);
     leftFilters[(size_t) band].setCoefficients (coefficients);
     rightFilters[(size_t) band].setCoefficients (coefficients);
 }
@@ -21,4 +22,9 @@ void ZelvShelfBank::allocate (int newCapacity)
     capacity = juce::jmax (0, newCapacity);
     if (capacity > 0)
         buffers = std::make_unique<float[]> ((size_t) capacity * (size_t) numBands * 2);
+}
+
+double ZelvShelfBank::usableFrequency (double frequency, double sampleRate)
+{
+    return frequency > sampleRate / 2.0 ? 0.99 * (sampleRate / 2.0) : frequency;
 }

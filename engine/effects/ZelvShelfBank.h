@@ -15,10 +15,10 @@ class ZelvShelfBank
 public:
     explicit ZelvShelfBank (int numBands);
 
-    int getNumBands() const { return numBands; }
-
-    // Installs high-shelf coefficients on the band's left and right filters.
+    // Installs high-shelf coefficients on the band's left and right filters. A frequency above
+    // half the sample rate is taken as 0.99 of it.
     void setShelf (int band, double sampleRate, double frequency, double q, float gainFactor);
+    static double usableFrequency (double frequency, double sampleRate);
 
     // Frees the band buffers and allocates new ones of capacity samples each (zeroed).
     void allocate (int capacity);
@@ -32,6 +32,10 @@ public:
     {
         if (capacity <= 0)
             return;
+
+        // A decaying shelf may pass through denormal values within a block (its state is only
+        // flushed at the end of one): they are flushed to zero whoever calls.
+        const juce::ScopedNoDenormals noDenormals;
 
         for (int offset = 0; offset < numSamples; offset += capacity)
         {

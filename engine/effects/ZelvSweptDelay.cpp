@@ -24,9 +24,8 @@ void ZelvSweptDelay::clearNow() noexcept
     sweepTime = 0.0;
 }
 
-float ZelvSweptDelay::sweepAt (double t, float frequency, Shape shape) noexcept
+float ZelvSweptDelay::sweepAt (double cycles, Shape shape) noexcept
 {
-    const double cycles = t * (double) frequency;
     const double phase = cycles - std::floor (cycles);
 
     if (shape == Shape::triangle)
@@ -57,10 +56,14 @@ void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Setti
     const double depthSamples = juce::jlimit (0.0, (double) (length - maximumPiece - 2),
                                               (double) s.depthSeconds * sampleRate);
 
+    // The sweep's cycles at the piece's first sample and their growth per sample.
+    const double startCycles = sweepTime * (double) s.frequency;
+    const double cyclesPerSample = (double) s.frequency / sampleRate;
+
     for (int i = 0; i < n; ++i)
     {
-        const double t = sweepTime + (double) i / sampleRate;
-        const double readPosition = (double) (position + length + i) - sweepAt (t, s.frequency, s.shape) * depthSamples;
+        const double cycles = startCycles + (double) i * cyclesPerSample;
+        const double readPosition = (double) (position + length + i) - sweepAt (cycles, s.shape) * depthSamples;
         const int k = (int) std::floor (readPosition);
         const float w = (float) (readPosition - k);
 

@@ -38,18 +38,14 @@ public:
     ZelvSweptDelay();
 
     void setSampleRate (double rate);
-    double getSampleRate() const { return sampleRate; }
 
     void requestClear() { clearRequested.store (true, std::memory_order_release); }
 
     void process (float* left, float* right, int numSamples, const Settings& settings) noexcept;
 
-    // The sweep (0 .. 1 of the depth) at t seconds after its start.
-    static float sweepAt (double t, float frequency, Shape shape) noexcept;
-
-    double getSweepTime() const { return sweepTime; }
-
 private:
+    // The sweep (0 .. 1 of the depth) after so many of its cycles.
+    static float sweepAt (double cycles, Shape shape) noexcept;
     void clearNow() noexcept;
     void processPiece (float* left, float* right, int numSamples, const Settings& settings) noexcept;
 

@@ -1,7 +1,9 @@
 #include "engine/InstrumentLoaderManager.h"
 
 #include "engine/ZelvContext.h"
+#include "params/ZelvCommonParameterManager.h"
 #include "params/ZelvInstanceParameterManager.h"
+#include "params/ZelvParameterIds.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
 
@@ -24,17 +26,10 @@ protected:
         zelvtest::writeDictionary (folders.factoryLibrary(), "b.ZVD", "fran\xc3\xa7" "ais", { { "_loaded", "charg\xc3\xa9" } });
 
         context = ZelvContext::createForTest ({});
-        language = std::make_unique<ZelvStringEnumParameter> ("LANGUAGE", "_language", "_pref", context->translation, true);
-        context->translation->attachLanguageParameter (language.get());
+        language = context->globalSettings->getStringEnumParameter (ZelvIds::LANGUAGE);
 
         instruments = context->getParameterRegistry()->getStringEnumParameter ("ADDITIONAL_INSTRUMENTS");
         status = context->getParameterRegistry()->getStringParameter ("ADDITIONAL_INSTRUMENT_STATUS");
-    }
-
-    ~InstrumentLoaderManagerTest() override
-    {
-        language.reset();
-        context.reset();
     }
 
     std::vector<juce::String> labels() const
@@ -58,7 +53,7 @@ protected:
     }
 
     std::unique_ptr<ZelvContext> context;
-    std::unique_ptr<ZelvStringEnumParameter> language;
+    ZelvStringEnumParameter* language = nullptr;
     ZelvStringEnumParameter* instruments = nullptr;
     ZelvStringParameter* status = nullptr;
 };

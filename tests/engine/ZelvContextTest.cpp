@@ -97,6 +97,8 @@ TEST_F (ZelvContextTest, InstancesShareTheTextServicesAndOwnTheirRegistries)
 
     EXPECT_EQ (first->translation, second->translation);
     EXPECT_EQ (first->notation, second->notation);
+    EXPECT_EQ (first->globalSettings, second->globalSettings);
+    EXPECT_NE (first->globalSettings, nullptr);
     EXPECT_NE (first->getParameterRegistry(), second->getParameterRegistry());
     EXPECT_NE (first->library, second->library);
     EXPECT_NE (first->additionalInstruments, second->additionalInstruments);

@@ -4,7 +4,7 @@
 #include "params/ZelvDoubleParameter.h"
 #include "params/ZelvStringParameter.h"
 
-#include "AllocationCounter.h"
+#include "RealTimeCheck.h"
 #include "MessagePump.h"
 #include "TempFolders.h"
 #include "TestDoubles.h"
@@ -202,7 +202,7 @@ TEST_F (ZelvRecorderTest, RenderSideNeitherAllocatesNorLocksOut)
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
 
     {
-        zelvtest::AllocationCounter counter;
+        zelvtest::ScopedRealTimeCheck check;
         for (int i = 0; i < 50; ++i)
         {
             recorder->writeAudio (block, 512);
@@ -210,7 +210,10 @@ TEST_F (ZelvRecorderTest, RenderSideNeitherAllocatesNorLocksOut)
             recorder->advanceTime (512);
             recorder->stopAudioRecording (true, false);
         }
-        EXPECT_EQ (counter.count(), 0u);
+        if (zelvtest::ScopedRealTimeCheck::isAvailable())
+        {
+            EXPECT_EQ (check.getAllocations(), 0);
+        }
     }
     EXPECT_EQ (recorder->getNumRecordedEvents(), 50);
 }

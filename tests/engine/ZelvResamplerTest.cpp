@@ -3,7 +3,7 @@
 #include "engine/SampleNote.h"
 #include "engine/ZelvInstrumentDefinition.h"
 
-#include "AllocationCounter.h"
+#include "RealTimeCheck.h"
 #include "InstrumentFixtures.h"
 
 #include <gtest/gtest.h>
@@ -109,20 +109,21 @@ TEST_F (ZelvResamplerTest, RequestsLongerThanTheBufferAreReadInPartsWithoutAlloc
     const auto inSmallBlocks = pull (*small.resampler, 8192, 64);
 
     juce::AudioBuffer<float> buffer (2, 8192);
-    size_t allocations = 0;
+    int allocations = 0;
 
     {
-        zelvtest::AllocationCounter counter;
+        zelvtest::ScopedRealTimeCheck check;
         large.resampler->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, 8192));
-        allocations = counter.count();
+        allocations = check.getAllocations();
     }
 
-    EXPECT_EQ (allocations, 0u);
-
+    if (zelvtest::ScopedRealTimeCheck::isAvailable())
     {
-        zelvtest::AllocationCounter counter;
+        EXPECT_EQ (allocations, 0);
+
+        zelvtest::ScopedRealTimeCheck check;
         auto probe = std::make_unique<int> (1);
-        EXPECT_EQ (counter.count(), 1u) << "the counter sees allocations";
+        EXPECT_EQ (check.getAllocations(), 1) << "the counter sees allocations";
     }
 
     for (int i = 0; i < 8192; ++i)

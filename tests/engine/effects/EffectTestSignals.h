@@ -73,6 +73,36 @@ inline double peak (const float* data, size_t n)
 
 inline double toDb (double ratio) { return 20.0 * std::log10 (std::max (ratio, 1.0e-30)); }
 
+// The centre of mass of a stretch of samples, in samples from its start: where an impulse that
+// was spread over neighbouring samples lies.
+inline double centreOf (const float* x, size_t n)
+{
+    double sum = 0.0, weighted = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        sum += x[i];
+        weighted += x[i] * (double) i;
+    }
+    return weighted / sum;
+}
+
+// The mean frequency of a sine between two samples, from its rising zero crossings.
+inline double sineFrequency (const std::vector<float>& x, size_t from, size_t to, double sampleRate)
+{
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (size_t i = from; i + 1 < to; ++i)
+        if (x[i] <= 0.0f && x[i + 1] > 0.0f)
+        {
+            const double at = (double) i + x[i] / (x[i] - x[i + 1]);
+            if (first < 0.0)
+                first = at;
+            last = at;
+            ++crossings;
+        }
+    return (crossings - 1) / ((last - first) / sampleRate);
+}
+
 // Finite and not denormal (zero is fine).
 inline bool isCleanSample (float v)
 {

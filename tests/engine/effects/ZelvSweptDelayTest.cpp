@@ -42,30 +42,7 @@ double measuredDelayAt (ZelvSweptDelay& line, const ZelvSweptDelay::Settings& se
     Stereo s (at + 2000);
     s.left[at] = 1.0f;
     runBlocks (processOf (line, settings), s, 512);
-    double sum = 0.0, weighted = 0.0;
-    for (size_t i = at; i < s.size(); ++i)
-    {
-        sum += s.left[i];
-        weighted += s.left[i] * (double) (i - at);
-    }
-    return weighted / sum;
-}
-
-// Mean frequency of a sine from its rising zero crossings between two samples.
-double frequencyBetween (const std::vector<float>& x, size_t from, size_t to, double rate)
-{
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-    for (size_t i = from; i + 1 < to; ++i)
-        if (x[i] <= 0.0f && x[i + 1] > 0.0f)
-        {
-            const double at = (double) i + x[i] / (x[i] - x[i + 1]);
-            if (first < 0.0)
-                first = at;
-            last = at;
-            ++crossings;
-        }
-    return (crossings - 1) / ((last - first) / rate);
+    return centreOf (s.left.data() + at, s.size() - at);
 }
 }
 
@@ -120,8 +97,8 @@ TEST (ZelvSweptDelay, TriangleSweepBendsThePitchByTwiceDepthTimesRate)
 
     // Over 0 .. 0.25 s the delay grows by 0.003 s every 0.25 s: the pitch drops by 1.2 %; over
     // 0.25 .. 0.5 s it shrinks and the pitch rises by as much.
-    const double falling = frequencyBetween (s.left, (size_t) (0.05 * rate), (size_t) (0.2 * rate), rate);
-    const double rising = frequencyBetween (s.left, (size_t) (0.3 * rate), (size_t) (0.45 * rate), rate);
+    const double falling = sineFrequency (s.left, (size_t) (0.05 * rate), (size_t) (0.2 * rate), rate);
+    const double rising = sineFrequency (s.left, (size_t) (0.3 * rate), (size_t) (0.45 * rate), rate);
     EXPECT_NEAR (falling, 988.0, 0.5);
     EXPECT_NEAR (rising, 1012.0, 0.5);
 }

@@ -1,0 +1,831 @@
+#include "engine/ZelvVoiceSource.h"
+
+#include "engine/ZelvContext.h"
+#include "engine/ZelvLibraryPackage.h"
+#include "params/Translation.h"
+#include "params/ZelvBoolParameter.h"
+#include "ui/ZelvNotices.h"
+
+#include <cmath>
+
+ZelvVoiceSource::ZelvVoiceSource (ZelvContext* voiceContext, bool chanter, int numRows)
+    : isChanter (chanter), context (voiceContext), rowCount (juce::jmax (0, numRows))
+{
+    for (int r = 0; r < rowCount; ++r)
+        rows.add (new VoiceRow());
+
+    // The gain of an envelope level: rises from 0 to 1 and passes 0.7 half-way.
+    const float exponent = std::log (0.7f) / std::log (0.5f);
+
+    for (int i = 0; i < envelopeSteps; ++i)
+        envelopeCurve[(size_t) i] = std::pow ((float) i / (float) (envelopeSteps - 1), exponent);
+}
+
+ZelvVoiceSource::~ZelvVoiceSource()
+{
+    cancelPendingUpdate();
+
+    // Notes first (they give their samples back), then the rest of the rows, then the
+    // instruments that own the samples.
+    for (auto* row : rows)
+        row->notes.clear();
+
+    rows.clear();
+    instruments.clear();
+}
+
+//==============================================================================
+bool ZelvVoiceSource::validNote (int noteIndex, int row) const
+{
+    return juce::isPositiveAndBelow (row, rowCount) && juce::isPositiveAndBelow (noteIndex, rows[row]->notes.size());
+}
+
+SampleNote* ZelvVoiceSource::getNote (int noteIndex, int row) const
+{
+    return validNote (noteIndex, row) ? rows[row]->notes[noteIndex] : nullptr;
+}
+
+SampleNote* ZelvVoiceSource::getOtherNote (int noteIndex, int row) const
+{
+    if (! juce::isPositiveAndBelow (row, rowCount))
+        return nullptr;
+
+    return rows[row]->otherNotes[noteIndex];
+}
+
+ZelvResampler* ZelvVoiceSource::getResampler (int noteIndex, int row) const
+{
+    return validNote (noteIndex, row) ? rows[row]->resamplers[noteIndex] : nullptr;
+}
+
+int ZelvVoiceSource::getNumNotes (int row) const
+{
+    return juce::isPositiveAndBelow (row, rowCount) ? rows[row]->notes.size() : 0;
+}
+
+int ZelvVoiceSource::getNumOtherNotes (int row) const
+{
+    return juce::isPositiveAndBelow (row, rowCount) ? rows[row]->otherNotes.size() : 0;
+}
+
+int ZelvVoiceSource::getCurrentNote (int row) const
+{
+    return juce::isPositiveAndBelow (row, rowCount) ? rows[row]->currentNote.get() : -1;
+}
+
+int ZelvVoiceSource::referenceNoteIndex() const
+{
+    const int count = getNumNotes (0);
+
+    if (count == 0)
+        return -1;
+
+    return juce::isPositiveAndBelow (referenceIndex.get(), count) ? referenceIndex.get() : 0;
+}
+
+SampleNote* ZelvVoiceSource::referenceNote() const
+{
+    return getNote (referenceNoteIndex());
+}
+
+SampleNote* ZelvVoiceSource::otherReferenceNote() const
+{
+    const int count = getNumOtherNotes (0);
+
+    if (count == 0)
+        return nullptr;
+
+    return rows[0]->otherNotes[juce::isPositiveAndBelow (otherReferenceIndex, count) ? otherReferenceIndex : 0];
+}
+
+int ZelvVoiceSource::getNoteNumber (int noteIndex) const
+{
+    const auto* note = getNote (noteIndex);
+    return note != nullptr ? note->getNoteNumber() + transposition : -1;
+}
+
+int ZelvVoiceSource::getCurrentNoteNumber() const
+{
+    return getNoteNumber (getCurrentNote (0));
+}
+
+int ZelvVoiceSource::getFirstPackageIndex() const
+{
+    const auto* note = getNote (0);
+    return note != nullptr ? note->getPackageIndex() : -1;
+}
+
+juce::String ZelvVoiceSource::getInstrumentName (int index) const
+{
+    const auto* instrument = instruments[index];
+    return instrument != nullptr ? instrument->getName() : juce::String();
+}
+
+int ZelvVoiceSource::getNumSamples (int instrumentIndex) const
+{
+    const auto* instrument = instruments[instrumentIndex];
+    return instrument != nullptr ? instrument->getNumSamples() : 0;
+}
+
+juce::String ZelvVoiceSource::getSampleName (int instrumentIndex, int sampleIndex) const
+{
+    const auto* instrument = instruments[instrumentIndex];
+
+    if (instrument == nullptr || ! juce::isPositiveAndBelow (sampleIndex, instrument->getNumSamples()))
+        return {};
+
+    return instrument->getSample (sampleIndex)->getName();
+}
+
+//==============================================================================
+void ZelvVoiceSource::prepareToPlay (int samplesPerBlockExpected, double newSampleRate)
+{
+    blockSize = samplesPerBlockExpected;
+    sampleRate = newSampleRate;
+    work.setSize (2, juce::jmax (1, samplesPerBlockExpected));
+
+    for (auto* row : rows)
+    {
+        row->baseRatios.clearQuick();
+
+        for (int j = 0; j < row->notes.size(); ++j)
+        {
+            if (auto* resampler = row->resamplers[j])
+                resampler->prepareToPlay (samplesPerBlockExpected, newSampleRate);
+
+            row->baseRatios.add (baseRatioOf (*row->notes[j]));
+        }
+    }
+
+    updatePitchRatios();
+    prepared = true;
+}
+
+void ZelvVoiceSource::releaseResources()
+{
+    for (auto* row : rows)
+        for (auto* resampler : row->resamplers)
+            resampler->releaseResources();
+}
+
+double ZelvVoiceSource::baseRatioOf (const SampleNote& note) const
+{
+    const double fileRate = note.getSampleFileRate();
+    return fileRate > 0.0 && sampleRate > 0.0 ? fileRate / sampleRate : 1.0;
+}
+
+void ZelvVoiceSource::updateRatio (int noteIndex)
+{
+    if (sampleRate <= 0.0 || ! validNote (noteIndex, 0))
+        return;
+
+    const auto* pitchNote = rows[0]->notes[noteIndex];
+    const double factor = tempered ? pitchNote->getTemperedPitchFactor() : pitchNote->getNaturalPitchFactor();
+
+    for (auto* row : rows)
+        if (auto* resampler = row->resamplers[noteIndex])
+            if (juce::isPositiveAndBelow (noteIndex, row->baseRatios.size()))
+                resampler->setResamplingRatio (factor * row->baseRatios.getUnchecked (noteIndex) * tuningFactor);
+}
+
+void ZelvVoiceSource::updatePitchRatios()
+{
+    if (sampleRate <= 0.0)
+        return;
+
+    for (int j = 0; j < getNumNotes (0); ++j)
+        updateRatio (j);
+}
+
+void ZelvVoiceSource::setTuningFactor (double factor)
+{
+    if (std::abs (factor - tuningFactor) > 1e-6)
+    {
+        tuningFactor = factor;
+        updatePitchRatios();
+    }
+}
+
+void ZelvVoiceSource::setTransposition (int semitones)
+{
+    fundamentalNote = fundamentalNote + semitones - transposition;
+    transposition = semitones;
+
+    for (auto* row : rows)
+        for (auto* note : row->notes)
+            note->setVoiceTransposition (semitones);
+
+    updatePitchRatios();
+}
+
+void ZelvVoiceSource::setTempered (bool shouldBeTempered)
+{
+    tempered = shouldBeTempered;
+    updatePitchRatios();
+}
+
+void ZelvVoiceSource::updateSpread()
+{
+    if (! isChanter)
+        return;
+
+    for (auto* row : rows)
+    {
+        if (row->notes.isEmpty())
+            continue;
+
+        int lowest = row->notes[0]->getNoteNumber(), highest = lowest;
+
+        for (auto* note : row->notes)
+        {
+            lowest = juce::jmin (lowest, note->getNoteNumber());
+            highest = juce::jmax (highest, note->getNoteNumber());
+        }
+
+        for (auto* note : row->notes)
+            note->setSpreadPosition (highest == lowest ? 0.0f
+                                                       : (float) (note->getNoteNumber() - lowest) * 2.0f / (float) (highest - lowest) - 1.0f);
+    }
+}
+
+//==============================================================================
+bool ZelvVoiceSource::loadInstrument (const juce::String& entryName, ZelvLibraryPackage* package)
+{
+    auto definition = std::make_unique<ZelvInstrumentDefinition> (entryName, package);
+
+    for (auto* instrument : instruments)
+        if (instrument->getName() == definition->getName())
+            return false;
+
+    instruments.add (definition.release());
+    return true;
+}
+
+bool ZelvVoiceSource::findSample (const SampleNote& note, int& packageIndex, int& sampleIndex) const
+{
+    for (int i = 0; i < instruments.size(); ++i)
+    {
+        if (instruments[i]->getName() == note.getInstrumentName())
+        {
+            packageIndex = i;
+            sampleIndex = instruments[i]->indexOfSample (note.getSampleName());
+            return sampleIndex >= 0;
+        }
+    }
+
+    return false;
+}
+
+bool ZelvVoiceSource::readVoiceXml (const juce::XmlElement& voiceElement)
+{
+    // The new notes are built beside the old ones, which stay in place until every new note has
+    // its sample: a sample both use is not read again, and a read that fails leaves the voice as
+    // it was.
+    std::vector<juce::OwnedArray<SampleNote>> newNotes ((size_t) rowCount);
+    std::vector<juce::OwnedArray<ZelvResampler>> newResamplers ((size_t) rowCount);
+
+    for (auto* child : voiceElement.getChildIterator())
+    {
+        for (int r = 0; r < rowCount; ++r)
+            newNotes[(size_t) r].add (new SampleNote (child, transposition));
+
+        int packageIndex = -1, sampleIndex = -1;
+
+        if (rowCount == 0 || ! findSample (*newNotes[0].getLast(), packageIndex, sampleIndex))
+        {
+            if (context != nullptr)
+            {
+                const auto* translation = context->getTranslation();
+                const juce::String instrumentKey ("_instrument");
+                context->showMessage ("_instrument_not_found",
+                                      (translation != nullptr ? translation->translate (instrumentKey) : instrumentKey)
+                                          + " " + child->getStringAttribute ("INSTRUMENT", "DEFAULT"));
+            }
+
+            return false; // the notes built so far are given up with their samples
+        }
+
+        auto* instrument = instruments[packageIndex];
+
+        for (int r = 0; r < rowCount; ++r)
+        {
+            auto* note = newNotes[(size_t) r].getLast();
+            note->setDefinition (instrument->getSample (sampleIndex), packageIndex, sampleIndex, instrument->getName());
+            newResamplers[(size_t) r].add (new ZelvResampler (*note));
+        }
+    }
+
+    isChanter = voiceElement.getBoolAttribute ("ISCHANTER", false);
+    mono = voiceElement.getBoolAttribute ("MONO", true);
+
+    const bool wasSounding = sounding;
+    stopAllNotes();
+
+    // The old notes change places with the new ones and are given up once the new ones are in.
+    std::vector<juce::OwnedArray<SampleNote>> oldNotes ((size_t) rowCount);
+
+    for (int r = 0; r < rowCount; ++r)
+    {
+        auto* row = rows[r];
+        row->otherNotes.clear();
+        row->resamplers.clear();
+        row->baseRatios.clear();
+        row->notes.swapWith (newNotes[(size_t) r]);
+        oldNotes[(size_t) r].swapWith (newNotes[(size_t) r]);
+        row->resamplers.swapWith (newResamplers[(size_t) r]);
+    }
+
+    const int reference = voiceElement.getIntAttribute ("FONDAMENTALE", 0);
+    referenceIndex = juce::isPositiveAndBelow (reference, getNumNotes (0)) ? reference : 0;
+
+    updateSpread();
+
+    if (prepared)
+        prepareToPlay (blockSize, sampleRate);
+
+    if (wasSounding)
+    {
+        sounding = false;
+        startVoice (false);
+    }
+
+    if (auto* first = getNote (0))
+        if (auto* instrument = instruments[first->getPackageIndex()])
+            fundamentalNote = instrument->getBb3() + transposition;
+
+    for (auto& notes : oldNotes)
+        notes.clear();
+
+    syncParameters();
+    loaded = true;
+    return true;
+}
+
+bool ZelvVoiceSource::readNotesXml (const juce::XmlElement& voiceElement)
+{
+    otherReferenceIndex = voiceElement.getIntAttribute ("FONDAMENTALE", 0);
+
+    for (auto* row : rows)
+        row->otherNotes.clear();
+
+    for (auto* child : voiceElement.getChildIterator())
+    {
+        for (auto* row : rows)
+            row->otherNotes.add (new SampleNote (child, transposition));
+
+        int packageIndex = -1, sampleIndex = -1;
+
+        if (rowCount == 0 || ! findSample (*rows[0]->otherNotes.getLast(), packageIndex, sampleIndex))
+        {
+            ZelvNotices::notify (juce::MessageBoxIconType::WarningIcon, "Note or instrument not found",
+                                 "Instrument:" + child->getStringAttribute ("INSTRUMENT", "DEFAULT")
+                                     + " note:" + child->getStringAttribute ("SAMPLE", "DEFAULT"));
+
+            // No half-read list is left behind for the callers to walk.
+            for (auto* row : rows)
+                row->otherNotes.clear();
+
+            return false;
+        }
+
+        auto* instrument = instruments[packageIndex];
+
+        for (auto* row : rows)
+            row->otherNotes.getLast()->setDefinition (instrument->getSample (sampleIndex), packageIndex, sampleIndex,
+                                                      instrument->getName());
+    }
+
+    if (! juce::isPositiveAndBelow (otherReferenceIndex, getNumOtherNotes (0)))
+        otherReferenceIndex = 0;
+
+    updateSpread();
+
+    if (auto* first = getOtherNote (0))
+        if (auto* instrument = instruments[first->getPackageIndex()])
+            otherBb3 = instrument->getBb3();
+
+    return true;
+}
+
+void ZelvVoiceSource::writeVoiceXml (juce::XmlElement& parent) const
+{
+    auto* voice = parent.createNewChildElement ("VOICE");
+    voice->setAttribute ("ISCHANTER", isChanter ? 1 : 0);
+    voice->setAttribute ("MONO", mono ? 1 : 0);
+    voice->setAttribute ("FONDAMENTALE", referenceIndex.get());
+
+    if (rowCount > 0)
+        for (auto* note : rows[0]->notes)
+            note->writeXml (*voice);
+}
+
+//==============================================================================
+double ZelvVoiceSource::getReferenceFrequency() const
+{
+    const auto* reference = referenceNote();
+    return loaded && reference != nullptr ? reference->getNaturalFrequency() : 440.0;
+}
+
+double ZelvVoiceSource::getPitchFactor (int noteIndex) const
+{
+    const auto* note = getNote (noteIndex);
+
+    if (note == nullptr)
+        return 1.0;
+
+    return tempered ? note->getTemperedPitchFactor() : note->getNaturalPitchFactor();
+}
+
+double ZelvVoiceSource::getNoteFrequency (int noteIndex) const
+{
+    const auto* note = getNote (noteIndex);
+
+    if (note == nullptr)
+        return 0.0;
+
+    return (tempered ? note->getTemperedFrequency() : note->getNaturalFrequency()) * tuningFactor;
+}
+
+template <typename Change>
+void ZelvVoiceSource::changeNoteInEveryRow (int noteIndex, Change&& change)
+{
+    for (auto* row : rows)
+        if (auto* note = row->notes[noteIndex])
+            change (*note, *row);
+
+    updateRatio (noteIndex);
+}
+
+void ZelvVoiceSource::setNaturalFrequency (int noteIndex, double hz)
+{
+    if (prepared && validNote (noteIndex, 0))
+        changeNoteInEveryRow (noteIndex, [hz] (SampleNote& note, VoiceRow&) { note.setNaturalFrequency (hz); });
+}
+
+void ZelvVoiceSource::setTemperedFrequency (int noteIndex, double hz)
+{
+    if (prepared && validNote (noteIndex, 0))
+        changeNoteInEveryRow (noteIndex, [hz] (SampleNote& note, VoiceRow&) { note.setTemperedFrequency (hz); });
+}
+
+void ZelvVoiceSource::setNoteTransposition (int noteIndex, int semitones)
+{
+    if (! validNote (noteIndex, 0))
+        return;
+
+    changeNoteInEveryRow (noteIndex, [semitones] (SampleNote& note, VoiceRow&) { note.setTransposition (semitones); });
+    updateSpread();
+    tempered = false;
+}
+
+void ZelvVoiceSource::setNoteSample (int noteIndex, int packageIndex, int sampleIndex)
+{
+    auto* instrument = instruments[packageIndex];
+
+    if (! validNote (noteIndex, 0) || instrument == nullptr
+        || ! juce::isPositiveAndBelow (sampleIndex, instrument->getNumSamples()))
+        return;
+
+    const auto* present = rows[0]->notes[noteIndex];
+
+    if (present->getPackageIndex() == packageIndex && present->getSampleIndex() == sampleIndex)
+        return;
+
+    changeNoteInEveryRow (noteIndex, [&] (SampleNote& note, VoiceRow& row)
+    {
+        note.setDefinition (instrument->getSample (sampleIndex), packageIndex, sampleIndex, instrument->getName());
+
+        // Another sample may have been recorded at another rate.
+        if (juce::isPositiveAndBelow (noteIndex, row.baseRatios.size()))
+            row.baseRatios.set (noteIndex, baseRatioOf (note));
+    });
+
+    updateSpread();
+    tempered = false;
+}
+
+//==============================================================================
+void ZelvVoiceSource::startVoice (bool fromStart)
+{
+    if (sounding && ! fromStart)
+        return;
+
+    if (isChanter)
+    {
+        // Tempered pitches from the reference note's natural frequency; no note starts here.
+        if (const auto* reference = referenceNote())
+        {
+            const double referenceFrequency = reference->getNaturalFrequency();
+            const int referenceNumber = reference->getNoteNumber();
+
+            for (int i = 0; i < getNumNotes (0); ++i)
+                setTemperedFrequency (i, referenceFrequency * std::pow (2.0, (getNote (i)->getNoteNumber() - referenceNumber) / 12.0));
+        }
+    }
+    else
+    {
+        for (auto* row : rows)
+        {
+            row->currentNote = -1;
+
+            for (int j = 0; j < row->notes.size(); ++j)
+            {
+                if (row->notes[j]->isActiveAtStart())
+                {
+                    row->notes[j]->start (fromStart);
+                    row->currentNote = j;
+                }
+            }
+
+            if (row->currentNote == -1 && ! row->notes.isEmpty())
+            {
+                row->notes[0]->start (fromStart);
+                row->currentNote = 0;
+            }
+        }
+    }
+
+    sounding = true;
+    stopping = false;
+}
+
+void ZelvVoiceSource::stopAllNotes()
+{
+    if (stopping)
+        return;
+
+    stopping = true;
+
+    for (auto* row : rows)
+        for (auto* note : row->notes)
+            if (note->getState() != NoteEnvelopeState::Off)
+                note->setState (NoteEnvelopeState::StopRelease);
+}
+
+void ZelvVoiceSource::noteOnAt (int noteIndex, int row)
+{
+    if (! validNote (noteIndex, row))
+        return;
+
+    auto& voiceRow = *rows[row];
+
+    if (! mono)
+    {
+        voiceRow.notes[noteIndex]->start (false);
+        return;
+    }
+
+    // A legato cross-fade: the new note rises while the current one falls over the attack time;
+    // a note still falling from the transition before falls twice as fast.
+    for (int i = 0; i < voiceRow.notes.size(); ++i)
+    {
+        auto* note = voiceRow.notes[i];
+
+        if (i == noteIndex)
+            note->start (false);
+        else if (i == voiceRow.currentNote && note->getState() != NoteEnvelopeState::Off)
+            note->setState (NoteEnvelopeState::LegatoRelease);
+        else if (note->getState() == NoteEnvelopeState::LegatoRelease)
+            note->setState (NoteEnvelopeState::FastRelease);
+    }
+
+    voiceRow.currentNote = noteIndex;
+}
+
+void ZelvVoiceSource::noteOffAt (int noteIndex, int row)
+{
+    if (mono || ! validNote (noteIndex, row))
+        return;
+
+    auto* note = rows[row]->notes[noteIndex];
+    note->cut();
+    note->setLevel (0.0f);
+}
+
+void ZelvVoiceSource::noteOn (int noteNumber, int row)
+{
+    if (! juce::isPositiveAndBelow (row, rowCount))
+        return;
+
+    for (int j = 0; j < rows[row]->notes.size(); ++j)
+        if (rows[row]->notes[j]->getNoteNumber() + transposition == noteNumber)
+            noteOnAt (j, row);
+}
+
+void ZelvVoiceSource::noteOff (int noteNumber, int row)
+{
+    if (! juce::isPositiveAndBelow (row, rowCount))
+        return;
+
+    for (int j = 0; j < rows[row]->notes.size(); ++j)
+        if (rows[row]->notes[j]->getNoteNumber() + transposition == noteNumber)
+            noteOffAt (j, row);
+}
+
+bool ZelvVoiceSource::hasNote (int noteNumber) const
+{
+    if (noteNumber == -1)
+        return true;
+
+    for (int j = 0; j < getNumNotes (0); ++j)
+        if (rows[0]->notes[j]->getNoteNumber() + transposition == noteNumber)
+            return true;
+
+    return false;
+}
+
+//==============================================================================
+void ZelvVoiceSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    if (! sounding)
+        info.clearActiveBufferRegion();
+    else
+        renderBlock (info, info.numSamples, 0);
+}
+
+void ZelvVoiceSource::renderRow (juce::AudioBuffer<float>& buffer, int startSample, int n, int row)
+{
+    const juce::AudioSourceChannelInfo info (&buffer, startSample, n);
+
+    if (! sounding)
+        info.clearActiveBufferRegion();
+    else
+        renderBlock (info, n, row);
+}
+
+void ZelvVoiceSource::renderBlock (const juce::AudioSourceChannelInfo& info, int n, int row)
+{
+    if (n <= 0)
+        return;
+
+    info.buffer->clear (info.startSample, n);
+
+    if (! juce::isPositiveAndBelow (row, rowCount) || work.getNumSamples() == 0 || sampleRate <= 0.0)
+        return;
+
+    // A block longer than the one prepared for is rendered in parts that fit the work buffer.
+    bool anySounding = false;
+
+    for (int offset = 0; offset < n;)
+    {
+        const int part = juce::jmin (n - offset, work.getNumSamples());
+        anySounding = false;
+        renderPart (info, offset, part, *rows[row], anySounding);
+        offset += part;
+    }
+
+    if (stopping && ! anySounding)
+        sounding = false;
+}
+
+void ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo& info, int offset, int n, VoiceRow& row,
+                                  bool& anySounding)
+{
+    const float rate = (float) sampleRate;
+    const float duration = (float) n / rate;
+    const bool firstOnly = monoOutput.load (std::memory_order_relaxed);
+    const bool stereoOut = ! firstOnly && info.buffer->getNumChannels() > 1;
+    const int workChannels = firstOnly ? 1 : 2;
+    const juce::AudioSourceChannelInfo workInfo (&work, 0, n);
+
+    for (int j = 0; j < row.notes.size(); ++j)
+    {
+        auto* note = row.notes[j];
+        auto* resampler = row.resamplers[j];
+        const auto state = note->getState();
+
+        if (state == NoteEnvelopeState::Off || resampler == nullptr)
+            continue;
+
+        resampler->getNextAudioBlock (workInfo);
+
+        const float e = note->getLevel();
+        float d = e;
+        int rampLength = 0;
+        int mixed = n;
+        bool counts = true;
+
+        switch (state)
+        {
+            case NoteEnvelopeState::Attack:
+            {
+                const float attack = attackTime;
+                const int m = (int) std::floor ((1.0f - e) * attack * rate);
+
+                if (m <= n)
+                {
+                    d = 1.0f;
+                    note->setState (NoteEnvelopeState::Held);
+                    rampLength = m;
+                }
+                else
+                {
+                    d = e + duration / attack;
+                    rampLength = n;
+                }
+                break;
+            }
+
+            case NoteEnvelopeState::LegatoRelease:
+            case NoteEnvelopeState::StopRelease:
+            case NoteEnvelopeState::FastRelease:
+            {
+                const float time = state == NoteEnvelopeState::LegatoRelease ? attackTime.get()
+                                 : state == NoteEnvelopeState::StopRelease   ? stopReleaseTime.get()
+                                                                             : fastReleaseTime.get();
+                const int g = (int) std::floor (time * e * rate);
+
+                if (g <= n)
+                {
+                    d = 0.0f;
+                    note->cut();
+                    rampLength = g;
+                    mixed = g;
+                    counts = false;
+                }
+                else
+                {
+                    d = e - duration / time;
+                    rampLength = n;
+                }
+                break;
+            }
+
+            case NoteEnvelopeState::Held:
+            case NoteEnvelopeState::Off:
+            default:
+                break;
+        }
+
+        note->setLevel (d);
+        anySounding = anySounding || counts;
+
+        if (rampLength > 0)
+        {
+            // The level moves linearly; the audible gain follows the envelope curve.
+            constexpr float top = (float) (envelopeSteps - 1);
+            const float step = rampLength > 1 ? top * (d - e) / (float) (rampLength - 1) : 0.0f;
+
+            for (int ch = 0; ch < workChannels; ++ch)
+            {
+                float* samples = work.getWritePointer (ch);
+                float x = top * e;
+
+                for (int k = 0; k < rampLength; ++k)
+                {
+                    samples[k] *= envelopeCurve[(size_t) juce::jlimit (0, envelopeSteps - 1, (int) std::floor (x))];
+                    x += step;
+                }
+            }
+        }
+
+        if (mixed > 0)
+        {
+            info.buffer->addFrom (0, info.startSample + offset, work, 0, 0, mixed);
+
+            if (stereoOut)
+                info.buffer->addFrom (1, info.startSample + offset, work, 1, 0, mixed);
+        }
+    }
+}
+
+//==============================================================================
+bool ZelvVoiceSource::loadOneShot (const juce::String& entryName, ZelvLibraryPackage* package,
+                                   const juce::String& instrumentName, const juce::String& sampleName)
+{
+    ZelvVoiceSource::loadInstrument (entryName, package);
+
+    juce::XmlElement voice ("VOICE");
+    voice.setAttribute ("ISCHANTER", 0);
+    voice.setAttribute ("MONO", 0);
+    auto* note = voice.createNewChildElement ("NOTE");
+    note->setAttribute ("NAME", sampleName);
+    note->setAttribute ("INSTRUMENT", instrumentName);
+    note->setAttribute ("SAMPLE", sampleName);
+    note->setAttribute ("LOOP", 0);
+    return ZelvVoiceSource::readVoiceXml (voice);
+}
+
+void ZelvVoiceSource::markPresetModified()
+{
+    if (presetModified != nullptr)
+        presetModified->setBoolValue (true, false, false);
+}
+
+void ZelvVoiceSource::deferToMessageThread (int jobs)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        runDeferredJobs (jobs);
+        return;
+    }
+
+    deferredJobs.fetch_or (jobs);
+    triggerAsyncUpdate();
+}
+
+void ZelvVoiceSource::handleAsyncUpdate()
+{
+    if (const int jobs = deferredJobs.exchange (0))
+        runDeferredJobs (jobs);
+}

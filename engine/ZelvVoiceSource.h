@@ -1,0 +1,213 @@
+#pragma once
+
+#include "engine/SampleNote.h"
+#include "engine/ZelvInstrumentDefinition.h"
+#include "engine/ZelvRelaxed.h"
+#include "engine/ZelvResampler.h"
+#include "params/ZelvParameterOwner.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+
+class ZelvBoolParameter;
+class ZelvContext;
+class ZelvLibraryPackage;
+
+// The base of every sampled voice: the chanter with its second voice, the drones, the metronome
+// and the valve noise. A voice keeps one or more rows of notes (a row is one line of sound); every
+// note is a SampleNote read through its own ZelvResampler, so that each is pitched on its own.
+// The voice turns note-on and note-off requests into per-note envelopes, mixes the sounding notes
+// of a row once per block, computes every resampling ratio, loads its instruments and reads and
+// writes its part of a preset (the VOICE element).
+//
+// Threads: the render, note requests, startVoice, stopAllNotes, hasNote and setTuningFactor run on
+// the audio thread; instrument loading, VOICE reading and writing and the parameter reactions on
+// the message thread, while the engine keeps the render from running over structural changes
+// (new notes, prepareToPlay). Values both threads touch are atomic. Reactions that build texts or
+// item lists are handed to the message thread when they are reached from another one
+// (deferToMessageThread).
+class ZelvVoiceSource : public juce::AudioSource,
+                        public ZelvParameterOwner,
+                        private juce::AsyncUpdater
+{
+public:
+    // Process-wide: on for the output types that use the left channel only; notes and voices then
+    // fill only their first channel.
+    static inline std::atomic<bool>& monoOutput = SampleNote::firstChannelOnly;
+
+    static constexpr int envelopeSteps = 1440;
+
+    ZelvVoiceSource (ZelvContext* context, bool isChanter, int rowCount);
+    ~ZelvVoiceSource() override;
+
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+
+    virtual void setTuningFactor (double factor);
+    virtual void setTransposition (int semitones);
+    virtual bool loadInstrument (const juce::String& entryName, ZelvLibraryPackage* package);
+    virtual bool readVoiceXml (const juce::XmlElement& voiceElement);
+    virtual void noteOnAt (int noteIndex, int row);
+    virtual void noteOffAt (int noteIndex, int row);
+    virtual void setTempered (bool shouldBeTempered);
+    virtual void syncParameters() {}
+
+    void parameterChanged (ZelvParameter*) override {}
+
+    // Starts the voice: the chanter retunes its tempered pitches; other voices start their
+    // ACTIVEATSTART notes (or note 0). A sounding voice starts again only when fromStart is set.
+    void startVoice (bool fromStart);
+    // Every sounding note fades with the stop time; the voice falls silent once they have ended.
+    void stopAllNotes();
+    // For every note of the row whose number plus the transposition is the given number.
+    void noteOn (int noteNumber, int row);
+    void noteOff (int noteNumber, int row);
+    // True for -1, and when a note of row 0 answers to the number.
+    bool hasNote (int noteNumber) const;
+
+    // Renders one row into the info's buffer from its start sample, n samples.
+    void renderBlock (const juce::AudioSourceChannelInfo& info, int n, int row);
+    // Clears the range when the voice is silent; otherwise renders the given row.
+    void renderRow (juce::AudioBuffer<float>& buffer, int startSample, int n, int row);
+
+    double getReferenceFrequency() const;
+    double getPitchFactor (int noteIndex) const;
+    double getNoteFrequency (int noteIndex) const;
+    void setNaturalFrequency (int noteIndex, double hz);
+    void setTemperedFrequency (int noteIndex, double hz);
+    void setNoteTransposition (int noteIndex, int semitones);
+    void setNoteSample (int noteIndex, int packageIndex, int sampleIndex);
+
+    void writeVoiceXml (juce::XmlElement& parent) const;
+    // Reads another preset's VOICE element into the rows' other notes; false when a note's sample
+    // was not found (reading stops there).
+    bool readNotesXml (const juce::XmlElement& voiceElement);
+
+    int getFundamentalNote() const noexcept { return fundamentalNote; }
+    int getNoteNumber (int noteIndex) const;
+    int getCurrentNoteNumber() const;
+    int getFirstPackageIndex() const;
+    int getNumNotes (int row = 0) const;
+    int getNumOtherNotes (int row = 0) const;
+    SampleNote* getNote (int noteIndex, int row = 0) const;
+    SampleNote* getOtherNote (int noteIndex, int row = 0) const;
+    ZelvResampler* getResampler (int noteIndex, int row = 0) const;
+    int getCurrentNote (int row) const;
+
+    int getNumInstruments() const noexcept { return instruments.size(); }
+    ZelvInstrumentDefinition* getInstrument (int index) const noexcept { return instruments[index]; }
+    juce::String getInstrumentName (int index) const;
+    int getNumSamples (int instrumentIndex) const;
+    juce::String getSampleName (int instrumentIndex, int sampleIndex) const;
+
+    bool isSounding() const noexcept { return sounding; }
+    bool isMono() const noexcept { return mono; }
+    bool isLoaded() const noexcept { return loaded; }
+    bool isPrepared() const noexcept { return prepared; }
+    bool isTempered() const noexcept { return tempered; }
+    bool isChanterVoice() const noexcept { return isChanter; }
+    int getReferenceIndex() const noexcept { return referenceIndex; }
+    int getOtherReferenceIndex() const noexcept { return otherReferenceIndex; }
+    int getOtherBb3() const noexcept { return otherBb3; }
+    double getTuningFactor() const noexcept { return tuningFactor; }
+    int getTransposition() const noexcept { return transposition; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getRowCount() const noexcept { return rowCount; }
+
+    float getAttackTime() const noexcept { return attackTime; }
+    float getStopReleaseTime() const noexcept { return stopReleaseTime; }
+    float getFastReleaseTime() const noexcept { return fastReleaseTime; }
+    void setAttackTime (float seconds) noexcept { attackTime = seconds; }
+    void setStopReleaseTime (float seconds) noexcept { stopReleaseTime = seconds; }
+    void setFastReleaseTime (float seconds) noexcept { fastReleaseTime = seconds; }
+
+    float getEnvelopeGain (int step) const noexcept { return envelopeCurve[(size_t) juce::jlimit (0, envelopeSteps - 1, step)]; }
+
+protected:
+    void updatePitchRatios();
+    void updateSpread();
+    // The reference note of row 0 (FONDAMENTALE held inside the row), or null without notes.
+    SampleNote* referenceNote() const;
+    int referenceNoteIndex() const; // -1 without notes
+    SampleNote* otherReferenceNote() const;
+    ZelvContext* getContext() const noexcept { return context; }
+
+    // For the one-shot sound voices: loads the instrument of the entry and makes row 0 one note,
+    // not looping, over its named sample; false when the sample is not there.
+    bool loadOneShot (const juce::String& entryName, ZelvLibraryPackage* package, const juce::String& instrumentName,
+                      const juce::String& sampleName);
+
+    // PRESET_MODIFIED := true, its owner told.
+    void markPresetModified();
+
+    // A parameter looked up by id, with this voice as its owner unless asked otherwise.
+    template <typename ParameterType>
+    ParameterType* claim (ParameterType* parameter, bool becomeOwner = true)
+    {
+        jassert (parameter != nullptr); // the catalogue holds every parameter the voices use
+
+        if (parameter != nullptr && becomeOwner)
+            parameter->setOwner (this);
+
+        return parameter;
+    }
+
+    // Runs the jobs now on the message thread; from any other thread they are remembered and run
+    // there soon, once each, however often they were asked for.
+    void deferToMessageThread (int jobs);
+    virtual void runDeferredJobs (int /*jobs*/) {}
+
+    ZelvRelaxed<bool> isChanter;
+    ZelvRelaxed<bool> mono { false };
+    ZelvRelaxed<float> stopReleaseTime { 0.0046f };
+    ZelvRelaxed<float> fastReleaseTime { 0.0023f };
+    ZelvRelaxed<float> attackTime { 0.0046f };
+    ZelvRelaxed<bool> tempered { false };
+    ZelvRelaxed<int> referenceIndex { 0 };
+    int otherReferenceIndex = 0;
+    int otherBb3 = 0;
+    ZelvRelaxed<double> tuningFactor { 1.0 };
+    ZelvRelaxed<int> transposition { 0 };
+    ZelvRelaxed<int> fundamentalNote { 60 };
+    double sampleRate = 0.0;
+    int blockSize = 0;
+    ZelvRelaxed<bool> sounding { false };
+    ZelvRelaxed<bool> stopping { false };
+    bool prepared = false;
+    bool loaded = false;
+    juce::OwnedArray<ZelvInstrumentDefinition> instruments;
+    ZelvBoolParameter* presetModified = nullptr;
+
+private:
+    struct VoiceRow
+    {
+        juce::OwnedArray<ZelvResampler> resamplers;
+        juce::Array<double> baseRatios;
+        ZelvRelaxed<int> currentNote { 0 };
+        juce::OwnedArray<SampleNote> notes;
+        juce::OwnedArray<SampleNote> otherNotes;
+    };
+
+    void handleAsyncUpdate() override;
+    // Applies the change to the note in every row, then recomputes its ratio.
+    template <typename Change>
+    void changeNoteInEveryRow (int noteIndex, Change&& change);
+    bool validNote (int noteIndex, int row) const;
+    void updateRatio (int noteIndex);
+    double baseRatioOf (const SampleNote& note) const;
+    bool findSample (const SampleNote& note, int& packageIndex, int& sampleIndex) const;
+    void renderPart (const juce::AudioSourceChannelInfo& info, int offset, int n, VoiceRow& row, bool& anySounding);
+
+    ZelvContext* const context;
+    std::array<float, envelopeSteps> envelopeCurve {};
+    juce::OwnedArray<VoiceRow> rows;
+    const int rowCount;
+    juce::AudioBuffer<float> work;
+    std::atomic<int> deferredJobs { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvVoiceSource)
+};

@@ -1,0 +1,111 @@
+#include "engine/effects/ZelvEQ.h"
+
+#include "params/ZelvBoolParameter.h"
+#include "params/ZelvDoubleParameter.h"
+#include "params/ZelvParameterIds.h"
+
+namespace
+{
+constexpr const char* gainAttributes[ZelvEQ::numBands] { "Gain0", "Gain1", "Gain2" };
+}
+
+ZelvEQ::ZelvEQ (ZelvAbstractParameterManager& registry, bool isChanter)
+    : ZelvGenericEffect (registry),
+      BASS (ownDouble (isChanter ? ZelvIds::EQ_CHT_BASS : ZelvIds::EQ_DRO_BASS)),
+      MID (ownDouble (isChanter ? ZelvIds::EQ_CHT_MID : ZelvIds::EQ_DRO_MID)),
+      TREB (ownDouble (isChanter ? ZelvIds::EQ_CHT_TREB : ZelvIds::EQ_DRO_TREB)),
+      ON (ownBool (isChanter ? ZelvIds::EQ_CHT_ON : ZelvIds::EQ_DRO_ON)),
+      frequencies (isChanter ? std::array<double, numBands> { 500.0, 2067.0, 4944.0 }
+                             : std::array<double, numBands> { 386.0, 1342.0, 6168.0 }),
+      gains { BASS->getDoubleValue(), MID->getDoubleValue(), TREB->getDoubleValue() },
+      Q {},
+      bandwidths { 1000.0, 5000.0, 10000.0 },
+      chanter (isChanter)
+{
+    sampleRate = 48000.0;
+    for (int band = 0; band < numBands; ++band)
+        updateBand (band);
+}
+
+ZelvEQ::~ZelvEQ() = default;
+
+ZelvDoubleParameter* ZelvEQ::bandGain (int band) const
+{
+    return band == 0 ? BASS : (band == 1 ? MID : TREB);
+}
+
+double ZelvEQ::getEffectiveFrequency (int band) const
+{
+    return ZelvShelfBank::usableFrequency (frequencies[(size_t) band], sampleRate);
+}
+
+void ZelvEQ::updateBand (int band)
+{
+    const auto b = (size_t) band;
+    Q[b] = frequencies[b] / bandwidths[b];
+    bands.setShelf (band, sampleRate, frequencies[b], Q[b], (float) gains[b]);
+}
+
+void ZelvEQ::process (float* left, float* right, int numSamples)
+{
+    if (! ON->getBoolValue())
+        return;
+
+    bands.process (left, right, numSamples, [this] (float* l, float* r, int n)
+    {
+        const float* l0 = bands.leftBand (0); const float* l1 = bands.leftBand (1); const float* l2 = bands.leftBand (2);
+        const float* r0 = bands.rightBand (0); const float* r1 = bands.rightBand (1); const float* r2 = bands.rightBand (2);
+        for (int i = 0; i < n; ++i)
+        {
+            l[i] = (l0[i] + l1[i] + l2[i]) / 3.0f;
+            r[i] = (r0[i] + r1[i] + r2[i]) / 3.0f;
+        }
+    });
+}
+
+void ZelvEQ::parameterChanged (ZelvParameter* parameter)
+{
+    for (int band = 0; band < numBands; ++band)
+        if (parameter == bandGain (band))
+        {
+            gains[(size_t) band] = bandGain (band)->getDoubleValue();
+            updateBand (band);
+        }
+
+    markPresetModifiedWithoutHost();
+}
+
+void ZelvEQ::setSampleRate (double rate)
+{
+    ZelvGenericEffect::setSampleRate (rate);
+    for (int band = 0; band < numBands; ++band)
+        updateBand (band);
+}
+
+void ZelvEQ::setBlockSize (int samplesPerBlock)
+{
+    ZelvGenericEffect::setBlockSize (samplesPerBlock);
+    bands.allocate (2 * samplesPerBlock);
+}
+
+void ZelvEQ::readXml (const juce::XmlElement& element, int)
+{
+    if (! isTag (element, tag()))
+        return;
+
+    readBool (element, "ACTIVE", ON);
+    for (int band = 0; band < numBands; ++band)
+    {
+        readReal (element, gainAttributes[band], bandGain (band), 1.0);
+        gains[(size_t) band] = bandGain (band)->getDoubleValue();
+        updateBand (band);
+    }
+}
+
+void ZelvEQ::writeXml (juce::XmlElement& parent) const
+{
+    auto* element = parent.createNewChildElement (tag());
+    element->setAttribute ("ACTIVE", ON->getBoolValue() ? 1 : 0);
+    for (int band = 0; band < numBands; ++band)
+        element->setAttribute (gainAttributes[band], bandGain (band)->getDoubleValue());
+}

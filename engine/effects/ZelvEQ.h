@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/effects/ZelvGenericEffect.h"
+#include "engine/effects/ZelvShelfBank.h"
+
+#include <array>
+
+// The three-band tone control of the chanter chain or of the drone chain. Each band is a
+// high shelf with its own gain; the three filter the same input side by side and the output is
+// their average, so a band's gain acts above its shelf frequency at a third of its weight.
+class ZelvEQ : public ZelvGenericEffect
+{
+public:
+    static constexpr int numBands = 3;
+
+    ZelvEQ (ZelvAbstractParameterManager& registry, bool chanter);
+    ~ZelvEQ() override;
+
+    void parameterChanged (ZelvParameter* parameter) override;
+    void process (float* left, float* right, int numSamples) override;
+    void setSampleRate (double rate) override;
+    void setBlockSize (int samplesPerBlock) override;
+    void readXml (const juce::XmlElement& element, int version) override;
+    void writeXml (juce::XmlElement& parent) const override;
+
+    double getBandFrequency (int band) const { return frequencies[(size_t) band]; }
+    // The shelf frequency the band's filters use at the current sample rate.
+    double getEffectiveFrequency (int band) const;
+
+private:
+    void updateBand (int band);
+    ZelvDoubleParameter* bandGain (int band) const;
+    const char* tag() const { return chanter ? "EQ_CHANTER" : "EQ_DRONE"; }
+
+    ZelvDoubleParameter* const BASS;
+    ZelvDoubleParameter* const MID;
+    ZelvDoubleParameter* const TREB;
+    ZelvBoolParameter* const ON;
+    ZelvShelfBank bands { numBands };
+    std::array<double, numBands> frequencies, gains, Q, bandwidths;
+    const bool chanter;
+};

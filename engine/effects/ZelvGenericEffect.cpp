@@ -1,0 +1,114 @@
+#include "engine/effects/ZelvGenericEffect.h"
+
+#include "params/ZelvAbstractParameterManager.h"
+#include "params/ZelvBoolParameter.h"
+#include "params/ZelvDoubleParameter.h"
+#include "params/ZelvParameterIds.h"
+#include "params/ZelvStringEnumParameter.h"
+
+#include <cmath>
+
+namespace
+{
+template <typename ParameterType>
+ParameterType* expectFound (ParameterType* parameter)
+{
+    // The catalogue creates every id the effects use.
+    jassert (parameter != nullptr);
+    return parameter;
+}
+
+template <typename ParameterType>
+ParameterType* owned (ParameterType* parameter, ZelvParameterOwner* owner)
+{
+    if (parameter != nullptr)
+        parameter->setOwner (owner);
+    return parameter;
+}
+}
+
+ZelvGenericEffect::ZelvGenericEffect (ZelvAbstractParameterManager& parameters)
+    : presetModified (expectFound (parameters.getBoolParameter (ZelvIds::PRESET_MODIFIED))),
+      parameterRegistry (parameters)
+{
+}
+
+ZelvGenericEffect::~ZelvGenericEffect() = default;
+
+void ZelvGenericEffect::setSampleRate (double rate) { sampleRate = rate; }
+
+void ZelvGenericEffect::setBlockSize (int samplesPerBlock) { blockSize = samplesPerBlock; }
+
+ZelvBoolParameter* ZelvGenericEffect::ownBool (const char* id)
+{
+    return owned (expectFound (parameterRegistry.getBoolParameter (id)), this);
+}
+
+ZelvDoubleParameter* ZelvGenericEffect::ownDouble (const char* id)
+{
+    return owned (expectFound (parameterRegistry.getDoubleParameter (id)), this);
+}
+
+ZelvStringEnumParameter* ZelvGenericEffect::ownList (const char* id)
+{
+    return owned (expectFound (parameterRegistry.getStringEnumParameter (id)), this);
+}
+
+void ZelvGenericEffect::fillList (ZelvStringEnumParameter* list,
+                                  std::initializer_list<std::pair<int, const char*>> items, int selected)
+{
+    for (const auto& [value, labelKey] : items)
+        list->addItem (value, labelKey);
+    list->notifyItemsChanged();
+    list->setSelectedValue (selected, true);
+}
+
+void ZelvGenericEffect::markPresetModified()
+{
+    presetModified->setBoolValue (true, false, false);
+}
+
+void ZelvGenericEffect::markPresetModifiedWithoutHost()
+{
+    presetModified->setValue (1.0f);
+}
+
+void ZelvGenericEffect::readBool (const juce::XmlElement& element, const char* attribute,
+                                  ZelvBoolParameter* parameter, bool fallback)
+{
+    parameter->setBoolValue (element.getBoolAttribute (attribute, fallback), true, false);
+}
+
+void ZelvGenericEffect::readReal (const juce::XmlElement& element, const char* attribute,
+                                  ZelvDoubleParameter* parameter, double fallback)
+{
+    const double value = element.getDoubleAttribute (attribute, fallback);
+    setSnapped (parameter, std::isfinite (value) ? value : fallback, true);
+}
+
+void ZelvGenericEffect::readReal (const juce::XmlElement& element, const char* attribute,
+                                  ZelvDoubleParameter* parameter)
+{
+    readReal (element, attribute, parameter, parameter->getDefault());
+}
+
+int ZelvGenericEffect::readType (const juce::XmlElement& element, const char* attribute)
+{
+    return element.getIntAttribute (attribute, customType);
+}
+
+void ZelvGenericEffect::setHidden (std::initializer_list<ZelvParameter*> parameters, bool hidden)
+{
+    for (auto* parameter : parameters)
+        parameter->setHidden (hidden);
+}
+
+void ZelvGenericEffect::setSnapped (ZelvDoubleParameter* parameter, double value, bool silent)
+{
+    parameter->setSnappedValue (value, silent, false);
+}
+
+void ZelvGenericEffect::setDefault (ZelvDoubleParameter* parameter, bool silent)
+{
+    parameter->setDoubleValue (parameter->getDefault(), silent, false);
+}

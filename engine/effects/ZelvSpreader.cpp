@@ -1,0 +1,113 @@
+#include "engine/effects/ZelvSpreader.h"
+
+#include "params/ZelvBoolParameter.h"
+#include "params/ZelvDoubleParameter.h"
+#include "params/ZelvParameterIds.h"
+
+#include <cmath>
+
+ZelvSpreader::ZelvSpreader (ZelvAbstractParameterManager& registry)
+    : ZelvGenericEffect (registry),
+      ON (ownBool (ZelvIds::SPREAD_ON)),
+      VOLUME (ownDouble (ZelvIds::SPREAD_VOLUME))
+{
+    const double c = std::log2 (highestFrequency / lowestFrequency) / numBands;
+    for (size_t i = 0; i < (size_t) numBands; ++i)
+    {
+        const double low = lowestFrequency * std::exp2 ((double) i * c);
+        const double high = lowestFrequency * std::exp2 ((double) (i + 1) * c);
+        centres[i] = lowestFrequency * std::exp2 (((double) i + 0.5) * c);
+        bandwidths[i] = high - low;
+        gains[i] = VOLUME->getDoubleValue();
+        Q[i] = 0.0;
+    }
+    // The filters stay inactive (they pass the signal) until the sample rate is known.
+}
+
+ZelvSpreader::~ZelvSpreader() = default;
+
+void ZelvSpreader::updateBand (int band)
+{
+    const auto b = (size_t) band;
+    Q[b] = centres[b] / bandwidths[b] * 0.5;
+    bands.setShelf (band, sampleRate, centres[b], Q[b], (float) gains[b]);
+}
+
+void ZelvSpreader::followVolume()
+{
+    for (int band = 0; band < numBands; ++band)
+    {
+        gains[(size_t) band] = VOLUME->getDoubleValue();
+        updateBand (band);
+    }
+}
+
+void ZelvSpreader::process (float* left, float* right, int numSamples)
+{
+    if (! ON->getBoolValue())
+        return;
+
+    bands.process (left, right, numSamples, [this] (float* l, float* r, int n)
+    {
+        const float* bandLeft[numBands];
+        const float* bandRight[numBands];
+        for (int band = 0; band < numBands; ++band)
+        {
+            bandLeft[band] = bands.leftBand (band);
+            bandRight[band] = bands.rightBand (band);
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            float d = 0.0f;
+            for (int band = 0; band < numBands; band += 2)
+                d += (bandLeft[band][i] + bandRight[band][i]) - (bandLeft[band + 1][i] + bandRight[band + 1][i]);
+            l[i] += d;
+            r[i] -= d;
+        }
+    });
+}
+
+void ZelvSpreader::parameterChanged (ZelvParameter* parameter)
+{
+    if (parameter == VOLUME)
+        followVolume();
+
+    markPresetModified();
+}
+
+void ZelvSpreader::setSampleRate (double rate)
+{
+    ZelvGenericEffect::setSampleRate (rate);
+    for (int band = 0; band < numBands; ++band)
+        updateBand (band);
+}
+
+void ZelvSpreader::setBlockSize (int samplesPerBlock)
+{
+    ZelvGenericEffect::setBlockSize (samplesPerBlock);
+    bands.allocate (2 * samplesPerBlock);
+}
+
+void ZelvSpreader::readXml (const juce::XmlElement& element, int)
+{
+    if (! isTag (element, "SPREADER"))
+        return;
+
+    readBool (element, "ACTIVE", ON);
+    readReal (element, "GAIN", VOLUME, 1.3);
+    followVolume();
+}
+
+void ZelvSpreader::writeXml (juce::XmlElement& parent) const
+{
+    auto* element = parent.createNewChildElement ("SPREADER");
+    element->setAttribute ("ACTIVE", ON->getBoolValue() ? 1 : 0);
+    element->setAttribute ("GAIN", VOLUME->getDoubleValue());
+}
+
+void ZelvSpreader::resetToDefaults()
+{
+    setDefault (VOLUME, false);
+    ON->setBoolValue (false, false, false);
+}

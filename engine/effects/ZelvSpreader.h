@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/effects/ZelvGenericEffect.h"
+#include "engine/effects/ZelvShelfBank.h"
+
+#include <array>
+
+// Widens the stereo image of the mix: eight high shelves spaced evenly on a logarithmic scale
+// over 300 to 4000 Hz filter both channels, and their alternating signed sum moves every other
+// frequency range towards the left and away from the right. The mono sum (left + right) is
+// kept as it was.
+class ZelvSpreader : public ZelvGenericEffect
+{
+public:
+    static constexpr int numBands = 8;
+    static constexpr double lowestFrequency = 300.0;
+    static constexpr double highestFrequency = 4000.0;
+
+    explicit ZelvSpreader (ZelvAbstractParameterManager& registry);
+    ~ZelvSpreader() override;
+
+    void parameterChanged (ZelvParameter* parameter) override;
+    void process (float* left, float* right, int numSamples) override;
+    void setSampleRate (double rate) override;
+    void setBlockSize (int samplesPerBlock) override;
+    void readXml (const juce::XmlElement& element, int version) override;
+    void writeXml (juce::XmlElement& parent) const override;
+    void resetToDefaults() override;
+
+    double getCentreFrequency (int band) const { return centres[(size_t) band]; }
+    double getBandwidth (int band) const { return bandwidths[(size_t) band]; }
+
+private:
+    void updateBand (int band);
+    void followVolume();
+
+    ZelvBoolParameter* const ON;
+    ZelvDoubleParameter* const VOLUME;
+    ZelvShelfBank bands { numBands };
+    std::array<double, numBands> centres, gains, Q, bandwidths;
+};

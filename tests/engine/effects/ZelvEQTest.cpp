@@ -1,0 +1,118 @@
+#include "EffectChain.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+
+using namespace zelvtest;
+using namespace ZelvIds;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+// The response of the average of the three shelves, from JUCE's own coefficients.
+double expectedGain (double frequency, const std::array<double, 3>& shelfFrequencies, const std::array<double, 3>& q,
+                     const std::array<double, 3>& gains)
+{
+    const auto z = std::polar (1.0, -2.0 * M_PI * frequency / rate);
+    std::complex<double> sum = 0.0;
+    for (size_t b = 0; b < 3; ++b)
+    {
+        const auto shelf = juce::IIRCoefficients::makeHighShelf (rate, shelfFrequencies[b], q[b], (float) gains[b]);
+        const float* c = shelf.coefficients;
+        sum += ((double) c[0] + (double) c[1] * z + (double) c[2] * z * z) / (1.0 + (double) c[3] * z + (double) c[4] * z * z);
+    }
+    return std::abs (sum) / 3.0;
+}
+
+struct EqFixture : ::testing::Test
+{
+    EqFixture()
+    {
+        chain.prepare (rate, 512);
+        chain.setOn (EQ_CHT_ON, true);
+    }
+
+    double measure (double frequency) { return measuredGain (EffectChain::processOf (*chain.chanterEq), frequency, rate); }
+
+    EffectChain chain;
+    const char* const bandIds[3] { EQ_CHT_BASS, EQ_CHT_MID, EQ_CHT_TREB };
+};
+}
+
+TEST_F (EqFixture, FlatBandsLeaveTheSignalAsItWas)
+{
+    auto signal = stereoNoise (4096, 0.5f, 51);
+    const auto in = signal;
+    runBlocks (EffectChain::processOf (*chain.chanterEq), signal, 512);
+    for (size_t i = 0; i < in.size(); ++i)
+        ASSERT_NEAR (signal.left[i], in.left[i], 1.0e-5f);
+}
+
+TEST_F (EqFixture, EachBandActsAboveItsShelfAtAThirdOfItsWeight)
+{
+    // Below every shelf nothing changes; far above a band's shelf the average holds its gain and
+    // two flat bands; at the shelf frequency itself the filters' own response.
+    const std::array<double, 3> shelves { 500.0, 2067.0, 4944.0 }, q { 0.5, 0.4134, 0.4944 };
+    for (int band = 0; band < 3; ++band)
+        for (const double gain : { 0.1, 0.5, 2.0 })
+        {
+            for (int b = 0; b < 3; ++b)
+                chain.set (bandIds[b], b == band ? gain : 1.0);
+            std::array<double, 3> gains { 1.0, 1.0, 1.0 };
+            gains[(size_t) band] = gain;
+            const auto what = juce::String ("band ") + juce::String (band) + " at " + juce::String (gain);
+
+            EXPECT_NEAR (toDb (measure (40.0)), 0.0, 0.5) << what;
+            EXPECT_NEAR (toDb (measure (20000.0)), toDb ((gain + 2.0) / 3.0), 0.5) << what;
+            EXPECT_NEAR (toDb (measure (shelves[(size_t) band])),
+                         toDb (expectedGain (shelves[(size_t) band], shelves, q, gains)), 0.5) << what;
+        }
+}
+
+TEST_F (EqFixture, BassAtTwoGivesFourThirdsAboveTheTrebleShelf)
+{
+    chain.set (EQ_CHT_BASS, 2.0);
+    EXPECT_NEAR (measure (100.0), 1.0, 0.06);
+    EXPECT_NEAR (measure (18000.0), 4.0 / 3.0, 0.06);
+}
+
+TEST_F (EqFixture, TheTrebleShelfStaysBelowHalfTheSampleRate)
+{
+    chain.chanterEq->setSampleRate (8000.0);
+    EXPECT_NEAR (chain.chanterEq->getEffectiveFrequency (2), 3960.0, 1.0e-9);
+    EXPECT_DOUBLE_EQ (chain.chanterEq->getEffectiveFrequency (1), 2067.0);
+    EXPECT_NEAR (chain.droneEq->getBandFrequency (2), 6168.0, 1.0e-9);
+
+    chain.set (EQ_CHT_TREB, 2.0);
+    auto signal = stereoNoise (8000, 0.5f, 52);
+    runBlocks (EffectChain::processOf (*chain.chanterEq), signal, 512);
+    EXPECT_TRUE (allClean (signal));
+}
+
+TEST_F (EqFixture, BlocksLongerThanAnnouncedAreFilteredWhole)
+{
+    chain.set (EQ_CHT_TREB, 0.3);
+    chain.droneEq->setBlockSize (64);
+    chain.setOn (EQ_DRO_ON, true);
+    chain.set (EQ_DRO_TREB, 0.3);
+
+    EffectChain reference;
+    reference.prepare (rate, 512);
+    reference.setOn (EQ_DRO_ON, true);
+    reference.set (EQ_DRO_TREB, 0.3);
+
+    EXPECT_TRUE (EffectChain::longBlockSoundsAsShortOnes (*chain.droneEq, *reference.droneEq, 3000, 100));
+}
+
+TEST_F (EqFixture, ReadingAnElementRetunesTheBandsAtOnce)
+{
+    juce::XmlElement element ("EQ_CHANTER");
+    element.setAttribute ("ACTIVE", 1);
+    element.setAttribute ("Gain2", 0.1);
+    chain.setOn (EQ_CHT_ON, false);
+    chain.chanterEq->readXml (element, 3);
+    EXPECT_TRUE (chain.flag (EQ_CHT_ON).getBoolValue());
+    EXPECT_NEAR (toDb (measure (20000.0)), toDb (2.1 / 3.0), 0.5);
+}
