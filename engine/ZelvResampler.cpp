@@ -98,6 +98,9 @@ void ZelvResampler::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
         return;
     }
 
+    if (flushRequested.exchange (false))
+        flush();
+
     const double localRatio = ratio.get();
 
     if (localRatio > filterAbove && localRatio != designedRatio)

@@ -29,6 +29,8 @@ public:
 
     // Forgets the samples read so far (the next output starts afresh from the note).
     void flush();
+    // The same, done by the next render: safe from any thread.
+    void requestFlush() noexcept { flushRequested.store (true); }
 
     int getBlockSize() const noexcept { return blockSize; }
     SampleNote& getNote() const noexcept { return note; }
@@ -54,6 +56,7 @@ private:
     int valid = 0;        // input samples held, from index 0
     double readPos = 1.0; // position of the next output in the input buffer, at least 1
     LowPass filters[numChannels];
+    std::atomic<bool> flushRequested { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvResampler)
 };

@@ -505,6 +505,16 @@ void ZelvVoiceSource::setNoteSample (int noteIndex, int packageIndex, int sample
 }
 
 //==============================================================================
+void ZelvVoiceSource::startNote (VoiceRow& row, int noteIndex, bool fromStart)
+{
+    auto* note = row.notes[noteIndex];
+    const bool afresh = note->getState() == NoteEnvelopeState::Off || ! note->isPlaying();
+    note->start (fromStart);
+
+    if (auto* resampler = row.resamplers[noteIndex]; resampler != nullptr && afresh)
+        resampler->requestFlush();
+}
+
 void ZelvVoiceSource::startVoice (bool fromStart)
 {
     if (sounding && ! fromStart)
@@ -532,14 +542,14 @@ void ZelvVoiceSource::startVoice (bool fromStart)
             {
                 if (row->notes[j]->isActiveAtStart())
                 {
-                    row->notes[j]->start (fromStart);
+                    startNote (*row, j, fromStart);
                     row->currentNote = j;
                 }
             }
 
             if (row->currentNote == -1 && ! row->notes.isEmpty())
             {
-                row->notes[0]->start (fromStart);
+                startNote (*row, 0, fromStart);
                 row->currentNote = 0;
             }
         }
@@ -571,7 +581,7 @@ void ZelvVoiceSource::noteOnAt (int noteIndex, int row)
 
     if (! mono)
     {
-        voiceRow.notes[noteIndex]->start (false);
+        startNote (voiceRow, noteIndex, false);
         return;
     }
 
@@ -582,7 +592,7 @@ void ZelvVoiceSource::noteOnAt (int noteIndex, int row)
         auto* note = voiceRow.notes[i];
 
         if (i == noteIndex)
-            note->start (false);
+            startNote (voiceRow, i, false);
         else if (i == voiceRow.currentNote && note->getState() != NoteEnvelopeState::Off)
             note->setState (NoteEnvelopeState::LegatoRelease);
         else if (note->getState() == NoteEnvelopeState::LegatoRelease)

@@ -197,6 +197,9 @@ private:
     template <typename Change>
     void changeNoteInEveryRow (int noteIndex, Change&& change);
     bool validNote (int noteIndex, int row) const;
+    // Starts the note; one that starts afresh (it was off or had played to its end) is read
+    // from its new position without what its resampler still held of the old one.
+    void startNote (VoiceRow& row, int noteIndex, bool fromStart);
     void updateRatio (int noteIndex);
     double baseRatioOf (const SampleNote& note) const;
     bool findSample (const SampleNote& note, int& packageIndex, int& sampleIndex) const;

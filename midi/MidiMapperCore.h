@@ -65,6 +65,8 @@ public:
     // An engine joins. The first one makes the core read the program-change list and start
     // watching the files.
     void addSource (MidiCorePresetSource* source);
+    // True once an engine has joined: a later mapper does not read the configuration file.
+    bool hasSourceJoined() const { return sourceJoined; }
 
     // Assignments: the mapping list (offered in the mapping editor and saved) and the hidden list.
     MidiAssignment* findMidiAssignment (const juce::String& id) const;

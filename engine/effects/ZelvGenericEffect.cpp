@@ -17,14 +17,6 @@ ParameterType* expectFound (ParameterType* parameter)
     jassert (parameter != nullptr);
     return parameter;
 }
-
-template <typename ParameterType>
-ParameterType* owned (ParameterType* parameter, ZelvParameterOwner* owner)
-{
-    if (parameter != nullptr)
-        parameter->setOwner (owner);
-    return parameter;
-}
 }
 
 ZelvGenericEffect::ZelvGenericEffect (ZelvAbstractParameterManager& parameters)
@@ -33,7 +25,23 @@ ZelvGenericEffect::ZelvGenericEffect (ZelvAbstractParameterManager& parameters)
 {
 }
 
-ZelvGenericEffect::~ZelvGenericEffect() = default;
+ZelvGenericEffect::~ZelvGenericEffect()
+{
+    for (auto* parameter : ownedParameters)
+        if (parameter->getOwner() == this)
+            parameter->setOwner (nullptr);
+}
+
+template <typename ParameterType>
+ParameterType* ZelvGenericEffect::own (ParameterType* parameter)
+{
+    if (parameter != nullptr)
+    {
+        parameter->setOwner (this);
+        ownedParameters.push_back (parameter);
+    }
+    return parameter;
+}
 
 void ZelvGenericEffect::setSampleRate (double rate) { sampleRate = rate; }
 
@@ -41,17 +49,17 @@ void ZelvGenericEffect::setBlockSize (int samplesPerBlock) { blockSize = samples
 
 ZelvBoolParameter* ZelvGenericEffect::ownBool (const char* id)
 {
-    return owned (expectFound (parameterRegistry.getBoolParameter (id)), this);
+    return own (expectFound (parameterRegistry.getBoolParameter (id)));
 }
 
 ZelvDoubleParameter* ZelvGenericEffect::ownDouble (const char* id)
 {
-    return owned (expectFound (parameterRegistry.getDoubleParameter (id)), this);
+    return own (expectFound (parameterRegistry.getDoubleParameter (id)));
 }
 
 ZelvStringEnumParameter* ZelvGenericEffect::ownList (const char* id)
 {
-    return owned (expectFound (parameterRegistry.getStringEnumParameter (id)), this);
+    return own (expectFound (parameterRegistry.getStringEnumParameter (id)));
 }
 
 void ZelvGenericEffect::fillList (ZelvStringEnumParameter* list,

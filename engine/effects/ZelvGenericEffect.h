@@ -6,6 +6,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <vector>
 
 class ZelvAbstractParameterManager;
 class ZelvBoolParameter;
@@ -24,6 +25,7 @@ class ZelvStringEnumParameter;
 class ZelvGenericEffect : public ZelvParameterOwner
 {
 public:
+    // Lets go of its parameters: they outlive the effect in the registry and no longer call it.
     ~ZelvGenericEffect() override;
 
     void parameterChanged (ZelvParameter* parameter) override = 0;
@@ -111,7 +113,11 @@ protected:
     ZelvBoolParameter* const presetModified;
 
 private:
+    template <typename ParameterType>
+    ParameterType* own (ParameterType* parameter);
+
     ZelvAbstractParameterManager& parameterRegistry;
+    std::vector<ZelvParameter*> ownedParameters;
 
     JUCE_DECLARE_NON_COPYABLE (ZelvGenericEffect)
 };

@@ -18,7 +18,6 @@
 #include <set>
 
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 namespace

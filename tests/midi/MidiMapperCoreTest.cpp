@@ -386,7 +386,16 @@ TEST_F (MidiMapperCoreTest, TheRunningTimerPicksUpAnEditWithinOneCheck)
 
 TEST_F (MidiMapperCoreTest, AConfigurationFileThatIsNotOursIsKeptAsideAndTheSettingsStay)
 {
+    // At start: the defaults are used.
+    zelvtest::writeText (configFile(), "<ZELV_CONFIG version=\"04010599\"><MIDI ControlMidiChannel=\"3\"><MIDI_CONF_1 name=\"Cut");
     auto& core = join (first);
+    core.readConfig();
+    EXPECT_FALSE (configFile().exists());
+    EXPECT_EQ (choice ("MIDI_CONTROL_CHANNEL").getSelectedValue(), 1);
+    EXPECT_EQ (core.getConfiguration (0)->confName->getText(), "configuration 1");
+    ASSERT_EQ (notices.notices().size(), 1u);
+    EXPECT_TRUE (notices.notices()[0].text.contains ("zelv_config.xml.bad-"));
+
     registerAssignments (core);
     core.findMidiAssignment ("GAIN")->setNumber (5);
     core.writeConfig();
@@ -409,13 +418,13 @@ TEST_F (MidiMapperCoreTest, AConfigurationFileThatIsNotOursIsKeptAsideAndTheSett
     }
 
     const auto aside = folders.userData().findChildFiles (juce::File::findFiles, false, "zelv_config.xml.bad-*");
-    ASSERT_EQ (aside.size(), 3);
-    EXPECT_EQ (notices.notices().size(), 3u);
+    ASSERT_EQ (aside.size(), 4);
+    EXPECT_EQ (notices.notices().size(), 4u);
 
     // One that appears between two checks is kept aside before it is written over.
     zelvtest::writeText (configFile(), "not ours");
     core.writeConfig();
-    EXPECT_EQ (folders.userData().findChildFiles (juce::File::findFiles, false, "zelv_config.xml.bad-*").size(), 4);
+    EXPECT_EQ (folders.userData().findChildFiles (juce::File::findFiles, false, "zelv_config.xml.bad-*").size(), 5);
     EXPECT_NE (juce::parseXML (configFile()), nullptr);
 }
 

@@ -152,6 +152,20 @@ double centsBetween (double frequency, double reference)
     return 1200.0 * std::log2 (frequency / reference);
 }
 
+double toneAmplitude (const float* data, int count, double sampleRate, double frequency)
+{
+    double re = 0.0, im = 0.0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const double phase = juce::MathConstants<double>::twoPi * frequency * i / sampleRate;
+        re += data[i] * std::cos (phase);
+        im += data[i] * std::sin (phase);
+    }
+
+    return count > 0 ? 2.0 * std::sqrt (re * re + im * im) / count : 0.0;
+}
+
 double rms (const float* data, int count)
 {
     if (count <= 0)

@@ -80,5 +80,7 @@ std::unique_ptr<juce::XmlElement> noteElement (const juce::String& instrument, c
 // between samples; 0 with fewer than two crossings.
 double zeroCrossingFrequency (const float* data, int count, double sampleRate);
 double centsBetween (double frequency, double reference);
+// The amplitude of the sine of that frequency in the signal (a single-bin Fourier sum).
+double toneAmplitude (const float* data, int count, double sampleRate, double frequency);
 double rms (const float* data, int count);
 }

@@ -410,3 +410,39 @@ TEST (ZelvGenericEffect, EveryEffectFallsSilentAfterALoudBurst)
         EXPECT_LT (seconds, 60.0) << "effect " << index;
     }
 }
+
+TEST (ZelvGenericEffect, AnUnknownTypeSelectsNothingAndReadsNoCustomValues)
+{
+    EffectChain chain;
+    juce::XmlElement flanger ("FLANGER");
+    flanger.setAttribute ("TYPE", 7);
+    flanger.setAttribute ("MIX", 20.0);
+    flanger.setAttribute ("TIME", 2.5);
+    chain.flanger->readXml (flanger, 3);
+    EXPECT_EQ (chain.list (FLANGER_LIST).getSelectedValue(), -1);
+    EXPECT_DOUBLE_EQ (chain.real (FLANGER_MIX).getDoubleValue(), 20.0);  // read before the type
+    EXPECT_DOUBLE_EQ (chain.real (FLANGER_DELAY).getDoubleValue(), 1.0);
+    EXPECT_TRUE (chain.real (FLANGER_DELAY).isHidden());
+
+    juce::XmlElement humanize ("HUMANIZE");
+    humanize.setAttribute ("HUMANIZETYPE", 0);
+    humanize.setAttribute ("HUMANIZEPITCH", 50.0);
+    chain.humanize->readXml (humanize, 3);
+    EXPECT_EQ (chain.list (HUMANIZE_LIST).getSelectedValue(), -1);
+    EXPECT_DOUBLE_EQ (chain.real (HUMANIZE_TONE).getDoubleValue(), 0.0);
+}
+
+TEST (ZelvGenericEffect, ParametersOutliveTheirEffectsSafely)
+{
+    ZelvInstanceParameterManager registry { nullptr, nullptr };
+    {
+        ZelvHumanizeFactors factors;
+        ZelvDelay delay (registry);
+        ZelvHumanize humanize (registry, factors);
+        EXPECT_EQ (registry.getDoubleParameter (DELAY_TIME)->getOwner(), &delay);
+    }
+    EXPECT_EQ (registry.getDoubleParameter (DELAY_TIME)->getOwner(), nullptr);
+    EXPECT_EQ (registry.getBoolParameter (HUMANIZE_ON)->getOwner(), nullptr);
+    registry.getDoubleParameter (DELAY_TIME)->setDoubleValue (0.2, false, false);  // reaches no deleted effect
+    registry.getBoolParameter (HUMANIZE_ON)->setBoolValue (true, false, false);
+}
