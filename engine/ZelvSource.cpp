@@ -16,15 +16,10 @@
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
 
-#if __has_include("engine/ZelvDroneSource.h") && __has_include("engine/EffectSource.h") && __has_include("engine/Metronome.h")
- #define ZELV_ENGINE_VOICES 1
- #include "engine/EffectSource.h"
- #include "engine/Metronome.h"
- #include "engine/ZelvChanterSource.h"
- #include "engine/ZelvDroneSource.h"
-#else
- #define ZELV_ENGINE_VOICES 0
-#endif
+#include "engine/EffectSource.h"
+#include "engine/Metronome.h"
+#include "engine/ZelvChanterSource.h"
+#include "engine/ZelvDroneSource.h"
 
 #include "engine/effects/ZelvDelay.h"
 #include "engine/effects/ZelvEQ.h"
@@ -81,7 +76,7 @@ ZelvSource::ZelvSource (ZelvContext& c)
     droneBuffer.setSize (2, initialBufferSize);
     auxiliaryBuffer.setSize (2, initialBufferSize);
     workBlockSize = initialBufferSize;
-    keyboardEvents.ensureSize (4096);
+    keyboardState.addListener (&keyboardQueue);
 
     globalSettings = context.globalSettings;
     registry = context.getParameterRegistry();
@@ -115,13 +110,11 @@ ZelvSource::ZelvSource (ZelvContext& c)
 
     midiMapper = context.midiMapper;
 
-#if ZELV_ENGINE_VOICES
     if (standalone && globalSettings != nullptr)
     {
         auto* package = library->addMemoryPackage (BinaryData::metronome_package_zip, BinaryData::metronome_package_zipSize);
         metronome = new Metronome (*globalSettings, package, this);
     }
-#endif
 
     presets->setRenderMuted (false);
     presetName->setValue ("no_preset_loaded", false);
@@ -163,11 +156,10 @@ ZelvSource::~ZelvSource()
         saveLocalAdjustments();
 
     const StructuralChange change (*this);
+    keyboardState.removeListener (&keyboardQueue);
     presets.reset();
     deleteVoices();
-#if ZELV_ENGINE_VOICES
     delete metronome;
-#endif
     metronome = nullptr;
     for (auto it = effects.rbegin(); it != effects.rend(); ++it)
         delete *it;
@@ -291,10 +283,8 @@ void ZelvSource::parameterChanged (ZelvParameter* p)
 
     if (p == tempered)
     {
-#if ZELV_ENGINE_VOICES
         if (chanter != nullptr)
             chanter->setTempered (tempered->getBoolValue());
-#endif
         saveLocalAdjustments();
     }
 
@@ -372,10 +362,8 @@ void ZelvSource::confirmationAnswered (int answer)
 //==============================================================================
 double ZelvSource::referenceFrequency() const
 {
-#if ZELV_ENGINE_VOICES
     if (chanter != nullptr)
         return chanter->getReferenceFrequency();
-#endif
     return 440.0;
 }
 
@@ -399,12 +387,10 @@ void ZelvSource::applyTuning (double factor, bool fromUser)
     if (std::abs (factor - tuningFactor.load()) > 1.0e-6)
     {
         tuningFactor = factor;
-#if ZELV_ENGINE_VOICES
         if (chanter != nullptr)
             chanter->setTuningFactor (factor);
         if (drones != nullptr)
             drones->setTuningFactor (factor);
-#endif
     }
 
     fondTuning->setSnappedValue (reference * factor, true, false);
@@ -418,10 +404,8 @@ void ZelvSource::applyTransposition (bool)
 {
     const auto t = (int) tone->getDoubleValue(); // towards zero: 2.7 is 2, -2.7 is -2
 
-#if ZELV_ENGINE_VOICES
     if (chanter != nullptr)
         chanter->setTransposition (t);
-#endif
 
     if (midiMapper != nullptr)
     {
@@ -429,10 +413,8 @@ void ZelvSource::applyTransposition (bool)
         midiMapper->updateChanterMapping();
     }
 
-#if ZELV_ENGINE_VOICES
     if (drones != nullptr)
         drones->setTransposition (t);
-#endif
 
     applyTuning (tuningFactor.load(), false);
 }
@@ -442,7 +424,6 @@ void ZelvSource::setDronesOn (bool on, bool shortStart)
     if (droneOnGen->getBoolValue() != on)
         droneOnGen->setBoolValue (on, true, false);
 
-#if ZELV_ENGINE_VOICES
     if (drones != nullptr)
     {
         if (on)
@@ -450,9 +431,6 @@ void ZelvSource::setDronesOn (bool on, bool shortStart)
         else
             drones->stopAllNotes();
     }
-#else
-    juce::ignoreUnused (shortStart);
-#endif
 
     if (on)
         startArmedAudioRecording();
@@ -462,10 +440,8 @@ void ZelvSource::setDronesOn (bool on, bool shortStart)
 
 void ZelvSource::stopChanter()
 {
-#if ZELV_ENGINE_VOICES
     if (chanter != nullptr)
         chanter->stopAllNotes();
-#endif
     waitingForFirstNote = true;
     currentNote = -1;
     stopAudioRecording (false);
@@ -503,29 +479,19 @@ void ZelvSource::tapDelayTempo()
 //==============================================================================
 bool ZelvSource::chanterSounding() const
 {
-#if ZELV_ENGINE_VOICES
     return chanter != nullptr && chanter->isSounding();
-#else
-    return false;
-#endif
 }
 
 bool ZelvSource::dronesSounding() const
 {
-#if ZELV_ENGINE_VOICES
     return drones != nullptr && drones->isSounding();
-#else
-    return false;
-#endif
 }
 
 void ZelvSource::deleteVoices()
 {
-#if ZELV_ENGINE_VOICES
     delete valve;
     delete drones;
     delete chanter;
-#endif
     valve = nullptr;
     drones = nullptr;
     chanter = nullptr;
@@ -533,7 +499,6 @@ void ZelvSource::deleteVoices()
 
 void ZelvSource::fillInstrumentLists()
 {
-#if ZELV_ENGINE_VOICES
     if (drones == nullptr || chanter == nullptr)
         return;
 
@@ -547,7 +512,6 @@ void ZelvSource::fillInstrumentLists()
         for (auto& name : package->chanterFiles)
             chanter->loadInstrument (name, package);
     }
-#endif
 }
 
 void ZelvSource::initialiseInstruments (bool rescanLibrary)
@@ -571,12 +535,10 @@ void ZelvSource::initialiseInstruments (bool rescanLibrary)
 
     deleteVoices();
 
-#if ZELV_ENGINE_VOICES
     chanter = new ZelvChanterSource (context);
     drones = new ZelvDroneSource (context, chanter);
     auto* valvePackage = library->addMemoryPackage (BinaryData::valve_package_zip, BinaryData::valve_package_zipSize);
     valve = new EffectSource (chanter, drones, *registry, valvePackage);
-#endif
 
     const auto rememberedName = presetName->getText();
 
@@ -613,13 +575,11 @@ void ZelvSource::prepareToPlay (int block, double rate)
     recorder->setSampleRate (rate);
     reset (rate);
 
-#if ZELV_ENGINE_VOICES
     for (auto* voice : { (ZelvVoiceSource*) chanter, (ZelvVoiceSource*) drones, (ZelvVoiceSource*) valve })
         if (voice != nullptr)
             voice->prepareToPlay (block, rate);
     if (metronome != nullptr)
         metronome->prepareToPlay (block, rate);
-#endif
 
     for (auto* effect : effects)
     {
@@ -669,6 +629,30 @@ ZelvSource::StructuralChange::~StructuralChange()
 bool ZelvSource::isRenderMuted() const
 {
     return presets->isRenderSilent();
+}
+
+//==============================================================================
+void ZelvSource::KeyboardQueue::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)
+{
+    push (juce::MidiMessage::noteOn (channel, note, velocity));
+}
+
+void ZelvSource::KeyboardQueue::handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity)
+{
+    push (juce::MidiMessage::noteOff (channel, note, velocity));
+}
+
+void ZelvSource::KeyboardQueue::push (const juce::MidiMessage& message)
+{
+    const auto scope = fifo.write (1);
+    if (scope.blockSize1 > 0)
+        messages[(size_t) scope.startIndex1] = message;
+}
+
+void ZelvSource::KeyboardQueue::drainInto (juce::MidiBuffer& midi)
+{
+    const auto scope = fifo.read (fifo.getNumReady());
+    scope.forEach ([&] (int index) { midi.addEvent (messages[(size_t) index], 0); });
 }
 
 //==============================================================================
@@ -821,7 +805,7 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
     }
 
     // 5. On-screen keyboard.
-    keyboardState.processNextMidiBuffer (midi, 0, n, true);
+    keyboardQueue.drainInto (midi);
 
     // 6. Delay tap clock.
     if (delay != nullptr)
@@ -901,17 +885,12 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
     }
 
     // 17. The chanter's note.
-#if ZELV_ENGINE_VOICES
     const bool playable = h != -1 && chanter != nullptr && chanter->hasNote (h);
-#else
-    const bool playable = false;
-#endif
 
     if (playable)
     {
         if (waitingForFirstNote.load())
         {
-#if ZELV_ENGINE_VOICES
             chanter->startVoice (true);
             if (droneAutoOnOff->getBoolValue() && drones != nullptr)
             {
@@ -919,21 +898,18 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
                 if (! droneOnGen->getBoolValue())
                     droneOnGen->setBoolValue (true, true, false);
             }
-#endif
             waitingForFirstNote = false;
             startArmedAudioRecording();
         }
 
         if (h != currentNote.load())
         {
-#if ZELV_ENGINE_VOICES
             if (currentNote.load() != -1)
             {
                 previousNote = currentNote.load();
                 chanter->noteOff (currentNote.load(), 0);
             }
             chanter->noteOn (h, 0);
-#endif
         }
 
         releasedSamples = 0.0;
@@ -945,10 +921,8 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
         if (currentNote.load() != -1)
         {
             previousNote = currentNote.load();
-#if ZELV_ENGINE_VOICES
             if (chanter != nullptr)
                 chanter->noteOff (currentNote.load(), 0);
-#endif
         }
         currentNote = -1;
         publishNote (-1);
@@ -961,7 +935,6 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
 
         if (releasedSamples / rate > holdTime)
         {
-#if ZELV_ENGINE_VOICES
             if (chanter != nullptr)
                 chanter->stopAllNotes();
             if (droneAutoOnOff->getBoolValue())
@@ -971,7 +944,6 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
                 if (droneOnGen->getBoolValue())
                     droneOnGen->setBoolValue (false, true, false);
             }
-#endif
             waitingForFirstNote = true;
             releasedSamples = 0.0;
             stopAudioRecording (false);
@@ -998,10 +970,8 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
     const bool bendNow = std::abs (w - 1.0) > 1.0e-6 || humanizeOn->getBoolValue();
     if (bendNow || bendApplied)
     {
-#if ZELV_ENGINE_VOICES
         if (chanter != nullptr)
             chanter->setTuningFactor (w * tuningFactor.load() * humanizeFactors.pitch.load());
-#endif
     }
     bendApplied = bendNow;
 
@@ -1019,17 +989,14 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
 
     const auto humanizeVolumeNow = humanizeFactors.volume.load();
 
-#if ZELV_ENGINE_VOICES
     const juce::AudioSourceChannelInfo chanterInfo (&chanterBuffer, 0, n);
 
     // 23. Chanter.
     if (chanter->isSounding())
         chanter->renderBlock (chanterInfo, n, 0);
-#endif
     humanize->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
     vibrato->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
 
-#if ZELV_ENGINE_VOICES
     // 24. Second voice.
     const auto presence = (float) chanterSecondPresence->getDoubleValue();
     if (chanter->isSounding())
@@ -1049,7 +1016,6 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
                 chanterBuffer.addFrom (ch, 0, auxiliaryBuffer, ch, 0, n, valveGain);
         }
     }
-#endif
 
     // 26. Chanter chain.
     delay->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
@@ -1057,11 +1023,9 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
     chanterEqualiser->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
 
     // 27. Drones.
-#if ZELV_ENGINE_VOICES
     if (drones->isSounding())
         drones->renderBlock (juce::AudioSourceChannelInfo (&droneBuffer, 0, n), n, 0);
     else
-#endif
         droneBuffer.clear (0, n);
     droneReverb->process (droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), n);
     droneEqualiser->process (droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), n);
@@ -1089,7 +1053,6 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
     recorder->writeAudio (output, n);
 
     // 33. Metronome, never recorded.
-#if ZELV_ENGINE_VOICES
     if (metronome != nullptr && metronomeOn->getBoolValue())
     {
         metronome->render (auxiliaryBuffer, n);
@@ -1097,7 +1060,6 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
             for (int ch = 0; ch < numOutputChannels; ++ch)
                 output.addFrom (ch, 0, auxiliaryBuffer, ch, 0, n, volumeValue);
     }
-#endif
 
     // 34. Meters.
     updateMeters (output, numOutputChannels, n);
@@ -1129,119 +1091,74 @@ void ZelvSource::setStateFromXml (const juce::XmlElement* state)
 
 void ZelvSource::writeChanterXml (juce::XmlElement& preset)
 {
-#if ZELV_ENGINE_VOICES
     chanter->writeVoiceXml (preset);
     chanter->writeXml (preset);
-#else
-    juce::ignoreUnused (preset);
-#endif
 }
 
 void ZelvSource::writeDronesXml (juce::XmlElement& preset)
 {
-#if ZELV_ENGINE_VOICES
     drones->writeVoiceXml (preset);
-#else
-    juce::ignoreUnused (preset);
-#endif
 }
 
 bool ZelvSource::readChanterVoiceXml (const juce::XmlElement& voice)
 {
     const StructuralChange change (*this);
-#if ZELV_ENGINE_VOICES
     return chanter->readVoiceXml (voice);
-#else
-    juce::ignoreUnused (voice);
-    return true;
-#endif
 }
 
 bool ZelvSource::readDronesVoiceXml (const juce::XmlElement& voice)
 {
     const StructuralChange change (*this);
-#if ZELV_ENGINE_VOICES
     return drones->readVoiceXml (voice);
-#else
-    juce::ignoreUnused (voice);
-    return true;
-#endif
 }
 
 bool ZelvSource::readSecondVoiceXml (const juce::XmlElement& secondVoice)
 {
     const StructuralChange change (*this);
-#if ZELV_ENGINE_VOICES
     return chanter->readXml (&secondVoice);
-#else
-    juce::ignoreUnused (secondVoice);
-    return true;
-#endif
 }
 
 void ZelvSource::setChanterTempered (bool shouldBeTempered)
 {
-#if ZELV_ENGINE_VOICES
     const StructuralChange change (*this);
     chanter->setTempered (shouldBeTempered);
-#else
-    juce::ignoreUnused (shouldBeTempered);
-#endif
 }
 
 void ZelvSource::resetSecondVoiceHarmony()
 {
-#if ZELV_ENGINE_VOICES
     const StructuralChange change (*this);
     chanter->selectHarmony (0);
     chanter->rebuildHarmonyNotes();
-#endif
 }
 
 void ZelvSource::setVoicesTransposition (int halfTones)
 {
-#if ZELV_ENGINE_VOICES
     chanter->setTransposition (halfTones);
     drones->setTransposition (halfTones);
-#else
-    juce::ignoreUnused (halfTones);
-#endif
 }
 
 void ZelvSource::readChanterNotesXml (const juce::XmlElement& voice)
 {
     const StructuralChange change (*this);
-#if ZELV_ENGINE_VOICES
     chanter->readNotesXml (voice);
-#else
-    juce::ignoreUnused (voice);
-#endif
 }
 
 void ZelvSource::readDronesNotesXml (const juce::XmlElement& voice)
 {
     const StructuralChange change (*this);
-#if ZELV_ENGINE_VOICES
     drones->readNotesXml (voice);
-#else
-    juce::ignoreUnused (voice);
-#endif
 }
 
 void ZelvSource::matchChanterFundamental()
 {
-#if ZELV_ENGINE_VOICES
     const StructuralChange change (*this);
     chanter->matchFundamental();
-#endif
 }
 
 void ZelvSource::alignDronesToChanter()
 {
-#if ZELV_ENGINE_VOICES
     const StructuralChange change (*this);
     drones->alignToChanter (*chanter);
-#endif
 }
 
 void ZelvSource::resetEffectsToDefaults()

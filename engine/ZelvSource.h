@@ -10,6 +10,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -260,7 +261,20 @@ private:
     std::atomic<float> velocityGain { 1.0f };
     double releasedSamples = 0.0, silenceSeconds = idleSeconds;
     bool bendApplied = false;
-    juce::MidiBuffer keyboardEvents;
+
+    // The on-screen keyboards' notes, handed to the render without a lock.
+    struct KeyboardQueue : public juce::MidiKeyboardState::Listener
+    {
+        void handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+        void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+        void push (const juce::MidiMessage& message);
+        void drainInto (juce::MidiBuffer& midi);
+
+        static constexpr int capacity = 256;
+        juce::AbstractFifo fifo { capacity };
+        std::array<juce::MidiMessage, capacity> messages;
+    };
+    KeyboardQueue keyboardQueue;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvSource)
 };

@@ -80,7 +80,8 @@ TEST_F (ZelvContextTest, LibraryHoldsTheFactoryPackagesBeforeTheUserPackages)
 
     const auto context = ZelvContext::createForTest ({});
     ASSERT_NE (context->library, nullptr);
-    ASSERT_EQ (context->library->getNumPackages(), 2);
+    // The two folders, then the engine's embedded valve-noise package.
+    ASSERT_EQ (context->library->getNumPackages(), 3);
     EXPECT_THAT (std::vector<juce::String> (context->library->getPackage (0)->droneFiles.begin(),
                                             context->library->getPackage (0)->droneFiles.end()),
                  ElementsAre ("factory.DRO"));
