@@ -16,6 +16,7 @@ EffectSource::EffectSource (ZelvChanterSource* chanterVoice, ZelvDroneSource* dr
 {
     ON = claim (registry.getBoolParameter (ZelvIds::VALVE_ON));
     VOLUME = claim (registry.getDoubleParameter (ZelvIds::VALVE_VOLUME));
+    presetModified = claim (registry.getBoolParameter (ZelvIds::PRESET_MODIFIED), false);
     sounding = false;
     elapsed = 0.0f;
     interval = (float) (random.nextInt (5) + 5);
@@ -55,6 +56,5 @@ void EffectSource::parameterChanged (ZelvParameter* parameter)
         if (auto* note = getNote (0))
             note->setGain ((float) VOLUME->getDoubleValue());
 
-    if (auto* modified = registry.getBoolParameter (ZelvIds::PRESET_MODIFIED))
-        modified->setBoolValue (true, false, false);
+    markPresetModified();
 }

@@ -376,6 +376,7 @@ bool ZelvChanterSource::loadInstrument (const juce::String& entryName, ZelvLibra
         return false;
 
     CHANTER_LIST->addItem (getNumInstruments(), instruments.getLast()->getName());
+    CHANTER_LIST->notifyItemsChanged();
     return true;
 }
 

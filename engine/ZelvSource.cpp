@@ -6,6 +6,8 @@
 #include "engine/ZelvLibraryPackage.h"
 #include "engine/SampleNote.h"
 #include "midi/MidiMapper.h"
+#include "midi/MidiMapperCore.h"
+#include "params/PresetGroup.h"
 #include "params/ZelvBoolParameter.h"
 #include "params/ZelvCommonParameterManager.h"
 #include "params/ZelvDoubleParameter.h"
@@ -853,8 +855,8 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
     }
 
     // 11. The mapper's text of the last event.
-    if (eventCount > 0 && midiMapper != nullptr && midiMapper->hasLastEventText())
-        midiLastEvent->setValue (midiMapper->getLastEventText(), true);
+    if (eventCount > 0 && midiMapper != nullptr)
+        midiMapper->publishLastEvent();
 
     // 12. Preset hand-over: the running timer loads it after its delay.
     presets->renderBlockStarted();
@@ -1184,10 +1186,87 @@ void ZelvSource::writeEffectsXml (juce::XmlElement& preset)
 void ZelvSource::setMidiTransposition (int halfTones)
 {
     if (midiMapper != nullptr)
+        midiMapper->setTransposition (halfTones);
+}
+
+void ZelvSource::writePresetMidiXml (juce::XmlElement& preset)
+{
+    if (midiMapper != nullptr)
+        midiMapper->writePresetMidiXml (preset);
+}
+
+void ZelvSource::readPresetMidiXml (const juce::XmlElement& midi)
+{
+    if (midiMapper != nullptr)
+        midiMapper->readPresetMidiXml (midi);
+}
+
+int ZelvSource::getChanterModeId() const
+{
+    return midiMapper != nullptr ? midiMapper->getChanterModeId() : 0;
+}
+
+void ZelvSource::setChanterMode (int modeId)
+{
+    if (midiMapper != nullptr)
+        midiMapper->setChanterMode (modeId);
+}
+
+void ZelvSource::resetChanterTransposer()
+{
+    if (midiMapper != nullptr)
+        midiMapper->resetChanterTransposer();
+}
+
+int ZelvSource::getProgramChange() const
+{
+    return midiMapper != nullptr ? midiMapper->getProgramChange() : -1;
+}
+
+void ZelvSource::setProgramChange (const juce::String& name, int program)
+{
+    if (auto* core = MidiMapperCore::instance())
+        core->setProgramChange (name, program, true);
+    if (midiMapper != nullptr)
+        midiMapper->updateProgramChangeDisplay();
+}
+
+void ZelvSource::clearProgramChange()
+{
+    if (midiMapper != nullptr)
+        midiMapper->clearProgramChange();
+}
+
+int ZelvSource::getCurrentPresetId() const
+{
+    return presets->getCurrentPresetId();
+}
+
+bool ZelvSource::chanterHasNote (int midiNote) const
+{
+    return chanter != nullptr && chanter->hasNote (midiNote);
+}
+
+std::vector<MidiProgramChangeList::PresetGroup> ZelvSource::getPresetGroups() const
+{
+    std::vector<MidiProgramChangeList::PresetGroup> groups;
+    const auto& list = presets->getList();
+
+    for (int g = 0; g < list.getNumGroups(); ++g)
     {
-        midiMapper->transposition = halfTones;
-        midiMapper->updateChanterMapping();
+        const auto* group = list.getGroup (g);
+        MidiProgramChangeList::PresetGroup names { group->name, {} };
+
+        for (const auto* entry : group->entries)
+        {
+            const auto name = PresetGroup::entryName (*entry);
+            names.presetNames.add (name.isEmpty() ? juce::String ("DEFAULT") : name);
+        }
+
+        groups.push_back (std::move (names));
     }
+
+    return groups;
 }
 
 void ZelvSource::resumeNote (int note)

@@ -2,6 +2,7 @@
 
 #include "engine/ZelvRecorder.h"
 #include "engine/effects/ZelvHumanizeFactors.h"
+#include "midi/MidiMapperEngine.h"
 #include "params/ZelvParameterOwner.h"
 #include "params/ZelvPresetEngine.h"
 #include "ui/ConfirmationDialogCallbackHandler.h"
@@ -57,7 +58,8 @@ class ZelvSource : public juce::MidiMessageCollector,
                    public ZelvParameterOwner,
                    public juce::ChangeListener,
                    public ConfirmationDialogCallbackHandler,
-                   public ZelvPresetEngine
+                   public ZelvPresetEngine,
+                   public MidiMapperEngine
 {
 public:
     static constexpr int presetHandOverMilliseconds = 100;
@@ -82,8 +84,8 @@ public:
     void applyTuning (double factor, bool fromUser) override;
     void retune();
     void applyTransposition (bool quiet);
-    void setDronesOn (bool on, bool shortStart);
-    void stopChanter();
+    void setDronesOn (bool on, bool shortStart) override;
+    void stopChanter() override;
     void applyOutputType();
     void tapDelayTempo();
 
@@ -113,9 +115,15 @@ public:
     // requests (any thread; loaded on the message thread once a block has been rendered), the host
     // state and the local adjustments.
     ZelvPresetSelection& getPresetSelection() const noexcept { return *presets; }
-    int findPresetIdByName (const juce::String& name) const;
+    int findPresetIdByName (const juce::String& name) const override;
     void requestPreset (int presetId);
     int getPendingPresetId() const;
+
+    // What the MIDI mapper asks of the engine.
+    int getCurrentPresetId() const override;
+    void setPendingPresetId (int presetId) override { requestPreset (presetId); }
+    bool chanterHasNote (int midiNote) const override;
+    std::vector<MidiProgramChangeList::PresetGroup> getPresetGroups() const override;
     void saveLocalAdjustments();
     std::unique_ptr<juce::XmlElement> createStateXml() const;
     void setStateFromXml (const juce::XmlElement* state);
@@ -139,6 +147,14 @@ public:
     void readEffectsXml (const juce::XmlElement& child, int version) override;
     void writeEffectsXml (juce::XmlElement& preset) override;
     void setMidiTransposition (int halfTones) override;
+    void writePresetMidiXml (juce::XmlElement& preset) override;
+    void readPresetMidiXml (const juce::XmlElement& midi) override;
+    int getChanterModeId() const override;
+    void setChanterMode (int modeId) override;
+    void resetChanterTransposer() override;
+    int getProgramChange() const override;
+    void setProgramChange (const juce::String& presetName, int program) override;
+    void clearProgramChange() override;
     int getSoundingNote() const override { return currentNote.load(); }
     void resumeNote (int note) override;
     void showMessage (const juce::String& titleKey, const juce::String& textKey) override;

@@ -495,6 +495,9 @@ void ZelvVoiceSource::setNoteSample (int noteIndex, int packageIndex, int sample
     {
         note.setDefinition (instrument->getSample (sampleIndex), packageIndex, sampleIndex, instrument->getName());
 
+        if (auto* resampler = row.resamplers[noteIndex])
+            resampler->requestFlush(); // nothing of the old sample is heard after the new one starts
+
         // Another sample may have been recorded at another rate.
         if (juce::isPositiveAndBelow (noteIndex, row.baseRatios.size()))
             row.baseRatios.set (noteIndex, baseRatioOf (note));

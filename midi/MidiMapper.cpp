@@ -1,45 +1,42 @@
 #include "midi/MidiMapper.h"
 
-#include "engine/ZelvContext.h"
-#include "engine/ZelvSource.h"
-#include "params/ZelvBoolParameter.h"
-#include "params/ZelvDoubleParameter.h"
-#include "params/ZelvInstanceParameterManager.h"
-#include "params/ZelvParameterIds.h"
+#include "midi/MidiMapperEngine.h"
 
-MidiMapper::MidiMapper (ZelvContext& context, ZelvaneAudioProcessor*)
+MidiMapper::MidiMapper (ZelvContext& owningContext, juce::AudioProcessor* owningProcessor)
+    : context (owningContext), processor (owningProcessor)
 {
-    auto* registry = context.getParameterRegistry();
-    jassert (registry != nullptr);
-    pitchbendEmphasizer = registry->getDoubleParameter (ZelvIds::PITCHBEND_EMPHASIZER);
-    pitchbendRange = registry->getDoubleParameter (ZelvIds::MIDI_PITCHBEND_RANGE);
-    pitchbendUp = registry->getDoubleParameter (ZelvIds::PITCHBENDUP);
-    pitchbendDown = registry->getDoubleParameter (ZelvIds::PITCHBENDDOWN);
-    droneOnGen = registry->getBoolParameter (ZelvIds::DRONE_ON_GEN);
 }
 
 MidiMapper::~MidiMapper() = default;
 
+void MidiMapper::setSource (MidiMapperEngine* newEngine) { engine = newEngine; }
+
 bool MidiMapper::processMidiMessage (juce::MidiMessage& message)
 {
-    if (message.isNoteOnOrOff())
-        return true;
-
-    if (message.isPitchWheel() && pitchbendUp != nullptr && pitchbendDown != nullptr)
-    {
-        const auto offset = message.getPitchWheelValue() - 8192;
-        pitchbendUp->setDoubleValue (offset > 0 ? offset / 8191.0 : 0.0, true, false);
-        pitchbendDown->setDoubleValue (offset < 0 ? -offset / 8192.0 : 0.0, true, false);
-    }
-
-    return false;
+    return message.isNoteOnOrOff();
 }
 
 void MidiMapper::panic()
 {
-    if (source != nullptr)
-        source->stopChanter();
-
-    if (droneOnGen != nullptr)
-        droneOnGen->setBoolValue (false, false, false);
+    if (engine != nullptr)
+        engine->stopChanter();
 }
+
+bool MidiMapper::handleControlMessage (const juce::MidiMessage&) { return false; }
+bool MidiMapper::hasLastEventText() const { return false; }
+juce::String MidiMapper::getLastEventText() const { return {}; }
+void MidiMapper::publishLastEvent() {}
+void MidiMapper::setChanterMode (int) {}
+int MidiMapper::getChanterModeId() const { return -1; }
+void MidiMapper::resetChanterTransposer() {}
+void MidiMapper::updateChanterMapping() {}
+void MidiMapper::setTransposition (int semitones) { transposition = semitones; }
+void MidiMapper::readPresetMidiXml (const juce::XmlElement&) {}
+void MidiMapper::writePresetMidiXml (juce::XmlElement&) const {}
+int MidiMapper::getProgramChange() const { return -1; }
+void MidiMapper::clearProgramChange() {}
+MidiChanterConfiguration* MidiMapper::getCurrentConfiguration() { return nullptr; }
+void MidiMapper::applyDroneStartMode() {}
+void MidiMapper::rebuildConfigurationList() {}
+void MidiMapper::clearProgramChangeValue() {}
+void MidiMapper::updateProgramChangeDisplay() {}

@@ -9,7 +9,7 @@
 #include "params/ZelvDoubleParameter.h"
 #include "params/ZelvStringEnumParameter.h"
 
-#include "AllocationCounter.h"
+#include "RealTimeCheck.h"
 #include "InstrumentFixtures.h"
 #include "VoiceFixtures.h"
 
@@ -34,21 +34,8 @@ TEST (VoiceRenderAllocation, NoVoiceAllocatesWhileItRenders)
     EffectSource valve (&chanter, &drones, bed.registry(), &valvePackage);
     Metronome metronome (bed.globals(), &clickPackage, nullptr);
 
-    const auto voice = [] (const char* instrument, std::initializer_list<const char*> samples, bool chanterVoice)
-    {
-        juce::XmlElement element ("VOICE");
-        element.setAttribute ("ISCHANTER", chanterVoice ? 1 : 0);
-        element.setAttribute ("MONO", chanterVoice ? 1 : 0);
-        element.setAttribute ("FONDAMENTALE", 1);
-
-        for (const auto* sample : samples)
-            element.addChildElement (zelvtest::noteElement (instrument, sample, true).release());
-
-        return element;
-    };
-
-    ASSERT_TRUE (chanter.readVoiceXml (voice ("Pipes", { "N64", "N69", "N71", "N76" }, true)));
-    ASSERT_TRUE (drones.readVoiceXml (voice ("Drones", { "N45", "N57", "N64" }, false)));
+    ASSERT_TRUE (chanter.readVoiceXml (zelvtest::voiceElement ("Pipes", { "N64", "N69", "N71", "N76" }, true, 1)));
+    ASSERT_TRUE (drones.readVoiceXml (zelvtest::voiceElement ("Drones", { "N45", "N57", "N64" }, false)));
 
     constexpr int prepared = 256;
     for (auto* source : std::initializer_list<ZelvVoiceSource*> { &chanter, &drones, &valve, &metronome })
@@ -63,21 +50,29 @@ TEST (VoiceRenderAllocation, NoVoiceAllocatesWhileItRenders)
     drones.startVoice (true);
 
     juce::AudioBuffer<float> chanterBuffer (2, 1024), secondBuffer (2, 1024), droneBuffer (2, 1024), auxiliary (2, 1024);
-    size_t allocations = 0;
+    int allocations = 0, locks = 0;
 
     const auto renderEverything = [&] (int n)
     {
-        zelvtest::AllocationCounter counter;
-        chanter.renderBlock (juce::AudioSourceChannelInfo (&chanterBuffer, 0, n), n, 0);
-        chanter.renderRow (secondBuffer, 0, n, 1);
-        valve.render (auxiliary, n);
-        drones.renderBlock (juce::AudioSourceChannelInfo (&droneBuffer, 0, n), n, 0);
+        {
+            // The sampled voices take no lock either.
+            zelvtest::ScopedRealTimeCheck check;
+            chanter.renderBlock (juce::AudioSourceChannelInfo (&chanterBuffer, 0, n), n, 0);
+            chanter.renderRow (secondBuffer, 0, n, 1);
+            valve.render (auxiliary, n);
+            drones.renderBlock (juce::AudioSourceChannelInfo (&droneBuffer, 0, n), n, 0);
+            allocations += check.getAllocations();
+            locks += check.getLocks();
+        }
+
+        // The metronome publishes its beat, whose change message goes through JUCE's queue.
+        zelvtest::ScopedRealTimeCheck check;
         metronome.render (auxiliary, n);
-        allocations += counter.count();
+        allocations += check.getAllocations();
     };
 
     renderEverything (prepared); // the message queue and its first messages
-    allocations = 0;
+    allocations = locks = 0;
 
     const int notes[] = { 69, 71, 76, 64 };
 
@@ -101,12 +96,14 @@ TEST (VoiceRenderAllocation, NoVoiceAllocatesWhileItRenders)
 
     EXPECT_FALSE (chanter.isSounding());
     EXPECT_FALSE (drones.isSounding());
-    EXPECT_EQ (allocations, 0u);
-
+    if (zelvtest::ScopedRealTimeCheck::isAvailable())
     {
-        zelvtest::AllocationCounter counter;
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (locks, 0);
+
+        zelvtest::ScopedRealTimeCheck check;
         auto probe = std::make_unique<int> (1);
-        EXPECT_EQ (counter.count(), 1u) << "the counter sees allocations";
+        EXPECT_EQ (check.getAllocations(), 1) << "the counter sees allocations";
     }
 }
 }

@@ -121,7 +121,6 @@ TEST_F (ZelvContextTest, TheLastInstanceToCloseReleasesTheSharedSettings)
     EXPECT_EQ (ZelvCommonParameterManager::getReferenceCount(), 2);
     EXPECT_NE (first->source, second->source);
     EXPECT_NE (first->midiMapper, second->midiMapper);
-    EXPECT_EQ (first->midiMapper->getSource(), first->source);
 
     first.reset();
     EXPECT_EQ (ZelvCommonParameterManager::instance(), second->globalSettings);

@@ -8,11 +8,13 @@
 #include "params/ZelvStringParameter.h"
 
 #include "InstrumentFixtures.h"
+#include "MessagePump.h"
 #include "VoiceFixtures.h"
 
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <thread>
 
 using ::testing::EndsWith;
 
@@ -157,6 +159,19 @@ TEST_F (ZelvDroneSourceTest, TuningFactorRefreshesTheTuningsEvenWhenItBarelyMove
     drones->setTuningFactor (1.01);
     EXPECT_NEAR (tuning.getDoubleValue(), 111.1, 0.006); // on the step grid of its range
     EXPECT_NEAR (tuning.getMaximum(), 110.0 * 1.01 * 1.05, 1e-9);
+}
+
+TEST_F (ZelvDroneSourceTest, TuningFromTheAudioThreadRefreshesTheTextsOnTheMessageThread)
+{
+    readThreeDrones();
+    auto& tuning = drone<ZelvDoubleParameter> ("DRONE_TUNING_", 2);
+
+    std::thread audio ([this] { drones->setTuningFactor (1.02); });
+    audio.join();
+
+    EXPECT_NEAR (drones->getNoteFrequency (1), 224.4, 1e-9) << "the pitch follows at once";
+    EXPECT_NEAR (tuning.getDoubleValue(), 220.0, 1e-9) << "the parameters wait for the message thread";
+    EXPECT_TRUE (zelvtest::pumpUntil ([&] { return std::abs (tuning.getDoubleValue() - 224.4) < 0.006; }));
 }
 
 TEST_F (ZelvDroneSourceTest, TranspositionMovesTheDroneNotes)

@@ -60,12 +60,13 @@ FixtureSample loopedRamp (const juce::String& name, int note, int length, int st
     return sample;
 }
 
-FixtureInstrument sineChanter (const juce::String& entry, const juce::String& name, const std::vector<int>& notes, int bb3)
+FixtureInstrument sineChanter (const juce::String& entry, const juce::String& name, const std::vector<int>& notes, int bb3,
+                               double fileRate)
 {
     FixtureInstrument instrument { entry, name, bb3, {} };
 
     for (const int note : notes)
-        instrument.samples.push_back (loopedSine ("N" + juce::String (note), note, 440.0 * std::pow (2.0, (note - 69) / 12.0)));
+        instrument.samples.push_back (loopedSine ("N" + juce::String (note), note, 440.0 * std::pow (2.0, (note - 69) / 12.0), fileRate));
 
     return instrument;
 }
@@ -120,6 +121,20 @@ std::unique_ptr<juce::XmlElement> noteElement (const juce::String& instrument, c
         element->setAttribute ("ACTIVEATSTART", 1);
 
     return element;
+}
+
+juce::XmlElement voiceElement (const juce::String& instrument, const std::vector<juce::String>& samples, bool chanter,
+                               int reference)
+{
+    juce::XmlElement voice ("VOICE");
+    voice.setAttribute ("ISCHANTER", chanter ? 1 : 0);
+    voice.setAttribute ("MONO", chanter ? 1 : 0);
+    voice.setAttribute ("FONDAMENTALE", reference);
+
+    for (const auto& sample : samples)
+        voice.addChildElement (noteElement (instrument, sample, true).release());
+
+    return voice;
 }
 
 double zeroCrossingFrequency (const float* data, int count, double sampleRate)

@@ -49,10 +49,10 @@ struct FixtureInstrument
     std::vector<FixtureSample> samples;
 };
 
-// A chanter of looped sines, one sample "N<note>" per note at its tempered frequency from
+// An instrument of looped sines, one sample "N<note>" per note at its tempered frequency from
 // A = 440 Hz.
 FixtureInstrument sineChanter (const juce::String& entry, const juce::String& name, const std::vector<int>& notes,
-                               int bb3 = 70);
+                               int bb3 = 70, double fileRate = 48000.0);
 
 // The definition document of an instrument.
 juce::String instrumentDefinitionText (const FixtureInstrument& instrument);
@@ -75,6 +75,11 @@ private:
 // A NOTE element naming an instrument and sample, for the VOICE elements the tests read.
 std::unique_ptr<juce::XmlElement> noteElement (const juce::String& instrument, const juce::String& sample,
                                                bool activeAtStart = false);
+
+// A VOICE element of notes over the instrument's samples, every one active at start; a chanter's
+// is mono, another voice's not.
+juce::XmlElement voiceElement (const juce::String& instrument, const std::vector<juce::String>& samples, bool chanter,
+                               int reference = 0);
 
 // The frequency of a (roughly) periodic signal from its rising zero crossings, interpolated
 // between samples; 0 with fewer than two crossings.
