@@ -3,7 +3,9 @@
 #include "engine/InstrumentLoaderManager.h"
 #include "engine/ZelvFolders.h"
 #include "engine/ZelvLibrary.h"
+#include "engine/ZelvSource.h"
 #include "engine/ZelvaneAudioProcessor.h"
+#include "midi/MidiMapper.h"
 #include "params/NotationManager.h"
 #include "params/ZelvCommonParameterManager.h"
 #include "params/Translation.h"
@@ -73,13 +75,20 @@ ZelvContext::ZelvContext (ZelvaneAudioProcessor* owner, bool mainStage)
     notation = NotationManager::getInstance();
     globalSettings = ZelvCommonParameterManager::getInstance (juce::File (userDataFolder()), translation, notation);
     parameterRegistry = new ZelvInstanceParameterManager (translation, notation);
+    // The look-and-feel and the parameter chooser come with the editor.
     additionalInstruments = new InstrumentLoaderManager (*this);
+    midiMapper = new MidiMapper (*this, processor);
+    source = new ZelvSource (*this);
 }
 
 ZelvContext::~ZelvContext()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    delete source;
+    source = nullptr;
+    delete midiMapper;
+    midiMapper = nullptr;
     delete additionalInstruments;
     additionalInstruments = nullptr;
 

@@ -1,23 +1,28 @@
 #include "engine/ZelvaneAudioProcessor.h"
 
+#include "engine/ZelvContext.h"
 #include "engine/ZelvDeliverable.h"
+#include "engine/ZelvSource.h"
 #include "ui/ZelvaneAudioProcessorEditor.h"
-
-namespace
-{
-const char* const stateTag = "MYPLUGINSETTINGS";
-}
 
 ZelvaneAudioProcessor::ZelvaneAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    context = std::make_unique<ZelvContext> (this);
 }
 
-ZelvaneAudioProcessor::~ZelvaneAudioProcessor() = default;
+ZelvaneAudioProcessor::~ZelvaneAudioProcessor()
+{
+    // The context goes first, so its registry lets the host's parameters go before the base deletes them.
+    context.reset();
+}
 
 const juce::String ZelvaneAudioProcessor::getName() const { return "Zelvane"; }
 
-void ZelvaneAudioProcessor::prepareToPlay (double, int) {}
+void ZelvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    context->getSource()->prepareToPlay (maximumExpectedSamplesPerBlock, sampleRate);
+}
 
 void ZelvaneAudioProcessor::releaseResources() {}
 
@@ -30,7 +35,7 @@ void ZelvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         for (int channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
             buffer.clear (channel, 0, buffer.getNumSamples());
 
-    midi.clear();
+    context->getSource()->processBlock (buffer, midi);
 }
 
 double ZelvaneAudioProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -56,8 +61,8 @@ void ZelvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (ZelvDeliverable::isStandalone())
         return;
 
-    juce::XmlElement state (stateTag);
-    copyXmlToBinary (state, destData);
+    if (auto state = context->getSource()->createStateXml())
+        copyXmlToBinary (*state, destData);
 }
 
 void ZelvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -65,9 +70,9 @@ void ZelvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (ZelvDeliverable::isStandalone())
         return;
 
-    // The state's content is applied by the engine once it exists; until then only its form is checked.
-    auto state = getXmlFromBinary (data, sizeInBytes);
-    juce::ignoreUnused (state);
+    // A block that is not a state reaches the engine as no state at all.
+    const auto state = getXmlFromBinary (data, sizeInBytes);
+    context->getSource()->setStateFromXml (state.get());
 }
 
 bool ZelvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -2,8 +2,13 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The one audio processor of both deliverables (standalone program and VST3 instrument).
-// For now it declares the bus layout and answers the capability queries; it renders silence.
+#include <memory>
+
+class ZelvContext;
+
+// The one audio processor of both deliverables (standalone program and VST3 instrument). It
+// declares the bus layout, answers the capability queries, owns the instance's context, hands every
+// audio call to the engine and, in the plug-in, moves the instance state to and from the host.
 class ZelvaneAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -35,6 +40,11 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // The instance's context, for the editor.
+    ZelvContext& getContext() const noexcept { return *context; }
+
 private:
+    std::unique_ptr<ZelvContext> context;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvaneAudioProcessor)
 };

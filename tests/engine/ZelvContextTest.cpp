@@ -1,8 +1,10 @@
 #include "engine/ZelvContext.h"
 
+#include "midi/MidiMapper.h"
+#include "params/ZelvCommonParameterManager.h"
+
 #include "engine/ZelvLibrary.h"
 #include "params/Translation.h"
-#include "params/ZelvCommonParameterManager.h"
 #include "engine/ZelvaneAudioProcessor.h"
 #include "ui/ZelvUiHub.h"
 
@@ -78,7 +80,8 @@ TEST_F (ZelvContextTest, LibraryHoldsTheFactoryPackagesBeforeTheUserPackages)
 
     const auto context = ZelvContext::createForTest ({});
     ASSERT_NE (context->library, nullptr);
-    ASSERT_EQ (context->library->getNumPackages(), 2);
+    // The two folders, then the engine's embedded valve-noise package.
+    ASSERT_EQ (context->library->getNumPackages(), 3);
     EXPECT_THAT (std::vector<juce::String> (context->library->getPackage (0)->droneFiles.begin(),
                                             context->library->getPackage (0)->droneFiles.end()),
                  ElementsAre ("factory.DRO"));
@@ -106,10 +109,24 @@ TEST_F (ZelvContextTest, InstancesShareTheTextServicesAndOwnTheirRegistries)
     first.reset();
     EXPECT_EQ (second->getTranslation()->getLanguages().size(), 1);
     EXPECT_EQ (second->getTranslation()->translate ("_missing"), "_missing");
-    EXPECT_EQ (ZelvCommonParameterManager::getReferenceCount(), 1);
-    EXPECT_EQ (second->source, nullptr);
+    EXPECT_NE (second->source, nullptr);
+}
+
+TEST_F (ZelvContextTest, TheLastInstanceToCloseReleasesTheSharedSettings)
+{
+    auto first = ZelvContext::createForTest ({});
+    auto second = ZelvContext::createForTest ({});
+    ASSERT_NE (first->globalSettings, nullptr);
+    EXPECT_EQ (first->globalSettings, second->globalSettings);
+    EXPECT_EQ (ZelvCommonParameterManager::getReferenceCount(), 2);
+    EXPECT_NE (first->source, second->source);
+    EXPECT_NE (first->midiMapper, second->midiMapper);
+
+    first.reset();
+    EXPECT_EQ (ZelvCommonParameterManager::instance(), second->globalSettings);
     second.reset();
     EXPECT_EQ (ZelvCommonParameterManager::instance(), nullptr);
+    EXPECT_EQ (ZelvCommonParameterManager::getReferenceCount(), 0);
 }
 
 TEST_F (ZelvContextTest, DialogRequestsReachTheHubOnlyWhileAnEditorIsOpen)

@@ -6,6 +6,7 @@
 
 #include "RealTimeCheck.h"
 #include "MessagePump.h"
+#include "RealTimeCheck.h"
 #include "TempFolders.h"
 #include "TestDoubles.h"
 

@@ -1,6 +1,14 @@
 #include "engine/ZelvaneAudioProcessor.h"
 
+#include "engine/ZelvContext.h"
 #include "engine/ZelvDeliverable.h"
+#include "engine/ZelvFolders.h"
+#include "engine/ZelvSource.h"
+#include "params/ZelvDoubleParameter.h"
+#include "params/ZelvInstanceParameterManager.h"
+#include "params/ZelvParameterIds.h"
+
+#include "LibraryFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +16,81 @@ namespace
 {
 using Set = juce::AudioChannelSet;
 
-TEST (ZelvaneAudioProcessorTest, DeclaresOneStereoOutputAndNoInput)
+class ZelvaneAudioProcessorTest : public ::testing::Test
+{
+protected:
+    ZelvaneAudioProcessorTest()
+        : root (juce::File::createTempFile ("zelvprocessor")),
+          folders ({ zelvtest::builtFactoryLibrary(), root.getChildFile ("user"), root.getChildFile ("temp") })
+    {
+        root.getChildFile ("user").createDirectory();
+        root.getChildFile ("temp").createDirectory();
+    }
+
+    ~ZelvaneAudioProcessorTest() override { root.deleteRecursively(); }
+
+    juce::File root;
+    ZelvFolders::ScopedOverride folders;
+};
+
+juce::MemoryBlock stateBlock (const char* magic, juce::int32 length, const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.write (magic, 4);
+    out.writeInt (length);
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+TEST_F (ZelvaneAudioProcessorTest, StateRoundTripsAndBlocksThatAreNoStateChangeNothing)
+{
+    const ZelvDeliverable::ScopedForce plugin (ZelvDeliverable::Kind::plugin);
+    ZelvaneAudioProcessor processor;
+    auto* volume = processor.getContext().getParameterRegistry()->getDoubleParameter (ZelvIds::VOLUME);
+    volume->setDoubleValue (0.3, false, false);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    ASSERT_GT (state.getSize(), 8u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (state.getData()), 0x21324356u);  // "VC2!"
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "MYPLUGINSETTINGS");
+
+    for (const auto& notAState : { juce::MemoryBlock ("VC2!abc", 7), stateBlock ("VC3!", 100, "<MYPLUGINSETTINGS/>"),
+                                   stateBlock ("VC2!", 0, "<MYPLUGINSETTINGS/>"), stateBlock ("VC2!", -5, "<x/>") })
+    {
+        volume->setDoubleValue (0.3, false, false);
+        processor.setStateInformation (notAState.getData(), (int) notAState.getSize());
+        EXPECT_NEAR (volume->getDoubleValue(), 0.3, 1.0e-9) << "a null state applies no volume";
+    }
+
+    volume->setDoubleValue (0.9, false, false);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_NEAR (volume->getDoubleValue(), 0.3, 1.0e-6);
+
+    juce::MemoryBlock again;
+    processor.getStateInformation (again);
+    EXPECT_EQ (again, state);
+}
+
+TEST_F (ZelvaneAudioProcessorTest, TheStandaloneProgramKeepsNoHostState)
+{
+    const ZelvDeliverable::ScopedForce standalone (ZelvDeliverable::Kind::standalone);
+    ZelvaneAudioProcessor processor;
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    EXPECT_EQ (state.getSize(), 0u);
+
+    auto* volume = processor.getContext().getParameterRegistry()->getDoubleParameter (ZelvIds::VOLUME);
+    volume->setDoubleValue (0.25, false, false);
+    const auto block = stateBlock ("VC2!", 60, "<MYPLUGINSETTINGS VOLUME=\"0.9\"/>");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_NEAR (volume->getDoubleValue(), 0.25, 1.0e-9);
+}
+
+TEST_F (ZelvaneAudioProcessorTest, DeclaresOneStereoOutputAndNoInput)
 {
     ZelvaneAudioProcessor processor;
     EXPECT_EQ (processor.getName(), "Zelvane");
@@ -22,7 +104,7 @@ TEST (ZelvaneAudioProcessorTest, DeclaresOneStereoOutputAndNoInput)
     EXPECT_FALSE (processor.getProgramName (0).isEmpty());
 }
 
-TEST (ZelvaneAudioProcessorTest, AcceptsMonoOrStereoOutputWhateverTheInput)
+TEST_F (ZelvaneAudioProcessorTest, AcceptsMonoOrStereoOutputWhateverTheInput)
 {
     ZelvaneAudioProcessor processor;
 
@@ -40,46 +122,22 @@ TEST (ZelvaneAudioProcessorTest, AcceptsMonoOrStereoOutputWhateverTheInput)
     }
 }
 
-TEST (ZelvaneAudioProcessorTest, ClearsEveryOutputChannelAndConsumesMidi)
+TEST_F (ZelvaneAudioProcessorTest, ChannelsBeyondTheFirstTwoAreZeroAfterEveryBlock)
 {
     ZelvaneAudioProcessor processor;
     processor.prepareToPlay (48000.0, 256);
-
     juce::AudioBuffer<float> buffer (4, 256);
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, buffer.getNumSamples());
-
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 69, 0.8f), 0);
-    processor.processBlock (buffer, midi);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
 
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        EXPECT_EQ (buffer.getMagnitude (ch, 0, buffer.getNumSamples()), 0.0f) << "channel " << ch;
-}
-
-TEST (ZelvaneAudioProcessorTest, StandaloneKeepsNoHostState)
-{
-    ZelvDeliverable::ScopedForce standalone (ZelvDeliverable::Kind::standalone);
-    ZelvaneAudioProcessor processor;
-
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    EXPECT_EQ (state.getSize(), 0u);
-    processor.setStateInformation ("garbage", 7);
-}
-
-TEST (ZelvaneAudioProcessorTest, PluginStateIsJuceBinaryXml)
-{
-    ZelvDeliverable::ScopedForce plugin (ZelvDeliverable::Kind::plugin);
-    ZelvaneAudioProcessor processor;
-
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    ASSERT_GT (state.getSize(), 8u);
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (state.getData()), 0x21324356u);  // "VC2!"
-
-    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getTagName(), "MYPLUGINSETTINGS");
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int ch = 0; ch < 4; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 256);
+        processor.processBlock (buffer, midi);
+        midi.clear();
+        EXPECT_EQ (buffer.getMagnitude (2, 0, 256), 0.0f);
+        EXPECT_EQ (buffer.getMagnitude (3, 0, 256), 0.0f);
+    }
 }
 }

@@ -1,0 +1,1281 @@
+#include "engine/ZelvSource.h"
+
+#include "engine/ZelvContext.h"
+#include "engine/ZelvDeliverable.h"
+#include "engine/ZelvLibrary.h"
+#include "engine/ZelvLibraryPackage.h"
+#include "engine/SampleNote.h"
+#include "midi/MidiMapper.h"
+#include "midi/MidiMapperCore.h"
+#include "params/PresetGroup.h"
+#include "params/ZelvBoolParameter.h"
+#include "params/ZelvCommonParameterManager.h"
+#include "params/ZelvDoubleParameter.h"
+#include "params/ZelvInstanceParameterManager.h"
+#include "params/ZelvNoteParameter.h"
+#include "params/ZelvParameterIds.h"
+#include "params/ZelvPresetSelection.h"
+#include "params/ZelvStringEnumParameter.h"
+#include "params/ZelvStringParameter.h"
+
+#include "engine/EffectSource.h"
+#include "engine/Metronome.h"
+#include "engine/ZelvChanterSource.h"
+#include "engine/ZelvDroneSource.h"
+
+#include "engine/effects/ZelvDelay.h"
+#include "engine/effects/ZelvEQ.h"
+#include "engine/effects/ZelvFlanger.h"
+#include "engine/effects/ZelvGenericEffect.h"
+#include "engine/effects/ZelvHumanize.h"
+#include "engine/effects/ZelvReverb.h"
+#include "engine/effects/ZelvSpreader.h"
+#include "engine/effects/ZelvVibrato.h"
+
+#include <BinaryData.h>
+
+#include <cmath>
+
+using namespace ZelvIds;
+
+namespace
+{
+constexpr int initialBufferSize = 1024;
+
+enum OutputType
+{
+    stereoOutput = 1,
+    chanterLeftDroneRight = 2,
+    monoOutput = 3
+};
+
+template <typename ParameterType>
+ParameterType* claim (ParameterType* parameter, ZelvParameterOwner* owner)
+{
+    jassert (parameter != nullptr); // the catalogues hold every parameter the engine binds
+    if (parameter != nullptr && owner != nullptr)
+        parameter->setOwner (owner);
+    return parameter;
+}
+
+double rms (const juce::AudioBuffer<float>& buffer, int channel, int n)
+{
+    if (channel >= buffer.getNumChannels() || n <= 0)
+        return 0.0;
+
+    return buffer.getRMSLevel (channel, 0, n);
+}
+}
+
+//==============================================================================
+ZelvSource::ZelvSource (ZelvContext& c)
+    : context (c), standalone (ZelvDeliverable::isStandalone())
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    chanterBuffer.setSize (2, initialBufferSize);
+    secondVoiceBuffer.setSize (2, initialBufferSize);
+    droneBuffer.setSize (2, initialBufferSize);
+    auxiliaryBuffer.setSize (2, initialBufferSize);
+    workBlockSize = initialBufferSize;
+    keyboardState.addListener (&keyboardQueue);
+
+    globalSettings = context.globalSettings;
+    registry = context.getParameterRegistry();
+    translation = context.getTranslation();
+    library = context.library;
+    userFolder = ZelvContext::userDataFolder();
+
+    bindParameters();
+    presets = std::make_unique<ZelvPresetSelection> (*registry, *this, juce::File (userFolder));
+
+    recorder = std::make_unique<ZelvRecorder> (
+        ZelvRecorder::Parameters { audioRecorderIsRecording, audioRecorderAutoStop, playerIsRecording, metronomeOn,
+                                   metronomeTempo, playerLastFile, playerDetune },
+        translation, juce::File (ZelvContext::tempFolder()));
+    recorder->setOverwriteQuestion ([this]
+    {
+        context.showConfirmation ("_overwrite_tempo_confirmation", "_do_you_want_to_overwrite_your_temporory_recording",
+                                  "_yes", "_no", this);
+    });
+
+    // The chain, in creation order.
+    effects.push_back (chanterReverb = new ZelvReverb (*registry, true));
+    effects.push_back (droneReverb = new ZelvReverb (*registry, false));
+    effects.push_back (chanterEqualiser = new ZelvEQ (*registry, true));
+    effects.push_back (droneEqualiser = new ZelvEQ (*registry, false));
+    effects.push_back (spreader = new ZelvSpreader (*registry));
+    effects.push_back (delay = new ZelvDelay (*registry));
+    effects.push_back (flanger = new ZelvFlanger (*registry));
+    effects.push_back (vibrato = new ZelvVibrato (*registry));
+    effects.push_back (humanize = new ZelvHumanize (*registry, humanizeFactors));
+
+    midiMapper = context.midiMapper;
+
+    if (standalone && globalSettings != nullptr)
+    {
+        auto* package = library->addMemoryPackage (BinaryData::metronome_package_zip, BinaryData::metronome_package_zipSize);
+        metronome = new Metronome (*globalSettings, package, this);
+    }
+
+    presets->setRenderMuted (false);
+    presetName->setValue ("no_preset_loaded", false);
+
+    initialiseInstruments (false);
+
+    if (midiMapper != nullptr)
+        midiMapper->setSource (this);
+
+    if (standalone)
+        recorder->startWriterThread();
+
+    // The starting preset (or the local adjustments) is applied before the constructor returns;
+    // the preset selection's timer then watches the list and runs the later loads.
+    presets->runStartupLoad();
+}
+
+ZelvSource::~ZelvSource()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    {
+        const StructuralChange change (*this);
+        presets->setRenderMuted (true);
+    }
+
+    // The recorder flushes and closes a running recording before its thread stops, and deletes the
+    // temporary MIDI recording.
+    recorder.reset();
+
+    if (audioOutputType != nullptr)
+        audioOutputType->removeChangeListener (this);
+    if (metronomeBeat != nullptr)
+        metronomeBeat->removeChangeListener (this);
+    if (midiVelocity != nullptr)
+        midiVelocity->removeChangeListener (this);
+
+    if (standalone)
+        saveLocalAdjustments();
+
+    const StructuralChange change (*this);
+    keyboardState.removeListener (&keyboardQueue);
+    presets.reset();
+    deleteVoices();
+    delete metronome;
+    metronome = nullptr;
+    for (auto it = effects.rbegin(); it != effects.rend(); ++it)
+        delete *it;
+    effects.clear();
+    releaseParameters();
+}
+
+//==============================================================================
+void ZelvSource::bindParameters()
+{
+    auto& r = *registry;
+    jassert (globalSettings != nullptr);
+    auto& g = *globalSettings;
+
+    needInit = g.getBoolParameter (NEED_INIT);
+    automationOn = claim (r.getBoolParameter (AUTOMATION_ON), this);
+    volume = claim (r.getDoubleParameter (VOLUME), this);
+    balance = claim (r.getDoubleParameter (BALANCE), this);
+    gain = claim (r.getDoubleParameter (GAIN), this);
+    presetModified = claim (r.getBoolParameter (PRESET_MODIFIED), this);
+    presetUser = claim (r.getBoolParameter (PRESET_USER), this);
+    presetFactory = claim (r.getBoolParameter (PRESET_FACTORY), this);
+    presetName = claim (r.getStringParameter (PRESET_NAME), this);
+    presetImage = claim (r.getStringParameter (PRESET_IMAGE), this);
+    presetFolder = claim (r.getStringParameter (PRESET_FOLDER), this);
+    presetList = claim (r.getStringEnumParameter (PRESET_LIST), this);
+    presetFolderChooserList = claim (r.getStringEnumParameter (PRESET_FOLDER_CHOOSER_LIST), this);
+    presetChooserList = claim (r.getStringEnumParameter (PRESET_CHOOSER_LIST), this);
+    presetListPlug = claim (r.getStringEnumParameter (PRESET_LIST_PLUG), this);
+    override_ = claim (r.getBoolParameter (OVERRIDE), this);
+    la440 = claim (r.getBoolParameter (LA440), this);
+    la3Frequency = claim (r.getDoubleParameter (LA3_FREQUENCY), this);
+    tone = claim (r.getDoubleParameter (TONE), this);
+    tempered = claim (r.getBoolParameter (TEMPERED), this);
+    chtMute = claim (r.getBoolParameter (CHT_MUTE), this);
+    pitchbend = claim (r.getDoubleParameter (PITCHBEND), this);
+    pitchbendUp = claim (r.getDoubleParameter (PITCHBENDUP), this);
+    pitchbendDown = claim (r.getDoubleParameter (PITCHBENDDOWN), this);
+    droneOnGen = claim (r.getBoolParameter (DRONE_ON_GEN), this);
+    droneOnShort = claim (r.getBoolParameter (DRONE_ON_SHORT), this);
+    droneOn = claim (r.getBoolParameter (DRONE_ON), this);
+    droneOnPending = claim (r.getBoolParameter (DRONE_ON_PENDING), this);
+    fondTuning = claim (r.getDoubleParameter (FOND_TUNING), this);
+    levelLeft = claim (r.getDoubleParameter (LEVEL_LEFT), this);
+    levelRight = claim (r.getDoubleParameter (LEVEL_RIGHT), this);
+    playerIsRecording = claim (r.getBoolParameter (PLAYER_ISRECORDING), this);
+    audioRecorderAutoStop = claim (r.getBoolParameter (AUDIO_RECORDER_AUTO_STOP), this);
+    audioRecorderIsRecording = claim (r.getBoolParameter (AUDIO_RECORDER_ISRECORDING), this);
+    currentNoteParameter = claim (r.getNoteParameter (CURRENT_NOTE), this);
+    midiLastImportExport = claim (r.getStringParameter (MIDI_LAST_IMPORT_EXPORT), this);
+    nextNote = claim (r.getNoteParameter (NEXT_NOTE), this);
+
+    audioOutputType = g.getStringEnumParameter (AUDIO_OUTPUT_TYPE);
+    metronomeBeat = g.getDoubleParameter (METRONOME_BEAT);
+    midiVelocity = r.getBoolParameter (MIDI_VELOCITY);
+    audioOutputType->addChangeListener (this);
+    metronomeBeat->addChangeListener (this);
+    midiVelocity->addChangeListener (this);
+
+    pitchbendEmphasizer = r.getDoubleParameter (PITCHBEND_EMPHASIZER);
+    midiPitchbendRange = r.getDoubleParameter (MIDI_PITCHBEND_RANGE);
+    fondamental = r.getNoteParameter (FONDAMENTAL);
+    revChtOn = r.getBoolParameter (REV_CHT_ON);
+    revDroOn = r.getBoolParameter (REV_DRO_ON);
+    humanizeTone = r.getDoubleParameter (HUMANIZE_TONE);
+    humanizeVolume = r.getDoubleParameter (HUMANIZE_VOLUME);
+    humanizeRate = r.getDoubleParameter (HUMANIZE_RATE);
+    humanizeOn = r.getBoolParameter (HUMANIZE_ON);
+    spreadOn = r.getBoolParameter (SPREAD_ON);
+    metronomeOn = g.getBoolParameter (METRONOME_ON);
+    metronomeTempo = g.getDoubleParameter (METRONOME_TEMPO);
+    valveOn = r.getBoolParameter (VALVE_ON);
+    chanterSecondActive = r.getBoolParameter (CHANTER_SECOND_ACTIVE);
+    chanterSecondPresence = r.getDoubleParameter (CHANTER_SECOND_PRESENCE);
+    playerIsPlaying = r.getBoolParameter (PLAYER_ISPLAYING);
+    chanterList = r.getStringEnumParameter (CHANTER_LIST);
+    playerDetune = g.getDoubleParameter (PLAYER_DETUNE);
+    playerLastFile = g.getStringParameter (PLAYER_LAST_FILE);
+    droneAutoOnOff = r.getBoolParameter (DRONE_AUTO_ON_OFF);
+    midiHoldTime = r.getDoubleParameter (MIDI_HOLDTIME);
+    midiLastEvent = r.getStringParameter (MIDI_LAST_EVENT);
+}
+
+void ZelvSource::releaseParameters()
+{
+    // Parameters outliving the engine (host-visible ones the processor deletes) must not call it.
+    for (int i = 0; i < registry->getNumParameters(); ++i)
+        if (auto* p = registry->getParameter (i); p->getOwner() == this)
+            p->setOwner (nullptr);
+}
+
+//==============================================================================
+void ZelvSource::parameterChanged (ZelvParameter* p)
+{
+    if (p == volume)
+        presets->getHostState().scheduleSave();
+
+    if (p == la440)
+    {
+        if (la440->getBoolValue())
+        {
+            if (! override_->getBoolValue())
+                override_->setBoolValue (true, true, false);
+            la3Frequency->setSnappedValue (440.0, false, false);
+        }
+        else
+        {
+            if (override_->getBoolValue())
+                override_->setBoolValue (false, true, false);
+            applyTuning (1.0, false);
+        }
+        saveLocalAdjustments();
+    }
+
+    if (p == override_)
+    {
+        if (! override_->getBoolValue())
+            presetModified->setBoolValue (true, false, false);
+        saveLocalAdjustments();
+    }
+
+    if (p == tempered)
+    {
+        if (chanter != nullptr)
+            chanter->setTempered (tempered->getBoolValue());
+        saveLocalAdjustments();
+    }
+
+    if (p == nextNote)
+        pitchbend->setSnappedValue (1.0, true, false);
+
+    if (p == gain || p == balance)
+        presetModified->setBoolValue (true, false, false);
+
+    if (p == la3Frequency)
+    {
+        if (! override_->getBoolValue())
+            presetModified->setBoolValue (true, false, false);
+        else
+            presets->getHostState().scheduleSave();
+
+        const auto is440 = std::abs (la3Frequency->getDoubleValue() - 440.0) <= 0.001;
+        if (la440->getBoolValue() != is440)
+            la440->setBoolValue (is440, true, false);
+        retune();
+    }
+
+    if (p == tone)
+    {
+        applyTransposition (false);
+        presetModified->setBoolValue (true, false, false);
+    }
+
+    if (p == droneOnGen)
+    {
+        setDronesOn (droneOnGen->getBoolValue(), false);
+        if (! standalone && automationOn->getBoolValue() && droneOn->getBoolValue() != droneOnGen->getBoolValue())
+            droneOn->setBoolValue (droneOnGen->getBoolValue(), true, false);
+    }
+
+    const bool switchesAct = standalone || automationOn->getBoolValue();
+
+    if (p == droneOnShort && switchesAct)
+        setDronesOn (droneOnShort->getBoolValue(), true);
+
+    if (p == droneOn && switchesAct)
+        setDronesOn (droneOn->getBoolValue(), false);
+
+    if (p == audioRecorderIsRecording)
+        toggleAudioRecording();
+
+    if (p == playerIsRecording)
+        toggleMidiRecording();
+}
+
+void ZelvSource::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == metronomeBeat)
+    {
+        if (std::abs (metronomeBeat->getDoubleValue()) < 0.0001)
+            recorder->metronomeBeatRestarted();
+    }
+    else if (source == audioOutputType)
+    {
+        applyOutputType();
+    }
+    else if (source == midiVelocity)
+    {
+        if (! midiVelocity->getBoolValue())
+            velocityGain = 1.0f;
+    }
+}
+
+void ZelvSource::confirmationAnswered (int answer)
+{
+    if (answer == 1)
+        startMidiRecording();
+}
+
+//==============================================================================
+double ZelvSource::referenceFrequency() const
+{
+    if (chanter != nullptr)
+        return chanter->getReferenceFrequency();
+    return 440.0;
+}
+
+double ZelvSource::fundamentalToA() const
+{
+    return std::pow (2.0, (69 - fondamental->getNote()) / 12.0);
+}
+
+void ZelvSource::retune()
+{
+    applyTuning (la3Frequency->getDoubleValue() / (fundamentalToA() * referenceFrequency()), true);
+}
+
+void ZelvSource::applyTuning (double factor, bool fromUser)
+{
+    const auto reference = referenceFrequency();
+
+    if (override_->getBoolValue() && ! fromUser)
+        factor = la3Frequency->getDoubleValue() / reference / fundamentalToA();
+
+    if (std::abs (factor - tuningFactor.load()) > 1.0e-6)
+    {
+        tuningFactor = factor;
+        if (chanter != nullptr)
+            chanter->setTuningFactor (factor);
+        if (drones != nullptr)
+            drones->setTuningFactor (factor);
+    }
+
+    fondTuning->setSnappedValue (reference * factor, true, false);
+    la3Frequency->setSnappedValue (fundamentalToA() * reference * tuningFactor.load(), true, false);
+
+    if (fromUser && ! override_->getBoolValue())
+        presetModified->setBoolValue (true, false, false);
+}
+
+void ZelvSource::applyTransposition (bool)
+{
+    const auto t = (int) tone->getDoubleValue(); // towards zero: 2.7 is 2, -2.7 is -2
+
+    if (chanter != nullptr)
+        chanter->setTransposition (t);
+
+    if (midiMapper != nullptr)
+    {
+        midiMapper->transposition = t;
+        midiMapper->updateChanterMapping();
+    }
+
+    if (drones != nullptr)
+        drones->setTransposition (t);
+
+    applyTuning (tuningFactor.load(), false);
+}
+
+void ZelvSource::setDronesOn (bool on, bool shortStart)
+{
+    if (droneOnGen->getBoolValue() != on)
+        droneOnGen->setBoolValue (on, true, false);
+
+    if (drones != nullptr)
+    {
+        if (on)
+            drones->startVoice (! shortStart);
+        else
+            drones->stopAllNotes();
+    }
+
+    if (on)
+        startArmedAudioRecording();
+    else
+        stopAudioRecording (false);
+}
+
+void ZelvSource::stopChanter()
+{
+    if (chanter != nullptr)
+        chanter->stopAllNotes();
+    waitingForFirstNote = true;
+    currentNote = -1;
+    stopAudioRecording (false);
+}
+
+void ZelvSource::stopAudioRecording (bool force)
+{
+    recorder->stopAudioRecording (force, droneOnGen->getBoolValue() || chanterSounding());
+}
+
+void ZelvSource::applyOutputType()
+{
+    const auto type = audioOutputType->getSelectedValue();
+
+    if (type < chanterLeftDroneRight)
+    {
+        spreadOn->setEnabled (true);
+        SampleNote::firstChannelOnly = false;
+    }
+    else
+    {
+        if (spreadOn->getBoolValue())
+            spreadOn->setBoolValue (false, true, false);
+        spreadOn->setEnabled (false);
+        SampleNote::firstChannelOnly = true;
+    }
+}
+
+void ZelvSource::tapDelayTempo()
+{
+    if (delay != nullptr)
+        delay->tap();
+}
+
+//==============================================================================
+bool ZelvSource::chanterSounding() const
+{
+    return chanter != nullptr && chanter->isSounding();
+}
+
+bool ZelvSource::dronesSounding() const
+{
+    return drones != nullptr && drones->isSounding();
+}
+
+void ZelvSource::deleteVoices()
+{
+    delete valve;
+    delete drones;
+    delete chanter;
+    valve = nullptr;
+    drones = nullptr;
+    chanter = nullptr;
+}
+
+void ZelvSource::fillInstrumentLists()
+{
+    if (drones == nullptr || chanter == nullptr)
+        return;
+
+    for (int i = 0; i < library->getNumPackages(); ++i)
+    {
+        auto* package = library->getPackage (i);
+
+        for (auto& name : package->droneFiles)
+            drones->loadInstrument (name, package);
+
+        for (auto& name : package->chanterFiles)
+            chanter->loadInstrument (name, package);
+    }
+}
+
+void ZelvSource::initialiseInstruments (bool rescanLibrary)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const StructuralChange change (*this);
+    presets->setRenderMuted (true);
+
+    droneOnGen->setBoolValue (false, false, false);
+    presets->getHostState().setInitialised (false);
+
+    tuningFactor = 1.0;
+    velocityGain = 1.0f;
+    humanizeFactors.reset();
+    peakLeft = peakRight = 0.0f;
+    meterTime = 0.0;
+    silenceSeconds = idleSeconds;
+    holdTime = 0.1;
+    currentNote = -1;
+    waitingForFirstNote = true;
+
+    deleteVoices();
+
+    chanter = new ZelvChanterSource (context);
+    drones = new ZelvDroneSource (context, chanter);
+    auto* valvePackage = library->addMemoryPackage (BinaryData::valve_package_zip, BinaryData::valve_package_zipSize);
+    valve = new EffectSource (chanter, drones, *registry, valvePackage);
+
+    const auto rememberedName = presetName->getText();
+
+    if (rescanLibrary)
+        library->rescan();
+
+    fillInstrumentLists();
+    presets->readListsAndRequestStartPreset (*library, rememberedName);
+
+    applyOutputType();
+    presets->getHostState().setInitialised (true);
+}
+
+void ZelvSource::reloadInstruments (bool rescanLibrary)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const StructuralChange change (*this);
+    presets->setRenderMuted (true);
+    presets->getHostState().markStateChanged();
+    initialiseInstruments (rescanLibrary);
+    prepareToPlay (blockSize.load(), sampleRate.load());
+}
+
+void ZelvSource::prepareToPlay (int block, double rate)
+{
+    const StructuralChange change (*this);
+
+    if (rate <= 0.0)
+        rate = 44100.0;
+    block = juce::jmax (1, block);
+
+    sampleRate = rate;
+    blockSize = block;
+    recorder->setSampleRate (rate);
+    reset (rate);
+
+    for (auto* voice : { (ZelvVoiceSource*) chanter, (ZelvVoiceSource*) drones, (ZelvVoiceSource*) valve })
+        if (voice != nullptr)
+            voice->prepareToPlay (block, rate);
+    if (metronome != nullptr)
+        metronome->prepareToPlay (block, rate);
+
+    for (auto* effect : effects)
+    {
+        effect->setSampleRate (rate);
+        effect->setBlockSize (block);
+    }
+
+    ensureBufferSize (block);
+}
+
+void ZelvSource::ensureBufferSize (int n)
+{
+    for (auto* buffer : { &chanterBuffer, &secondVoiceBuffer, &droneBuffer, &auxiliaryBuffer })
+        if (buffer->getNumChannels() != 2 || buffer->getNumSamples() != 2 * n)
+            buffer->setSize (2, 2 * n, false, false, true);
+
+    workBlockSize = n;
+}
+
+void ZelvSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    juce::MidiBuffer dropped;
+    removeNextBlockOfMessages (dropped, info.numSamples);
+}
+
+//==============================================================================
+void ZelvSource::timerCallback()
+{
+    presets->tick();
+}
+
+ZelvSource::StructuralChange::StructuralChange (ZelvSource& s) : source (s)
+{
+    source.structuralChanges.fetch_add (1);
+
+    // A block that started before the change finishes first; later ones see the change and stay silent.
+    if (source.renderThread.load() != juce::Thread::getCurrentThreadId())
+        while (source.rendering.load())
+            juce::Thread::yield();
+}
+
+ZelvSource::StructuralChange::~StructuralChange()
+{
+    source.structuralChanges.fetch_sub (1);
+}
+
+bool ZelvSource::isRenderMuted() const
+{
+    return presets->isRenderSilent();
+}
+
+//==============================================================================
+void ZelvSource::KeyboardQueue::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)
+{
+    push (juce::MidiMessage::noteOn (channel, note, velocity));
+}
+
+void ZelvSource::KeyboardQueue::handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity)
+{
+    push (juce::MidiMessage::noteOff (channel, note, velocity));
+}
+
+void ZelvSource::KeyboardQueue::push (const juce::MidiMessage& message)
+{
+    const auto scope = fifo.write (1);
+    if (scope.blockSize1 > 0)
+        messages[(size_t) scope.startIndex1] = message;
+}
+
+void ZelvSource::KeyboardQueue::drainInto (juce::MidiBuffer& midi)
+{
+    const auto scope = fifo.read (fifo.getNumReady());
+    scope.forEach ([&] (int index) { midi.addEvent (messages[(size_t) index], 0); });
+}
+
+//==============================================================================
+float ZelvSource::levelToMeter (float level)
+{
+    const auto dB = (double) level < 1.0e-6 ? -60.0 : 20.0 * std::log ((double) level) / std::log (10.0);
+    return (float) juce::jmax (0.0, std::round ((dB + 21.0) * 7.0 / 21.0));
+}
+
+void ZelvSource::silence (juce::AudioBuffer<float>& output)
+{
+    if (! output.hasBeenCleared())
+        output.clear();
+}
+
+bool ZelvSource::isIdle (const juce::MidiBuffer& midi) const
+{
+    return midi.isEmpty() && ! playerIsPlaying->getBoolValue() && ! chanterSounding() && ! dronesSounding()
+           && presets->getPendingPresetId() == -1 && nextNote->getNote() == -1 && ! metronomeOn->getBoolValue()
+           && silenceSeconds > idleSeconds;
+}
+
+void ZelvSource::publishNote (int note)
+{
+    note = juce::jlimit (-2, 127, note);
+    if (currentNoteParameter->getNote() != note)
+        currentNoteParameter->setNote (note, false);
+}
+
+void ZelvSource::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi)
+{
+    const auto numOutputChannels = juce::jmin (2, output.getNumChannels());
+
+    if (numOutputChannels == 0 || output.getNumSamples() == 0)
+        return;
+
+    // Skips the block while the engine's structure changes.
+    renderThread = juce::Thread::getCurrentThreadId();
+    rendering.store (true);
+
+    if (structuralChanges.load() > 0)
+        silence (output);
+    else
+        renderBlock (output, midi, numOutputChannels);
+
+    rendering.store (false);
+}
+
+void ZelvSource::mixVoice (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& voice, float g,
+                           int numOutputChannels, int n, bool leftOnlyToRight)
+{
+    if (voice.hasBeenCleared())
+        return;
+
+    const auto type = audioOutputType->getSelectedValue();
+    const auto add = [&] (int destination, int source)
+    {
+        if (destination < numOutputChannels)
+            output.addFrom (destination, 0, voice, source, 0, n, g);
+    };
+
+    if (type == chanterLeftDroneRight)
+    {
+        add (leftOnlyToRight ? 1 : 0, 0);
+    }
+    else if (type == monoOutput)
+    {
+        add (0, 0);
+        add (1, 0);
+    }
+    else
+    {
+        add (0, 0);
+        add (1, 1);
+    }
+}
+
+void ZelvSource::updateMeters (const juce::AudioBuffer<float>& output, int numOutputChannels, int n)
+{
+    auto left = output.hasBeenCleared() ? 0.0f : (float) rms (output, 0, n);
+    auto right = output.hasBeenCleared() ? 0.0f : (float) rms (output, numOutputChannels > 1 ? 1 : 0, n);
+    const auto seconds = n / sampleRate.load();
+
+    if (left + right < 2.0e-6f)
+    {
+        left = right = 0.0f;
+        silenceSeconds += seconds;
+    }
+    else
+    {
+        silenceSeconds = 0.0;
+    }
+
+    meterTime += seconds;
+
+    if (meterTime > 0.1)
+    {
+        levelLeft->setSnappedValue (levelToMeter (peakLeft), true, false);
+        levelRight->setSnappedValue (levelToMeter (peakRight), true, false);
+        peakLeft = peakRight = 0.0f;
+        meterTime = 0.0;
+    }
+    else
+    {
+        peakLeft = juce::jmax (peakLeft, left);
+        peakRight = juce::jmax (peakRight, right);
+    }
+}
+
+void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int numOutputChannels)
+{
+    const int n = output.getNumSamples();
+    const auto rate = sampleRate.load();
+
+    // 1. Values of the block.
+    holdTime = midiHoldTime->getDoubleValue();
+    const auto volumeValue = (float) volume->getDoubleValue();
+    const auto gainValue = (float) gain->getDoubleValue();
+    auto balanceValue = (float) balance->getDoubleValue();
+    if (balanceValue < 0.1001f)
+        balanceValue = 0.0f;
+
+    // 2. The deferred save of the local adjustments is written by the message thread once due.
+
+    // 3. A preset being applied.
+    if (presets->isPresetLoading())
+    {
+        silence (output);
+        return;
+    }
+
+    // 4. The host's transport (plug-in).
+    if (! standalone)
+    {
+        const bool playing = context.isHostPlaying();
+
+        if (playing && ! automationOn->getBoolValue())
+        {
+            if (droneOn->getBoolValue() || droneOnShort->getBoolValue())
+                setDronesOn (true, true);
+        }
+        else if (! playing && automationOn->getBoolValue())
+        {
+            if (midiMapper != nullptr)
+                midiMapper->panic();
+        }
+
+        if (automationOn->getBoolValue() != playing)
+            automationOn->setBoolValue (playing, true, false);
+    }
+
+    // 5. On-screen keyboard.
+    keyboardQueue.drainInto (midi);
+
+    // 6. Delay tap clock.
+    if (delay != nullptr)
+        delay->advanceTapClock (n / rate);
+
+    // 7. Idle gate.
+    if (isIdle (midi))
+    {
+        silence (output);
+        if (levelLeft->getDoubleValue() != 0.0)
+            levelLeft->setSnappedValue (0.0, false, false);
+        if (levelRight->getDoubleValue() != 0.0)
+            levelRight->setSnappedValue (0.0, false, false);
+        peakLeft = peakRight = 0.0f;
+        meterTime = 0.0;
+        return;
+    }
+
+    // 8. MIDI recording, before any mapping.
+    recorder->recordMidi (midi);
+
+    // 9. The tune player's MIDI tunes would replace the block's events here.
+    int h = -2;
+
+    // 10. Events.
+    int eventCount = 0;
+
+    for (const auto metadata : midi)
+    {
+        ++eventCount;
+        auto message = metadata.getMessage();
+
+        if (midiMapper == nullptr || ! midiMapper->processMidiMessage (message))
+            continue;
+
+        if (message.isNoteOn())
+        {
+            h = message.getNoteNumber();
+            velocityGain = midiVelocity->getBoolValue() ? message.getVelocity() / 127.0f : 1.0f;
+        }
+        else if (message.isNoteOff (true) && message.getNoteNumber() == currentNote.load() && h == -2)
+        {
+            h = -1;
+        }
+    }
+
+    // 11. The mapper's text of the last event.
+    if (eventCount > 0 && midiMapper != nullptr)
+        midiMapper->publishLastEvent();
+
+    // 12. Preset hand-over: the running timer loads it after its delay.
+    presets->renderBlockStarted();
+
+    // 13. Instruments being (re)initialised, or the first load still to come.
+    if (presets->isRenderSilent())
+    {
+        silence (output);
+        return;
+    }
+
+    // 14. BWW tunes would give the chanter's note here.
+
+    // 15.
+    if (h == -2)
+        h = currentNote.load();
+
+    // 16. On-screen note requests.
+    if (const auto next = nextNote->getNote(); next >= 0)
+    {
+        h = next;
+        nextNote->setNote (-1, true);
+    }
+    if (nextNote->getNote() == -2)
+    {
+        h = -1;
+        nextNote->setNote (-1, true);
+    }
+
+    // 17. The chanter's note.
+    const bool playable = h != -1 && chanter != nullptr && chanter->hasNote (h);
+
+    if (playable)
+    {
+        if (waitingForFirstNote.load())
+        {
+            chanter->startVoice (true);
+            if (droneAutoOnOff->getBoolValue() && drones != nullptr)
+            {
+                drones->startVoice (false);
+                if (! droneOnGen->getBoolValue())
+                    droneOnGen->setBoolValue (true, true, false);
+            }
+            waitingForFirstNote = false;
+            startArmedAudioRecording();
+        }
+
+        if (h != currentNote.load())
+        {
+            if (currentNote.load() != -1)
+            {
+                previousNote = currentNote.load();
+                chanter->noteOff (currentNote.load(), 0);
+            }
+            chanter->noteOn (h, 0);
+        }
+
+        releasedSamples = 0.0;
+        currentNote = h;
+        publishNote (h);
+    }
+    else
+    {
+        if (currentNote.load() != -1)
+        {
+            previousNote = currentNote.load();
+            if (chanter != nullptr)
+                chanter->noteOff (currentNote.load(), 0);
+        }
+        currentNote = -1;
+        publishNote (-1);
+    }
+
+    // 18. Hold time.
+    if (! waitingForFirstNote.load() && currentNote.load() == -1)
+    {
+        releasedSamples += n;
+
+        if (releasedSamples / rate > holdTime)
+        {
+            if (chanter != nullptr)
+                chanter->stopAllNotes();
+            if (droneAutoOnOff->getBoolValue())
+            {
+                if (drones != nullptr)
+                    drones->stopAllNotes();
+                if (droneOnGen->getBoolValue())
+                    droneOnGen->setBoolValue (false, true, false);
+            }
+            waitingForFirstNote = true;
+            releasedSamples = 0.0;
+            stopAudioRecording (false);
+        }
+    }
+
+    // 19. Pitch bend.
+    double w = pitchbend->getDoubleValue();
+    {
+        double x = 0.0;
+        bool bent = false;
+
+        if (std::abs (pitchbendUp->getDoubleValue()) > 1.0e-6)
+            x = pitchbendUp->getDoubleValue(), bent = true;
+        else if (std::abs (pitchbendDown->getDoubleValue()) > 1.0e-6)
+            x = -pitchbendDown->getDoubleValue(), bent = true;
+
+        if (bent)
+            w = std::pow (2.0, (pitchbendEmphasizer->getDoubleValue() / 100.0 + 1.0) * x
+                                   * midiPitchbendRange->getDoubleValue() / 12.0);
+    }
+
+    // 20. The chanter's pitch: bend, tuning and humanize drift.
+    const bool bendNow = std::abs (w - 1.0) > 1.0e-6 || humanizeOn->getBoolValue();
+    if (bendNow || bendApplied)
+    {
+        if (chanter != nullptr)
+            chanter->setTuningFactor (w * tuningFactor.load() * humanizeFactors.pitch.load());
+    }
+    bendApplied = bendNow;
+
+    // 21. Longer blocks than the work buffers hold.
+    if (n > workBlockSize)
+        ensureBufferSize (n);
+
+    // 22.
+    if (! chanterBuffer.hasBeenCleared())
+        chanterBuffer.clear();
+    if (! droneBuffer.hasBeenCleared())
+        droneBuffer.clear();
+    secondVoiceBuffer.clear();
+    auxiliaryBuffer.clear();
+
+    const auto humanizeVolumeNow = humanizeFactors.volume.load();
+
+    const juce::AudioSourceChannelInfo chanterInfo (&chanterBuffer, 0, n);
+
+    // 23. Chanter.
+    if (chanter->isSounding())
+        chanter->renderBlock (chanterInfo, n, 0);
+    humanize->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
+    vibrato->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
+
+    // 24. Second voice.
+    const auto presence = (float) chanterSecondPresence->getDoubleValue();
+    if (chanter->isSounding())
+        chanter->renderBlock (juce::AudioSourceChannelInfo (&secondVoiceBuffer, 0, n), n, chanter->isMono() ? 1 : 0);
+    if (chanterSecondActive->getBoolValue() && n > 0 && ! secondVoiceBuffer.hasBeenCleared())
+        for (int ch = 0; ch < 2; ++ch)
+            chanterBuffer.addFrom (ch, 0, secondVoiceBuffer, ch, 0, n, presence);
+
+    // 25. Valve noise, kept clear of the humanize loudness drift.
+    if (valveOn->getBoolValue() && valve != nullptr)
+    {
+        valve->render (auxiliaryBuffer, n);
+        if (! auxiliaryBuffer.hasBeenCleared())
+        {
+            const auto valveGain = humanizeVolumeNow > 1.0e-6f ? 1.0f / humanizeVolumeNow : 1.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                chanterBuffer.addFrom (ch, 0, auxiliaryBuffer, ch, 0, n, valveGain);
+        }
+    }
+
+    // 26. Chanter chain.
+    delay->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
+    chanterReverb->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
+    chanterEqualiser->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
+
+    // 27. Drones.
+    if (drones->isSounding())
+        drones->renderBlock (juce::AudioSourceChannelInfo (&droneBuffer, 0, n), n, 0);
+    else
+        droneBuffer.clear (0, n);
+    droneReverb->process (droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), n);
+    droneEqualiser->process (droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), n);
+
+    // 28.
+    silence (output);
+
+    // 29. Chanter mix.
+    if (! chtMute->getBoolValue())
+        mixVoice (output, chanterBuffer, volumeValue * velocityGain.load() * gainValue * humanizeVolumeNow,
+                  numOutputChannels, n, false);
+
+    // 30. Drone mix.
+    if (! (chtMute->getBoolValue() && droneAutoOnOff->getBoolValue()) && balanceValue > 0.01f)
+        mixVoice (output, droneBuffer, balanceValue * volumeValue * gainValue, numOutputChannels, n, true);
+
+    // 31. Output chain.
+    if (numOutputChannels == 2)
+    {
+        flanger->process (output.getWritePointer (0), output.getWritePointer (1), n);
+        spreader->process (output.getWritePointer (0), output.getWritePointer (1), n);
+    }
+
+    // 32. Audio recorder.
+    recorder->writeAudio (output, n);
+
+    // 33. Metronome, never recorded.
+    if (metronome != nullptr && metronomeOn->getBoolValue())
+    {
+        metronome->render (auxiliaryBuffer, n);
+        if (! auxiliaryBuffer.hasBeenCleared())
+            for (int ch = 0; ch < numOutputChannels; ++ch)
+                output.addFrom (ch, 0, auxiliaryBuffer, ch, 0, n, volumeValue);
+    }
+
+    // 34. Meters.
+    updateMeters (output, numOutputChannels, n);
+
+    // 35.
+    recorder->advanceTime (n);
+}
+
+//==============================================================================
+int ZelvSource::findPresetIdByName (const juce::String& name) const
+{
+    return presets->getList().findPresetIdByName (name);
+}
+
+void ZelvSource::requestPreset (int presetId) { presets->requestPreset (presetId); }
+int ZelvSource::getPendingPresetId() const { return presets->getPendingPresetId(); }
+void ZelvSource::saveLocalAdjustments() { presets->getHostState().saveLocalAdjustments(); }
+
+std::unique_ptr<juce::XmlElement> ZelvSource::createStateXml() const
+{
+    return presets->getHostState().createStateXml();
+}
+
+void ZelvSource::setStateFromXml (const juce::XmlElement* state)
+{
+    const StructuralChange change (*this);
+    presets->getHostState().setStateFromXml (state);
+}
+
+void ZelvSource::writeChanterXml (juce::XmlElement& preset)
+{
+    chanter->writeVoiceXml (preset);
+    chanter->writeXml (preset);
+}
+
+void ZelvSource::writeDronesXml (juce::XmlElement& preset)
+{
+    drones->writeVoiceXml (preset);
+}
+
+bool ZelvSource::readChanterVoiceXml (const juce::XmlElement& voice)
+{
+    const StructuralChange change (*this);
+    return chanter->readVoiceXml (voice);
+}
+
+bool ZelvSource::readDronesVoiceXml (const juce::XmlElement& voice)
+{
+    const StructuralChange change (*this);
+    return drones->readVoiceXml (voice);
+}
+
+bool ZelvSource::readSecondVoiceXml (const juce::XmlElement& secondVoice)
+{
+    const StructuralChange change (*this);
+    return chanter->readXml (&secondVoice);
+}
+
+void ZelvSource::setChanterTempered (bool shouldBeTempered)
+{
+    const StructuralChange change (*this);
+    chanter->setTempered (shouldBeTempered);
+}
+
+void ZelvSource::resetSecondVoiceHarmony()
+{
+    const StructuralChange change (*this);
+    chanter->selectHarmony (0);
+    chanter->rebuildHarmonyNotes();
+}
+
+void ZelvSource::setVoicesTransposition (int halfTones)
+{
+    chanter->setTransposition (halfTones);
+    drones->setTransposition (halfTones);
+}
+
+void ZelvSource::readChanterNotesXml (const juce::XmlElement& voice)
+{
+    const StructuralChange change (*this);
+    chanter->readNotesXml (voice);
+}
+
+void ZelvSource::readDronesNotesXml (const juce::XmlElement& voice)
+{
+    const StructuralChange change (*this);
+    drones->readNotesXml (voice);
+}
+
+void ZelvSource::matchChanterFundamental()
+{
+    const StructuralChange change (*this);
+    chanter->matchFundamental();
+}
+
+void ZelvSource::alignDronesToChanter()
+{
+    const StructuralChange change (*this);
+    drones->alignToChanter (*chanter);
+}
+
+void ZelvSource::resetEffectsToDefaults()
+{
+    const StructuralChange change (*this);
+    for (auto* effect : effects)
+        effect->resetToDefaults();
+}
+
+void ZelvSource::readEffectsXml (const juce::XmlElement& child, int version)
+{
+    const StructuralChange change (*this);
+    for (auto* effect : effects)
+        effect->readXml (child, version);
+}
+
+void ZelvSource::writeEffectsXml (juce::XmlElement& preset)
+{
+    for (auto* effect : effects)
+        effect->writeXml (preset);
+}
+
+void ZelvSource::setMidiTransposition (int halfTones)
+{
+    if (midiMapper != nullptr)
+        midiMapper->setTransposition (halfTones);
+}
+
+void ZelvSource::writePresetMidiXml (juce::XmlElement& preset)
+{
+    if (midiMapper != nullptr)
+        midiMapper->writePresetMidiXml (preset);
+}
+
+void ZelvSource::readPresetMidiXml (const juce::XmlElement& midi)
+{
+    if (midiMapper != nullptr)
+        midiMapper->readPresetMidiXml (midi);
+}
+
+int ZelvSource::getChanterModeId() const
+{
+    return midiMapper != nullptr ? midiMapper->getChanterModeId() : 0;
+}
+
+void ZelvSource::setChanterMode (int modeId)
+{
+    if (midiMapper != nullptr)
+        midiMapper->setChanterMode (modeId);
+}
+
+void ZelvSource::resetChanterTransposer()
+{
+    if (midiMapper != nullptr)
+        midiMapper->resetChanterTransposer();
+}
+
+int ZelvSource::getProgramChange() const
+{
+    return midiMapper != nullptr ? midiMapper->getProgramChange() : -1;
+}
+
+void ZelvSource::setProgramChange (const juce::String& name, int program)
+{
+    if (auto* core = MidiMapperCore::instance())
+        core->setProgramChange (name, program, true);
+    if (midiMapper != nullptr)
+        midiMapper->updateProgramChangeDisplay();
+}
+
+void ZelvSource::clearProgramChange()
+{
+    if (midiMapper != nullptr)
+        midiMapper->clearProgramChange();
+}
+
+int ZelvSource::getCurrentPresetId() const
+{
+    return presets->getCurrentPresetId();
+}
+
+bool ZelvSource::chanterHasNote (int midiNote) const
+{
+    return chanter != nullptr && chanter->hasNote (midiNote);
+}
+
+std::vector<MidiProgramChangeList::PresetGroup> ZelvSource::getPresetGroups() const
+{
+    std::vector<MidiProgramChangeList::PresetGroup> groups;
+    const auto& list = presets->getList();
+
+    for (int g = 0; g < list.getNumGroups(); ++g)
+    {
+        const auto* group = list.getGroup (g);
+        MidiProgramChangeList::PresetGroup names { group->name, {} };
+
+        for (const auto* entry : group->entries)
+        {
+            const auto name = PresetGroup::entryName (*entry);
+            names.presetNames.add (name.isEmpty() ? juce::String ("DEFAULT") : name);
+        }
+
+        groups.push_back (std::move (names));
+    }
+
+    return groups;
+}
+
+void ZelvSource::resumeNote (int note)
+{
+    if (note >= 0)
+        nextNote->setNote (note, true);
+}
+
+void ZelvSource::showMessage (const juce::String& titleKey, const juce::String& textKey)
+{
+    context.showMessage (titleKey, textKey);
+}

@@ -1,0 +1,296 @@
+#pragma once
+
+#include "engine/ZelvRecorder.h"
+#include "engine/effects/ZelvHumanizeFactors.h"
+#include "midi/MidiMapperEngine.h"
+#include "params/ZelvParameterOwner.h"
+#include "params/ZelvPresetEngine.h"
+#include "ui/ConfirmationDialogCallbackHandler.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class BWWandMIDIReader;
+class EffectSource;
+class Metronome;
+class MidiMapper;
+class Translation;
+class ZelvBoolParameter;
+class ZelvChanterSource;
+class ZelvCommonParameterManager;
+class ZelvContext;
+class ZelvDelay;
+class ZelvDoubleParameter;
+class ZelvDroneSource;
+class ZelvEQ;
+class ZelvFlanger;
+class ZelvGenericEffect;
+class ZelvHumanize;
+class ZelvInstanceParameterManager;
+class ZelvLibrary;
+class ZelvNoteParameter;
+class ZelvPresetSelection;
+class ZelvParameter;
+class ZelvReverb;
+class ZelvSpreader;
+class ZelvStringEnumParameter;
+class ZelvStringParameter;
+class ZelvVibrato;
+
+// The sound engine of one processor instance. It owns the voices (chanter with its second voice,
+// drones, valve noise, and in the standalone program the metronome), the effects chain, the work
+// buffers, the on-screen keyboard state and the recorder; it owns most per-instance parameters and
+// reacts to them, holds the preset hand-over and renders every audio block.
+//
+// Threads: construction, reactions from the user interface, the timer and every structural change
+// (voices replaced, instruments reloaded, a preset or state applied, buffers re-allocated) run on the
+// message thread, inside a StructuralChange. The render runs on the audio thread; it never waits for
+// a structural change: a block that meets one is silent.
+class ZelvSource : public juce::MidiMessageCollector,
+                   public juce::AudioSource,
+                   public juce::Timer,
+                   public ZelvParameterOwner,
+                   public juce::ChangeListener,
+                   public ConfirmationDialogCallbackHandler,
+                   public ZelvPresetEngine,
+                   public MidiMapperEngine
+{
+public:
+    static constexpr int presetHandOverMilliseconds = 100;
+    static constexpr double idleSeconds = 10.0;
+
+    explicit ZelvSource (ZelvContext& context);
+    ~ZelvSource() override;
+
+    // Audio side.
+    void processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi);
+    void prepareToPlay (int samplesPerBlockExpected, double rate) override;
+    void releaseResources() override {}
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+
+    // Reactions.
+    void parameterChanged (ZelvParameter* parameter) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void confirmationAnswered (int answer) override;
+    void timerCallback() override;
+
+    // Tuning, transposition, drones, output type.
+    void applyTuning (double factor, bool fromUser) override;
+    void retune();
+    void applyTransposition (bool quiet);
+    void setDronesOn (bool on, bool shortStart) override;
+    void stopChanter() override;
+    void applyOutputType();
+    void tapDelayTempo();
+
+    // Instruments.
+    void fillInstrumentLists();
+    void initialiseInstruments (bool rescanLibrary);
+    void reloadInstruments (bool rescanLibrary) override;
+    void ensureBufferSize (int numSamples);
+
+    // Recorder.
+    void toggleAudioRecording() { recorder->toggleAudioRecording(); }
+    void startArmedAudioRecording() { recorder->startArmedAudioRecording(); }
+    void stopAudioRecording (bool force);
+    bool hasAudioRecording() const { return recorder->hasAudioRecording(); }
+    void toggleMidiRecording() { recorder->toggleMidiRecording(); }
+    bool askOverwriteMidiRecording() { return recorder->askOverwriteMidiRecording(); }
+    void startMidiRecording() { recorder->startMidiRecording(); }
+    void stopMidiRecording() { recorder->stopMidiRecording(); }
+    bool isMidiRecordingLoaded() const { return recorder->isMidiRecordingLoaded(); }
+    void exportMidiRecording (const juce::File& destination) { recorder->exportMidiRecording (destination); }
+    void deleteMidiRecording() { recorder->deleteMidiRecording(); }
+    ZelvRecorder& getRecorder() const noexcept { return *recorder; }
+
+    BWWandMIDIReader* getTuneReader() const noexcept { return tuneReader; }
+
+    // Presets, held by the preset selection: the id of a listed preset by name (-1 when none),
+    // requests (any thread; loaded on the message thread once a block has been rendered), the host
+    // state and the local adjustments.
+    ZelvPresetSelection& getPresetSelection() const noexcept { return *presets; }
+    int findPresetIdByName (const juce::String& name) const override;
+    void requestPreset (int presetId);
+    int getPendingPresetId() const;
+
+    // What the MIDI mapper asks of the engine.
+    int getCurrentPresetId() const override;
+    void setPendingPresetId (int presetId) override { requestPreset (presetId); }
+    bool chanterHasNote (int midiNote) const override;
+    std::vector<MidiProgramChangeList::PresetGroup> getPresetGroups() const override;
+    void saveLocalAdjustments();
+    std::unique_ptr<juce::XmlElement> createStateXml() const;
+    void setStateFromXml (const juce::XmlElement* state);
+
+    // What the preset code asks of the engine (message thread).
+    void writeChanterXml (juce::XmlElement& preset) override;
+    void writeDronesXml (juce::XmlElement& preset) override;
+    bool readChanterVoiceXml (const juce::XmlElement& voice) override;
+    bool readDronesVoiceXml (const juce::XmlElement& voice) override;
+    bool readSecondVoiceXml (const juce::XmlElement& secondVoice) override;
+    void setChanterTempered (bool tempered) override;
+    void resetSecondVoiceHarmony() override;
+    void setVoicesTransposition (int halfTones) override;
+    void readChanterNotesXml (const juce::XmlElement& voice) override;
+    void readDronesNotesXml (const juce::XmlElement& voice) override;
+    void matchChanterFundamental() override;
+    void alignDronesToChanter() override;
+    double getGlobalTuningFactor() const override { return tuningFactor.load(); }
+    double getChanterReferenceFrequency() const override { return referenceFrequency(); }
+    void resetEffectsToDefaults() override;
+    void readEffectsXml (const juce::XmlElement& child, int version) override;
+    void writeEffectsXml (juce::XmlElement& preset) override;
+    void setMidiTransposition (int halfTones) override;
+    void writePresetMidiXml (juce::XmlElement& preset) override;
+    void readPresetMidiXml (const juce::XmlElement& midi) override;
+    int getChanterModeId() const override;
+    void setChanterMode (int modeId) override;
+    void resetChanterTransposer() override;
+    int getProgramChange() const override;
+    void setProgramChange (const juce::String& presetName, int program) override;
+    void clearProgramChange() override;
+    int getSoundingNote() const override { return currentNote.load(); }
+    void resumeNote (int note) override;
+    void showMessage (const juce::String& titleKey, const juce::String& textKey) override;
+
+    // The meter scale of a block's RMS level: 0 at -21 dB and below, 7 at 0 dB, one step per 3 dB.
+    static float levelToMeter (float level);
+
+    // Held while the engine's structure changes (voices replaced, instruments reloaded, a preset or
+    // state applied, buffers re-allocated): waits for a running block to end, and the render skips
+    // every block (silence) while one is held. Nestable; takes no lock.
+    class StructuralChange
+    {
+    public:
+        explicit StructuralChange (ZelvSource& s);
+        ~StructuralChange();
+
+    private:
+        ZelvSource& source;
+        JUCE_DECLARE_NON_COPYABLE (StructuralChange)
+    };
+
+    // Read by other parts of the instance.
+    juce::MidiKeyboardState keyboardState;
+    ZelvChanterSource* getChanter() const noexcept { return chanter; }
+    ZelvDroneSource* getDrones() const noexcept { return drones; }
+    EffectSource* getValve() const noexcept { return valve; }
+    ZelvLibrary* getLibrary() const noexcept { return library; }
+    double getTuningFactor() const noexcept { return tuningFactor.load(); }
+    double getSampleRate() const noexcept { return sampleRate.load(); }
+    int getBlockSize() const noexcept { return blockSize.load(); }
+    float getVelocityGain() const noexcept { return velocityGain.load(); }
+    int getCurrentNote() const noexcept { return currentNote.load(); }
+    bool isRenderMuted() const;
+
+private:
+    void bindParameters();
+    void releaseParameters();
+    void renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int numOutputChannels);
+    bool isIdle (const juce::MidiBuffer& midi) const;
+    bool chanterSounding() const;
+    bool dronesSounding() const;
+    void silence (juce::AudioBuffer<float>& output);
+    void publishNote (int note);
+    void mixVoice (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& voice, float gain,
+                   int numOutputChannels, int n, bool leftOnlyToRight);
+    void updateMeters (const juce::AudioBuffer<float>& output, int numOutputChannels, int n);
+    double referenceFrequency() const;
+    double fundamentalToA() const;
+    void deleteVoices();
+
+    ZelvContext& context;
+    ZelvCommonParameterManager* globalSettings = nullptr;
+    ZelvInstanceParameterManager* registry = nullptr;
+    Translation* translation = nullptr;
+    ZelvLibrary* library = nullptr;
+    MidiMapper* midiMapper = nullptr;
+    const bool standalone;
+
+
+    // Bound parameters.
+    ZelvBoolParameter *needInit = nullptr, *automationOn = nullptr, *presetModified = nullptr, *presetFactory = nullptr,
+                      *presetUser = nullptr, *override_ = nullptr, *la440 = nullptr, *tempered = nullptr,
+                      *chtMute = nullptr, *droneAutoOnOff = nullptr, *midiVelocity = nullptr, *droneOnGen = nullptr,
+                      *droneOnShort = nullptr, *droneOn = nullptr, *droneOnPending = nullptr, *humanizeOn = nullptr,
+                      *revChtOn = nullptr, *revDroOn = nullptr, *spreadOn = nullptr, *audioRecorderIsRecording = nullptr,
+                      *audioRecorderAutoStop = nullptr, *playerIsRecording = nullptr, *metronomeOn = nullptr,
+                      *valveOn = nullptr, *playerIsPlaying = nullptr, *chanterSecondActive = nullptr;
+    ZelvDoubleParameter *volume = nullptr, *balance = nullptr, *gain = nullptr, *la3Frequency = nullptr, *tone = nullptr,
+                        *pitchbend = nullptr, *pitchbendUp = nullptr, *pitchbendDown = nullptr,
+                        *pitchbendEmphasizer = nullptr, *midiPitchbendRange = nullptr, *fondTuning = nullptr,
+                        *levelLeft = nullptr, *levelRight = nullptr, *humanizeTone = nullptr, *humanizeVolume = nullptr,
+                        *humanizeRate = nullptr, *metronomeBeat = nullptr, *metronomeTempo = nullptr,
+                        *playerDetune = nullptr, *chanterSecondPresence = nullptr, *midiHoldTime = nullptr;
+    ZelvStringParameter *presetName = nullptr, *presetImage = nullptr, *presetFolder = nullptr,
+                        *midiLastImportExport = nullptr, *playerLastFile = nullptr, *midiLastEvent = nullptr;
+    ZelvStringEnumParameter *presetList = nullptr, *presetFolderChooserList = nullptr, *presetChooserList = nullptr,
+                            *presetListPlug = nullptr, *chanterList = nullptr, *audioOutputType = nullptr;
+    ZelvNoteParameter *currentNoteParameter = nullptr, *nextNote = nullptr, *fondamental = nullptr;
+
+    // Work buffers of the render.
+    juce::AudioBuffer<float> chanterBuffer, secondVoiceBuffer, droneBuffer, auxiliaryBuffer;
+    int workBlockSize = 0;
+
+    std::unique_ptr<ZelvRecorder> recorder;
+
+    // Voices (replaced by initialiseInstruments, inside a structural change).
+    ZelvChanterSource* chanter = nullptr;
+    ZelvDroneSource* drones = nullptr;
+    EffectSource* valve = nullptr;
+    Metronome* metronome = nullptr;
+    BWWandMIDIReader* tuneReader = nullptr;
+
+    // Effects, in creation order in effects.
+    std::vector<ZelvGenericEffect*> effects;  // owned
+    ZelvReverb *chanterReverb = nullptr, *droneReverb = nullptr;
+    ZelvEQ *chanterEqualiser = nullptr, *droneEqualiser = nullptr;
+    ZelvSpreader* spreader = nullptr;
+    ZelvDelay* delay = nullptr;
+    ZelvFlanger* flanger = nullptr;
+    ZelvVibrato* vibrato = nullptr;
+    ZelvHumanize* humanize = nullptr;
+
+    std::unique_ptr<ZelvPresetSelection> presets;
+
+    // The guard of the render against structural changes.
+    std::atomic<int> structuralChanges { 0 };
+    std::atomic<bool> rendering { false };
+    std::atomic<juce::Thread::ThreadID> renderThread { nullptr };
+
+    std::atomic<double> tuningFactor { 1.0 };
+    juce::String userFolder;
+    double meterTime = 0.0;
+    float peakLeft = 0.0f, peakRight = 0.0f;
+    ZelvHumanizeFactors humanizeFactors;
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<int> blockSize { 512 };
+    std::atomic<bool> waitingForFirstNote { true };
+    std::atomic<int> currentNote { -1 }, previousNote { -1 };
+    double holdTime = 0.1;
+    std::atomic<float> velocityGain { 1.0f };
+    double releasedSamples = 0.0, silenceSeconds = idleSeconds;
+    bool bendApplied = false;
+
+    // The on-screen keyboards' notes, handed to the render without a lock.
+    struct KeyboardQueue : public juce::MidiKeyboardState::Listener
+    {
+        void handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+        void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+        void push (const juce::MidiMessage& message);
+        void drainInto (juce::MidiBuffer& midi);
+
+        static constexpr int capacity = 256;
+        juce::AbstractFifo fifo { capacity };
+        std::array<juce::MidiMessage, capacity> messages;
+    };
+    KeyboardQueue keyboardQueue;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvSource)
+};

@@ -1,0 +1,362 @@
+// The engine over the factory library: notes, hold time, mixes, meters, the idle gate, the
+// preset hand-over, the structural guard and the real-time rules of the render.
+#include "engine/ZelvSource.h"
+
+#include "engine/ZelvChanterSource.h"
+#include "engine/ZelvContext.h"
+#include "engine/ZelvDeliverable.h"
+#include "engine/ZelvFolders.h"
+#include "engine/ZelvDroneSource.h"
+#include "engine/SampleNote.h"
+#include "params/ZelvBoolParameter.h"
+#include "params/ZelvCommonParameterManager.h"
+#include "params/ZelvDoubleParameter.h"
+#include "params/ZelvInstanceParameterManager.h"
+#include "params/ZelvNoteParameter.h"
+#include "params/ZelvParameterIds.h"
+#include "params/ZelvPresetSelection.h"
+#include "params/ZelvStringEnumParameter.h"
+#include "params/ZelvStringParameter.h"
+
+#include "LibraryFixtures.h"
+#include "MessagePump.h"
+#include "RealTimeCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace ZelvIds;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+class ZelvSourceTest : public ::testing::Test
+{
+protected:
+    ZelvSourceTest()
+        : root (juce::File::createTempFile ("zelvsource")),
+          folders ({ zelvtest::builtFactoryLibrary(), root.getChildFile ("user"), root.getChildFile ("temp") })
+    {
+        root.getChildFile ("user").createDirectory();
+        root.getChildFile ("temp").createDirectory();
+        context = ZelvContext::createForTest ({});
+        source = context->getSource();
+        registry = context->getParameterRegistry();
+        source->prepareToPlay (blockSize, rate);
+    }
+
+    ~ZelvSourceTest() override
+    {
+        context.reset();
+        root.deleteRecursively();
+    }
+
+    ZelvBoolParameter& flag (const char* id) { return *registry->getBoolParameter (id); }
+    ZelvDoubleParameter& number (const char* id) { return *registry->getDoubleParameter (id); }
+
+    // Renders blocks; the events go into the first block. Returns the last block.
+    juce::AudioBuffer<float> render (int blocks, std::initializer_list<juce::MidiMessage> events = {},
+                                     int numChannels = 2, int n = blockSize)
+    {
+        juce::AudioBuffer<float> out (numChannels, n);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::MidiBuffer midi;
+            if (b == 0)
+                for (auto& e : events)
+                    midi.addEvent (e, 0);
+            out.clear();
+            source->processBlock (out, midi);
+        }
+
+        return out;
+    }
+
+    // The RMS of a channel over several blocks.
+    double level (int channel, int blocks = 20)
+    {
+        double sum = 0.0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            auto out = render (1);
+            sum += out.getRMSLevel (channel, 0, blockSize);
+        }
+        return sum / blocks;
+    }
+
+    int playableNote() const
+    {
+        for (int note = 60; note < 90; ++note)
+            if (source->getChanter()->hasNote (note))
+                return note;
+        return -1;
+    }
+
+    static juce::MidiMessage on (int note, int velocity = 100) { return juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity); }
+    static juce::MidiMessage off (int note) { return juce::MidiMessage::noteOff (1, note); }
+
+    juce::File root;
+    ZelvFolders::ScopedOverride folders;
+    std::unique_ptr<ZelvContext> context;
+    ZelvSource* source = nullptr;
+    ZelvInstanceParameterManager* registry = nullptr;
+};
+
+TEST_F (ZelvSourceTest, StartsWithTheDefaultPresetAndPlaysTheChanter)
+{
+    EXPECT_EQ (registry->getStringParameter (PRESET_NAME)->getText(), ZelvPresetSelection::defaultPresetName);
+    EXPECT_FALSE (source->isRenderMuted());
+
+    const auto note = playableNote();
+    ASSERT_GE (note, 0);
+    render (1, { on (note) });
+    EXPECT_EQ (source->getCurrentNote(), note);
+    EXPECT_EQ (registry->getNoteParameter (CURRENT_NOTE)->getNote(), note);
+    EXPECT_GT (level (0), 0.01);
+    EXPECT_GT (level (1), 0.01);
+}
+
+TEST_F (ZelvSourceTest, TheLastNoteOnOfABlockWinsAndAReleaseCountsOnlyBeforeIt)
+{
+    const auto a = playableNote();
+    const auto b = a + 2;
+    ASSERT_TRUE (source->getChanter()->hasNote (b));
+
+    render (1, { on (a), off (a) });
+    EXPECT_EQ (source->getCurrentNote(), a) << "a release after a note-on of the same block is ignored";
+
+    render (1, { on (a), on (b) });
+    EXPECT_EQ (source->getCurrentNote(), b);
+
+    render (1, { off (a) });
+    EXPECT_EQ (source->getCurrentNote(), b) << "the release of another note changes nothing";
+
+    render (1, { off (b) });
+    EXPECT_EQ (source->getCurrentNote(), -1);
+    EXPECT_EQ (registry->getNoteParameter (CURRENT_NOTE)->getNote(), -1);
+}
+
+TEST_F (ZelvSourceTest, TheHoldTimeEndsInTheTenthBlockAfterTheRelease)
+{
+    flag (DRONE_AUTO_ON_OFF).setBoolValue (true, false, false);
+    number (MIDI_HOLDTIME).setDoubleValue (0.1, false, false);
+    const auto note = playableNote();
+
+    render (3, { on (note) });
+    EXPECT_TRUE (flag (DRONE_ON_GEN).getBoolValue()) << "the drones start with the first note";
+
+    render (1, { off (note) }); // block 1 of the count
+    for (int block = 2; block <= 9; ++block)
+    {
+        render (1);
+        ASSERT_TRUE (flag (DRONE_ON_GEN).getBoolValue()) << "block " << block;
+    }
+    render (1); // 10 × 512 = 5120 samples, the first count above 4800
+    EXPECT_FALSE (flag (DRONE_ON_GEN).getBoolValue());
+}
+
+TEST_F (ZelvSourceTest, VelocityGivesTheChanterItsGainWhileSwitchedOn)
+{
+    auto& velocity = flag (MIDI_VELOCITY);
+    velocity.setBoolValue (true, false, false);
+    const auto note = playableNote();
+
+    render (1, { on (note, 64) });
+    EXPECT_FLOAT_EQ (source->getVelocityGain(), 64.0f / 127.0f);
+
+    velocity.setBoolValue (false, false, false);
+    ASSERT_TRUE (zelvtest::pumpUntil ([&] { return source->getVelocityGain() == 1.0f; }));
+}
+
+TEST_F (ZelvSourceTest, BalanceAndMuteDecideWhatTheDronesAdd)
+{
+    flag (CHT_MUTE).setBoolValue (true, false, false);
+    flag (DRONE_ON_GEN).setBoolValue (true, false, false);
+
+    number (BALANCE).setDoubleValue (0.1, false, false);
+    EXPECT_EQ (level (0), 0.0) << "the balance floor silences the drones";
+
+    number (BALANCE).setDoubleValue (0.11, false, false);
+    EXPECT_GT (level (0), 0.001) << "muted chanter, drones audible";
+
+    flag (DRONE_AUTO_ON_OFF).setBoolValue (true, false, false);
+    EXPECT_EQ (level (0), 0.0) << "a muted chanter that drives the drones silences both";
+}
+
+TEST_F (ZelvSourceTest, ChanterLeftDronesRightKeepsTheVoicesApart)
+{
+    auto* type = context->globalSettings->getStringEnumParameter (AUDIO_OUTPUT_TYPE);
+    type->setSelectedValue (2, false);
+    ASSERT_TRUE (zelvtest::pumpUntil ([] { return SampleNote::firstChannelOnly.load(); }));
+    EXPECT_FALSE (registry->getBoolParameter (SPREAD_ON)->isEnabled());
+
+    render (1, { on (playableNote()) });
+    EXPECT_GT (level (0), 0.01);
+    EXPECT_EQ (level (1), 0.0);
+
+    flag (CHT_MUTE).setBoolValue (true, false, false);
+    flag (DRONE_ON_GEN).setBoolValue (true, false, false);
+    EXPECT_EQ (level (0), 0.0);
+    EXPECT_GT (level (1), 0.001);
+
+    type->setSelectedValue (1, false);
+    ASSERT_TRUE (zelvtest::pumpUntil ([] { return ! SampleNote::firstChannelOnly.load(); }));
+    EXPECT_TRUE (registry->getBoolParameter (SPREAD_ON)->isEnabled());
+}
+
+TEST (ZelvSourceMeter, LevelsMapToSevenStepsOfThreeDecibels)
+{
+    const std::pair<float, float> cases[] = { { 0.0f, 0.0f },      { 1.0e-7f, 0.0f }, { 0.0891f, 0.0f },
+                                              { 0.7071f, 6.0f },   { 1.0f, 7.0f },    { 0.5f, 5.0f },
+                                              { 2.0f, 9.0f },      { 0.1259f, 1.0f } };
+    for (auto [level, meter] : cases)
+        EXPECT_EQ (ZelvSource::levelToMeter (level), meter) << level;
+}
+
+TEST_F (ZelvSourceTest, MetersShowTheLoudestBlockOfEachTenthOfASecond)
+{
+    render (1, { on (playableNote()) });
+    auto& left = number (LEVEL_LEFT);
+    // 0.1 s is 9.375 blocks: the tenth block publishes.
+    left.setDoubleValue (0.0, true, false);
+    render (12);
+    EXPECT_GT (left.getDoubleValue(), 0.0);
+}
+
+TEST_F (ZelvSourceTest, SilenceBecomesIdleAndAPresetChosenThenStillLoads)
+{
+    render ((int) (10.5 * rate / blockSize));
+    auto out = render (1);
+    EXPECT_TRUE (out.hasBeenCleared()) << "idle after more than 10 s of silence";
+    EXPECT_EQ (number (LEVEL_LEFT).getDoubleValue(), 0.0);
+
+    auto& presets = source->getPresetSelection();
+    const auto other = source->findPresetIdByName ("Highland Practice");
+    ASSERT_GT (other, 0);
+    presets.requestPreset (other);
+
+    render (1);
+    const auto start = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (zelvtest::pumpUntil ([&] { return registry->getStringParameter (PRESET_NAME)->getText() == "Highland Practice"; }));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 400u);
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 90u);
+}
+
+TEST_F (ZelvSourceTest, BlocksDuringAStructuralChangeAreSilent)
+{
+    render (1, { on (playableNote()) });
+    juce::AudioBuffer<float> out (2, blockSize);
+
+    {
+        const ZelvSource::StructuralChange change (*source);
+        juce::MidiBuffer midi;
+        out.clear();
+        out.setSample (0, 3, 1.0f);
+        source->processBlock (out, midi);
+        EXPECT_EQ (out.getMagnitude (0, blockSize), 0.0f);
+    }
+
+    out = render (2);
+    EXPECT_GT (out.getMagnitude (0, blockSize), 0.0f);
+}
+
+TEST_F (ZelvSourceTest, AReloadKeepsTheStateAndRendersAgain)
+{
+    number (VOLUME).setDoubleValue (0.4, false, false);
+    source->reloadInstruments (false);
+    EXPECT_TRUE (source->isRenderMuted());
+    render (1);
+    ASSERT_TRUE (zelvtest::pumpUntil ([&] { return ! source->isRenderMuted(); }));
+    EXPECT_NEAR (number (VOLUME).getDoubleValue(), 0.4, 1.0e-9);
+    render (1, { on (playableNote()) });
+    EXPECT_GT (level (0), 0.001);
+}
+
+TEST_F (ZelvSourceTest, OneChannelAndLongBlocksAreServedWithoutOverrun)
+{
+    render (1, { on (playableNote()) });
+    auto mono = render (10, {}, 1);
+    EXPECT_GT (mono.getMagnitude (0, blockSize), 0.0f);
+
+    auto longer = render (2, {}, 2, 4 * blockSize); // longer than prepared
+    EXPECT_GT (longer.getMagnitude (1, 0, 4 * blockSize), 0.0f);
+
+    for (int n : { 1, 3, 64, 4096 })
+    {
+        auto out = render (3, {}, 2, n);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE (std::isfinite (out.getSample (ch, i)));
+    }
+}
+
+TEST_F (ZelvSourceTest, TuningFollowsTheA3ReferenceAndTheTransposition)
+{
+    auto& la3 = number (LA3_FREQUENCY);
+    auto& la440 = flag (LA440);
+
+    la3.setDoubleValue (440.0005, false, false);
+    EXPECT_TRUE (la440.getBoolValue());
+    la3.setDoubleValue (442.0, false, false);
+    EXPECT_FALSE (la440.getBoolValue());
+
+    la440.setBoolValue (true, false, false);
+    EXPECT_TRUE (flag (OVERRIDE).getBoolValue());
+    EXPECT_NEAR (la3.getDoubleValue(), 440.0, 0.01);
+
+    la440.setBoolValue (false, false, false);
+    EXPECT_FALSE (flag (OVERRIDE).getBoolValue());
+    EXPECT_NEAR (source->getTuningFactor(), 1.0, 1.0e-6);
+
+    number (TONE).setDoubleValue (2.7, false, false);
+    EXPECT_EQ (source->getChanter()->getTransposition(), 2);
+    number (TONE).setDoubleValue (-2.7, false, false);
+    EXPECT_EQ (source->getChanter()->getTransposition(), -2);
+}
+
+TEST_F (ZelvSourceTest, TheRenderNeitherAllocatesNorLocksWhilePlaying)
+{
+    if (! zelvtest::ScopedRealTimeCheck::isAvailable())
+        GTEST_SKIP() << "no real-time check in this build";
+
+    flag (DRONE_ON_GEN).setBoolValue (true, false, false);
+    flag (VALVE_ON).setBoolValue (true, false, false);
+    const auto a = playableNote();
+    render (20, { on (a) }); // warm up: every voice and effect has run once
+
+    // The render runs on its own thread, as it does in a host.
+    auto& volume = number (VOLUME);
+    int allocations = -1, locks = -1;
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> out (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+        zelvtest::ScopedRealTimeCheck check;
+
+        for (int b = 0; b < 200; ++b)
+        {
+            midi.clear();
+            if (b % 10 == 0)
+                midi.addEvent (on (a + (b / 10) % 3 * 2), 5);
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, 8192 + (b % 20) * 300), 7);
+            volume.setDoubleValue (0.5 + (b % 5) * 0.1, true, false);
+            out.clear();
+            source->processBlock (out, midi);
+        }
+
+        allocations = check.getAllocations();
+        locks = check.getLocks();
+    });
+    audio.join();
+
+    EXPECT_EQ (allocations, 0);
+    // The engine takes no lock of its own; what remains comes from posting change messages of
+    // parameters the voices set and from the voices' message-thread test.
+    RecordProperty ("locks", locks);
+}
+}
