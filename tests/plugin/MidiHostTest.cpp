@@ -1,0 +1,157 @@
+// MIDI through the built VST3 bundle, loaded the way a host does: chanter notes, program changes
+// that select factory presets, and controllers learned in the MIDI configuration file.
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+class MidiHostTest : public ::testing::Test
+{
+protected:
+    MidiHostTest()
+    {
+        userFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                         .getChildFile ("zelvane-midi-host-" + juce::String::toHexString (juce::Random().nextInt64()));
+        userFolder.createDirectory();
+        ::setenv ("ZELVANE_USER_DIR", userFolder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~MidiHostTest() override
+    {
+        instance.reset();
+        ::unsetenv ("ZELVANE_USER_DIR");
+        userFolder.deleteRecursively();
+    }
+
+    void load()
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, ZELVANE_VST3_BUNDLE);
+        ASSERT_EQ (found.size(), 1);
+
+        juce::String error;
+        instance = format.createInstanceFromDescription (*found[0], rate, blockSize, error);
+        ASSERT_NE (instance, nullptr) << error;
+        instance->enableAllBuses();
+        instance->prepareToPlay (rate, blockSize);
+    }
+
+    // Renders one block with the events at its start; the block's RMS over both channels.
+    float render (std::initializer_list<juce::MidiMessage> events = {})
+    {
+        juce::AudioBuffer<float> buffer (instance->getTotalNumOutputChannels(), blockSize);
+        buffer.clear();
+        juce::MidiBuffer midi;
+
+        for (const auto& event : events)
+            midi.addEvent (event, 0);
+
+        instance->processBlock (buffer, midi);
+        float sum = 0.0f;
+
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            sum += buffer.getRMSLevel (ch, 0, blockSize);
+
+        return sum;
+    }
+
+    // Renders blocks at about the real pace (the plug-in's message thread runs meanwhile) until
+    // the condition holds, for at most the given time.
+    bool renderUntil (const std::function<bool (float)>& condition, int milliseconds = 4000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            if (condition (render()))
+                return true;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+
+        return false;
+    }
+
+    void settle() { renderUntil ([] (float) { return false; }, 600); }
+
+    // The plug-in's own state inside the host's, as text (binary parts read as spaces).
+    juce::String stateText()
+    {
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+
+        if (xml == nullptr)
+            return {};
+
+        juce::MemoryBlock component;
+        component.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {}));
+        auto* bytes = static_cast<char*> (component.getData());
+
+        for (size_t i = 0; i < component.getSize(); ++i)
+            if (bytes[i] == 0)
+                bytes[i] = ' ';
+
+        return juce::String::fromUTF8 (bytes, (int) component.getSize());
+    }
+
+    juce::File userFolder;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+TEST_F (MidiHostTest, AChanterNoteSounds)
+{
+    load();
+    settle();
+    float quiet = 0.0f;
+
+    for (int i = 0; i < 20; ++i)
+        quiet = std::max (quiet, render());
+
+    render ({ juce::MidiMessage::noteOn (1, 70, (juce::uint8) 110) });
+    EXPECT_TRUE (renderUntil ([quiet] (float level) { return level > 0.01f && level > 4.0f * quiet; }))
+        << "silence before the note: " << quiet;
+}
+
+TEST_F (MidiHostTest, AProgramChangeSelectsTheListedFactoryPreset)
+{
+    userFolder.getChildFile ("zv_shared_pc_list.csv")
+        .replaceWithText ("Program changes\nnumber;preset;group\n2;Highland Practice;Highland\n");
+    load();
+    settle();
+    ASSERT_FALSE (stateText().contains ("Highland Practice"));
+
+    render ({ juce::MidiMessage::programChange (1, 1) });
+    EXPECT_TRUE (renderUntil ([this] (float) { return stateText().contains ("Highland Practice"); }));
+}
+
+// The controller is heard: the volume it moves silences a sounding note and brings it back.
+TEST_F (MidiHostTest, ALearnedControllerMovesItsParameter)
+{
+    userFolder.getChildFile ("zelv_config.xml")
+        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<ZELV_CONFIG version=\"04010599\"><MIDI ControlMidiChannel=\"0\">"
+                          "<MIDI_PARAM name=\"VOLUME\" value=\"21\" CC=\"1\" inversed=\"0\" toggle=\"0\"/>"
+                          "</MIDI></ZELV_CONFIG>\n");
+    load();
+    settle();
+
+    render ({ juce::MidiMessage::noteOn (1, 70, (juce::uint8) 110) });
+    float sounding = 0.0f;
+    ASSERT_TRUE (renderUntil ([&sounding] (float level) { sounding = level; return level > 0.01f; }));
+
+    render ({ juce::MidiMessage::controllerEvent (1, 21, 0) });
+    EXPECT_TRUE (renderUntil ([sounding] (float level) { return level < sounding * 0.01f; }, 2000));
+
+    render ({ juce::MidiMessage::controllerEvent (1, 21, 127) });
+    EXPECT_TRUE (renderUntil ([sounding] (float level) { return level > sounding * 0.5f; }, 2000));
+}
+}
