@@ -664,6 +664,12 @@ bool MidiMapper::applyAssignments (const juce::MidiMessage& message)
 
 bool MidiMapper::push (Job job) noexcept
 {
+    // Console lines and out-note displays only show what happened: they leave room for the rest.
+    const bool forDisplay = job.kind == Job::consoleLine || job.kind == Job::chanterOutNote;
+
+    if (forDisplay && jobFifo.getFreeSpace() <= reservedJobs)
+        return false;
+
     const auto scope = jobFifo.write (1);
 
     if (scope.blockSize1 + scope.blockSize2 == 0)

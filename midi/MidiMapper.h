@@ -200,6 +200,7 @@ private:
 
     // The hand-over queue.
     static constexpr int jobCapacity = 1024;
+    static constexpr int reservedJobs = 256;
     juce::AbstractFifo jobFifo { jobCapacity };
     std::array<Job, jobCapacity> jobs {};
 

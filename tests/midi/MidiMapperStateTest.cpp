@@ -2,6 +2,8 @@
 
 #include "midi/Transposer.h"
 
+#include <thread>
+
 namespace
 {
 using zelvtest::MidiMapperTest;
@@ -157,6 +159,35 @@ TEST_F (MidiMapperStateTest, TheDronesFollowTheChanterSwitchAndTheDroneStartMode
     mode.setSelectedValue (4, false);
     EXPECT_FALSE (follow.getBoolValue());
     EXPECT_FALSE (configuration->droneNote->isHidden());
+}
+
+TEST_F (MidiMapperStateTest, ReactionsToChangesFromOtherThreadsRunOnTheMessageThread)
+{
+    auto& modified = flag (ZelvIds::PRESET_MODIFIED);
+    modified.setBoolValue (false, true, true);
+
+    // As host automation does: the owner is told on the host's thread.
+    std::thread host ([this] { flag (ZelvIds::MIDI_CHANTER_ALTERATION).setBoolValue (false, false, true); });
+    host.join();
+    EXPECT_FALSE (modified.getBoolValue());
+
+    // A flood of console lines leaves room for what must be done.
+    flag (ZelvIds::MIDI_CONSOLE_ACTIVE).setBoolValue (true, true, true);
+    std::thread audio ([this]
+    {
+        for (int i = 0; i < 3000; ++i)
+        {
+            auto m = juce::MidiMessage::controllerEvent (16, 7, i % 128);
+            mapper->processMidiMessage (m);
+        }
+
+        mapper->publishLastEvent();
+    });
+    audio.join();
+
+    runDeferredWork();
+    EXPECT_TRUE (modified.getBoolValue());
+    EXPECT_EQ (text (ZelvIds::MIDI_LAST_EVENT).getText(), "CH16 CC7 " + juce::String (2999 % 128));
 }
 
 // ---- the preset's MIDI child
