@@ -979,7 +979,13 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
 
     // 21. Longer blocks than the work buffers hold.
     if (n > workBlockSize)
+    {
+        // Rare (a host that sends more than it announced): the work buffers and the effects'
+        // own buffers grow here, on the audio thread.
         ensureBufferSize (n);
+        for (auto* effect : effects)
+            effect->setBlockSize (n);
+    }
 
     // 22.
     if (! chanterBuffer.hasBeenCleared())

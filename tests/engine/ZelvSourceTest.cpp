@@ -360,3 +360,12 @@ TEST_F (ZelvSourceTest, TheRenderNeitherAllocatesNorLocksWhilePlaying)
     RecordProperty ("locks", locks);
 }
 }
+namespace
+{
+TEST_F (ZelvSourceTest, AFreshStartIsNotAModifiedPreset)
+{
+    EXPECT_FALSE (flag (PRESET_MODIFIED).getBoolValue());
+    zelvtest::pumpMessages (100);
+    EXPECT_FALSE (flag (PRESET_MODIFIED).getBoolValue());
+}
+}
