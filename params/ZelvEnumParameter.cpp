@@ -8,19 +8,53 @@ ZelvEnumParameter::ZelvEnumParameter (juce::int32 typeCode, juce::String paramet
 {
 }
 
+void ZelvEnumParameter::Items::clear()
+{
+    values.clear();
+    labels.clear();
+    labelKeys.clear();
+    notes.clear();
+    flags.clear();
+}
+
 bool ZelvEnumParameter::addValue (int value)
 {
-    return values.addIfNotAlreadyThere (value);
+    bool appended = false;
+    editItems ([&] (Items& items) { appended = items.values.addIfNotAlreadyThere (value); });
+    return appended;
+}
+
+int ZelvEnumParameter::indexOfValue (int value) const
+{
+    return readItems ([value] (const Items& items) { return items.values.indexOf (value); });
+}
+
+int ZelvEnumParameter::getNumItems() const
+{
+    return readItems ([] (const Items& items) { return items.values.size(); });
+}
+
+int ZelvEnumParameter::getItemValue (int index) const
+{
+    return readItems ([index] (const Items& items) { return items.values[index]; });
+}
+
+juce::String ZelvEnumParameter::getItemText (int index) const
+{
+    return readItems ([index] (const Items& items) { return items.labels[index]; });
 }
 
 void ZelvEnumParameter::setSelectedValue (int value, bool silent)
 {
-    const int v = values.contains (value) ? value : -1;
+    // Checked and stored under the lock, so that a selection never outlives the clearing of its items.
+    const auto [v, previous] = readItems ([this, value] (const Items& items)
+    {
+        const int chosen = items.values.contains (value) ? value : -1;
+        return std::pair<int, int> (chosen, selectedValue.exchange (chosen));
+    });
 
-    if (v == getSelectedValue())
+    if (v == previous)
         return;
-
-    selectedValue.store (v);
 
     if (auto* mirror = linked.load())
         mirror->setSelectedValue (v, true);
@@ -53,12 +87,16 @@ void ZelvEnumParameter::notifyItemsChanged()
 juce::String ZelvEnumParameter::getValueText() const
 {
     const int selected = getSelectedValue();
-    return selected == -1 ? juce::String() : getItemText (indexOfValue (selected));
+
+    if (selected == -1)
+        return {};
+
+    return readItems ([selected] (const Items& items) { return items.labels[items.values.indexOf (selected)]; });
 }
 
 void ZelvEnumParameter::clearItems()
 {
-    values.clear();
+    editItems ([] (Items& items) { items.clear(); });
     selectedValue.store (-1);
 }
 

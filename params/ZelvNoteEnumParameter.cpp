@@ -30,48 +30,68 @@ void ZelvNoteEnumParameter::detachFromServices()
 
 void ZelvNoteEnumParameter::addNoteItem (int value, int note, bool flag)
 {
-    if (addValue (value))
+    const auto text = NotationManager::getNoteName (note);
+
+    editItems ([&] (Items& items)
     {
-        notes.add (note);
-        itemFlags.add (flag);
-        labels.add (NotationManager::getNoteName (note));
-    }
+        if (items.values.addIfNotAlreadyThere (value))
+        {
+            items.notes.add (note);
+            items.flags.add (flag);
+            items.labels.add (text);
+        }
+    });
 }
 
 void ZelvNoteEnumParameter::setItemNote (int value, int note)
 {
-    const int index = indexOfValue (value);
+    const auto text = NotationManager::getNoteName (note);
+    bool found = false;
 
-    if (index < 0)
-        return;
+    editItems ([&] (Items& items)
+    {
+        const int index = items.values.indexOf (value);
+        found = index >= 0;
 
-    notes.set (index, note);
-    labels.set (index, NotationManager::getNoteName (note));
-    notifyItemsChanged();
+        if (found)
+        {
+            items.notes.set (index, note);
+            items.labels.set (index, text);
+        }
+    });
+
+    if (found)
+        notifyItemsChanged();
 }
 
 void ZelvNoteEnumParameter::relabel()
 {
-    labels.clearQuick();
+    juce::StringArray labels;
 
-    for (const auto n : notes)
+    for (const auto n : itemsOnMessageThread().notes)
         labels.add (NotationManager::getNoteName (n));
 
+    editItems ([&] (Items& items) { items.labels = labels; });
     bumpItemsVersion();
 }
 
 int ZelvNoteEnumParameter::getNoteOfValue (int value) const
 {
-    const int index = indexOfValue (value);
-    return index >= 0 ? notes[index] : 0;
+    return readItems ([value] (const Items& items)
+    {
+        const int index = items.values.indexOf (value);
+        return index >= 0 ? items.notes[index] : 0;
+    });
 }
 
-void ZelvNoteEnumParameter::clearItems()
+int ZelvNoteEnumParameter::getItemNote (int index) const
 {
-    ZelvEnumParameter::clearItems();
-    notes.clear();
-    itemFlags.clear();
-    labels.clear();
+    return readItems ([index] (const Items& items) { return items.notes[index]; });
+}
+
+bool ZelvNoteEnumParameter::getItemFlag (int index) const
+{
+    return readItems ([index] (const Items& items) { return items.flags[index]; });
 }
 
 void ZelvNoteEnumParameter::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -20,18 +20,12 @@ public:
 
     // The note of the item with that value; 0 when there is none.
     int getNoteOfValue (int value) const;
-    int getItemNote (int index) const { return notes[index]; }
-    bool getItemFlag (int index) const { return itemFlags[index]; }
-
-    void clearItems() override;
-    juce::String getItemText (int index) const override { return labels[index]; }
+    int getItemNote (int index) const;
+    bool getItemFlag (int index) const;
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void detachFromServices() override;
 
 private:
-    juce::Array<int> notes;
-    juce::Array<bool> itemFlags;
-    juce::StringArray labels;
     std::atomic<NotationManager*> notation;
 };

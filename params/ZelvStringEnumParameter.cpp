@@ -30,28 +30,32 @@ void ZelvStringEnumParameter::detachFromServices()
 
 void ZelvStringEnumParameter::addItem (int value, const juce::String& key)
 {
-    if (addValue (value))
+    const auto text = translate (key);
+
+    editItems ([&] (Items& items)
     {
-        labelKeys.add (key);
-        labels.add (translate (key));
-    }
+        if (items.values.addIfNotAlreadyThere (value))
+        {
+            items.labelKeys.add (key);
+            items.labels.add (text);
+        }
+    });
 }
 
 void ZelvStringEnumParameter::retranslate()
 {
-    labels.clearQuick();
+    juce::StringArray labels;
 
-    for (const auto& key : labelKeys)
+    for (const auto& key : itemsOnMessageThread().labelKeys)
         labels.add (translate (key));
 
+    editItems ([&] (Items& items) { items.labels = labels; });
     bumpItemsVersion();
 }
 
-void ZelvStringEnumParameter::clearItems()
+juce::String ZelvStringEnumParameter::getItemLabelKey (int index) const
 {
-    ZelvEnumParameter::clearItems();
-    labelKeys.clear();
-    labels.clear();
+    return readItems ([index] (const Items& items) { return items.labelKeys[index]; });
 }
 
 void ZelvStringEnumParameter::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -16,15 +16,8 @@ public:
     void addItem (int value, const juce::String& labelKey);
     void retranslate();
 
-    juce::String getItemLabelKey (int index) const { return labelKeys[index]; }
-
-    void clearItems() override;
-    juce::String getItemText (int index) const override { return labels[index]; }
+    juce::String getItemLabelKey (int index) const;
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void detachFromServices() override;
-
-private:
-    juce::StringArray labelKeys;
-    juce::StringArray labels;
 };

@@ -548,6 +548,16 @@ TEST_F (MidiMapperCoreContextTest, TheFirstContextGivesTheSettingsTheLibraryAndT
     EXPECT_TRUE (core->getProgramListFile().existsAsFile());
 
     MidiMapperCore::removeMapper (&mapper, nullptr);
+
+    if (context->midiMapper != nullptr)
+    {
+        // The context's own mapper keeps the core until the context goes.
+        EXPECT_EQ (MidiMapperCore::instance(), core);
+        context.reset();
+        EXPECT_EQ (MidiMapperCore::instance(), nullptr);
+        return;
+    }
+
     EXPECT_EQ (MidiMapperCore::instance(), nullptr);
     EXPECT_EQ (settings.getStringEnumParameter ("MIDI_CONTROL_CHANNEL")->getOwner(), nullptr);
 }

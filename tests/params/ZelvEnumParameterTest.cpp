@@ -4,8 +4,12 @@
 #include "params/ZelvStringEnumParameter.h"
 
 #include "ParameterTestSupport.h"
+#include "RealTimeCheck.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -132,5 +136,92 @@ TEST_F (ZelvEnumParameterTest, NoteItemsAreRelabelledWhenTheNotationChanges)
     EXPECT_EQ (notes.getNoteOfValue (5), 0);
     notes.setItemNote (5, 60);  // no such item: nothing
     EXPECT_EQ (notes.getNumItems(), 2);
+}
+
+// The message thread rebuilds the lists (from one item to many, so the arrays move) while an
+// audio thread selects and reads: every read sees a value and a label that belong together, and
+// the audio side neither allocates nor locks a mutex.
+TEST (ZelvEnumParameterRaceTest, AudioThreadReadsStayWholeWhileTheItemsAreRebuilt)
+{
+    constexpr int maxItems = 40;
+    ZelvStringEnumParameter choice ("METRONOME_MEASURE", "_measure", "_general", nullptr, false);
+    ZelvNoteEnumParameter notes ("CHANTER_NOTE", "_note", "_chanter", nullptr, nullptr);
+
+    juce::StringArray keys { "" }, names { "" };  // index v: the label of value v
+    for (int v = 1; v <= maxItems; ++v)
+    {
+        keys.add ("_item_" + juce::String (v));
+        names.add (NotationManager::getNoteName (60 + v));
+    }
+
+    const auto rebuild = [&] (int count)
+    {
+        choice.clearItems();
+        notes.clearItems();
+
+        for (int v = 1; v <= count; ++v)
+        {
+            choice.addItem (v, keys[v]);
+            notes.addNoteItem (v, 60 + v, v % 2 == 0);
+        }
+
+        choice.retranslate();
+        notes.relabel();
+        notes.setItemNote (count, 60 + count);
+        choice.notifyItemsChanged();
+        notes.notifyItemsChanged();
+    };
+    rebuild (maxItems);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> rounds { 0 };
+    int mismatches = 0, allocations = 0, locks = 0;
+
+    std::thread audio ([&]
+    {
+        const zelvtest::ScopedRealTimeCheck check;
+
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            const int v = 1 + i % maxItems;
+            notes.setSelectedValue (v, false);
+            choice.setSelectedValue (v, true);
+
+            const auto selected = notes.getSelectedValue();
+            const auto text = notes.getValueText();
+            if ((selected != v && selected != -1) || (text.isNotEmpty() && text != names[v]))
+                ++mismatches;
+
+            const auto note = notes.getNoteOfValue (v);
+            if (note != 0 && note != 60 + v)
+                ++mismatches;
+
+            const int index = choice.indexOfValue (v);
+            const auto label = choice.getItemText (v - 1);
+            const auto shown = choice.getValueText();
+            if ((index != -1 && index != v - 1) || (label.isNotEmpty() && label != keys[v])
+                || (shown.isNotEmpty() && shown != keys[v]))
+                ++mismatches;
+
+            rounds.fetch_add (1);
+        }
+
+        allocations = check.getAllocations();
+        locks = check.getLocks();
+    });
+
+    for (int n = 0; n < 3000 || rounds.load() < 3000; ++n)
+        rebuild (1 + n % maxItems);
+
+    stop.store (true);
+    audio.join();
+
+    EXPECT_EQ (mismatches, 0);
+    EXPECT_EQ (notes.getNumItems(), choice.getNumItems());
+    if (zelvtest::ScopedRealTimeCheck::isAvailable())
+    {
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (locks, 0);
+    }
 }
 }
