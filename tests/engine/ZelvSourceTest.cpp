@@ -369,3 +369,21 @@ TEST_F (ZelvSourceTest, AFreshStartIsNotAModifiedPreset)
     EXPECT_FALSE (flag (PRESET_MODIFIED).getBoolValue());
 }
 }
+namespace
+{
+TEST_F (ZelvSourceTest, TheRecordSwitchRecordsTheMixAndAnotherThreadLeavesTheFileToTheMessageThread)
+{
+    auto& record = flag (AUDIO_RECORDER_ISRECORDING);
+    record.setBoolValue (true, false, false);
+    EXPECT_TRUE (source->getRecorder().isAudioRecording());
+    render (1, { on (playableNote()) });
+    render (60);
+
+    // Switched off from the audio thread: nothing happens there; the message thread stops it.
+    std::thread audio ([&] { record.setBoolValue (false, false, false); });
+    audio.join();
+    EXPECT_TRUE (source->getRecorder().isAudioRecording());
+    ASSERT_TRUE (zelvtest::pumpUntil ([&] { return ! source->getRecorder().isAudioRecording(); }));
+    EXPECT_TRUE (source->hasAudioRecording());
+}
+}
