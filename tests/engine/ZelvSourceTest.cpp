@@ -14,6 +14,7 @@
 #include "params/ZelvInstanceParameterManager.h"
 #include "params/ZelvNoteParameter.h"
 #include "params/ZelvParameterIds.h"
+#include "params/PresetGroup.h"
 #include "params/ZelvPresetSelection.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 using namespace ZelvIds;
@@ -385,5 +387,36 @@ TEST_F (ZelvSourceTest, TheRecordSwitchRecordsTheMixAndAnotherThreadLeavesTheFil
     EXPECT_TRUE (source->getRecorder().isAudioRecording());
     ASSERT_TRUE (zelvtest::pumpUntil ([&] { return ! source->getRecorder().isAudioRecording(); }));
     EXPECT_TRUE (source->hasAudioRecording());
+}
+}
+namespace
+{
+TEST_F (ZelvSourceTest, EveryFactoryPresetLoadsAndPlays)
+{
+    auto& presets = source->getPresetSelection();
+    const auto& list = presets.getList();
+    int loaded = 0;
+    std::set<juce::String> groups;
+
+    for (int g = 0; g < list.getNumGroups(); ++g)
+        for (int e = 0; e < list.getGroup (g)->entries.size(); ++e)
+        {
+            const auto id = ZelvPresetList::makeId (g, e);
+            const auto name = PresetGroup::entryName (*list.getEntry (id));
+            SCOPED_TRACE (name);
+            presets.loadPreset (id);
+            EXPECT_EQ (registry->getStringParameter (PRESET_NAME)->getText(), name);
+            EXPECT_FALSE (flag (PRESET_MODIFIED).getBoolValue());
+
+            render (1, { on (playableNote()) });
+            EXPECT_GT (level (0), 0.005);
+            render (1, { off (source->getCurrentNote()) });
+            render (40);
+            groups.insert (list.getGroup (g)->name);
+            ++loaded;
+        }
+
+    EXPECT_GE (loaded, 6);
+    EXPECT_GE (groups.size(), 2u);
 }
 }
