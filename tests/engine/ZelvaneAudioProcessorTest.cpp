@@ -167,3 +167,50 @@ TEST_F (ZelvaneAudioProcessorTest, BuiltOnAHostThreadItStartsUnmodified)
     closer.join();
 }
 }
+namespace
+{
+class Transport final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        return info;
+    }
+
+    bool playing = false;
+};
+
+TEST_F (ZelvaneAudioProcessorTest, TheHostTransportDrivesTheDroneSwitches)
+{
+    const ZelvDeliverable::ScopedForce plugin (ZelvDeliverable::Kind::plugin);
+    ZelvaneAudioProcessor processor;
+    Transport transport;
+    processor.setPlayHead (&transport);
+    processor.prepareToPlay (48000.0, 512);
+    auto* registry = processor.getContext().getParameterRegistry();
+    auto& droneOn = *registry->getBoolParameter (ZelvIds::DRONE_ON);
+    auto& dronesSound = *registry->getBoolParameter (ZelvIds::DRONE_ON_GEN);
+    auto& automation = *registry->getBoolParameter (ZelvIds::AUTOMATION_ON);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    auto block = [&] { buffer.clear(); processor.processBlock (buffer, midi); };
+
+    droneOn.setBoolValue (true, false, false);
+    block();
+    EXPECT_FALSE (dronesSound.getBoolValue()) << "a stopped host: the switch waits";
+
+    transport.playing = true;
+    block();
+    EXPECT_TRUE (automation.getBoolValue());
+    EXPECT_TRUE (dronesSound.getBoolValue()) << "the transport starts the drones";
+
+    transport.playing = false;
+    block();
+    EXPECT_FALSE (automation.getBoolValue());
+    EXPECT_FALSE (dronesSound.getBoolValue()) << "stopping the transport stops them";
+    processor.setPlayHead (nullptr);
+}
+}
