@@ -420,3 +420,47 @@ TEST_F (ZelvSourceTest, EveryFactoryPresetLoadsAndPlays)
     EXPECT_GE (groups.size(), 2u);
 }
 }
+namespace
+{
+TEST (ZelvSourceStandalone, TheMetronomeIsHeardButNotRecorded)
+{
+    const ZelvDeliverable::ScopedForce standalone (ZelvDeliverable::Kind::standalone);
+    const auto root = juce::File::createTempFile ("zelvstandalone");
+    {
+        const ZelvFolders::ScopedOverride folders ({ zelvtest::builtFactoryLibrary(), root.getChildFile ("user"),
+                                                     root.getChildFile ("temp") });
+        root.getChildFile ("user").createDirectory();
+        root.getChildFile ("temp").createDirectory();
+        auto context = ZelvContext::createForTest ({});
+        auto* source = context->getSource();
+        source->prepareToPlay (blockSize, rate);
+        EXPECT_TRUE (source->getRecorder().isWriterThreadRunning());
+
+        context->getParameterRegistry()->getBoolParameter (AUDIO_RECORDER_ISRECORDING)->setBoolValue (true, false, false);
+        context->globalSettings->getBoolParameter (METRONOME_ON)->setBoolValue (true, false, false);
+
+        float heard = 0.0f;
+        juce::AudioBuffer<float> out (2, blockSize);
+        for (int b = 0; b < (int) (2 * rate / blockSize); ++b)
+        {
+            juce::MidiBuffer midi;
+            out.clear();
+            source->processBlock (out, midi);
+            heard = juce::jmax (heard, out.getMagnitude (0, 0, blockSize));
+        }
+        EXPECT_GT (heard, 0.001f);
+
+        context->getParameterRegistry()->getBoolParameter (AUDIO_RECORDER_ISRECORDING)->setBoolValue (false, false, false);
+        const auto file = source->getRecorder().getAudioFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_GT (reader->lengthInSamples, rate);
+        juce::Range<float> range[2];
+        reader->readMaxLevels (0, reader->lengthInSamples, range, 2);
+        EXPECT_EQ (range[0].getEnd(), 0.0f);
+        EXPECT_EQ (range[0].getStart(), 0.0f);
+    }
+    root.deleteRecursively();
+}
+}
