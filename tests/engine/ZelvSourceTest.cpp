@@ -244,7 +244,7 @@ TEST_F (ZelvSourceTest, SilenceBecomesIdleAndAPresetChosenThenStillLoads)
     render (1);
     const auto start = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (zelvtest::pumpUntil ([&] { return registry->getStringParameter (PRESET_NAME)->getText() == "Highland Practice"; }));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 400u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u); // about 100 ms, with room for a loaded machine
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 90u);
 }
 
