@@ -88,9 +88,10 @@ MidiMapper::~MidiMapper()
         if (parameter != nullptr)
             parameter->removeChangeListener (this);
 
-    MidiMapperCore::removeMapper (this, engine);
+    auto* lastEngine = engine.exchange (nullptr);
+    MidiMapperCore::removeMapper (this, lastEngine);
 
-    if (engine != nullptr)
+    if (lastEngine != nullptr)
         --registeredEngines;
 
     mapping.reset();
@@ -228,16 +229,24 @@ void MidiMapper::setSource (MidiMapperEngine* newEngine)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (engine == nullptr && newEngine != nullptr)
-        ++registeredEngines;
-
-    engine = newEngine;
-
-    if (engine == nullptr)
+    if (newEngine == engine.load())
         return;
 
-    mapping->setPlayableTest ([e = engine] (int note) { return e->chanterHasNote (note); });
-    core->addSource (engine);
+    if (auto* previous = engine.exchange (nullptr))
+    {
+        // Only the engine leaves the shared state; this mapper stays registered.
+        MidiMapperCore::removeMapper (nullptr, previous);
+        mapping->setPlayableTest (nullptr);
+        --registeredEngines;
+    }
+
+    if (newEngine == nullptr)
+        return;
+
+    engine = newEngine;
+    ++registeredEngines;
+    mapping->setPlayableTest ([newEngine] (int note) { return newEngine->chanterHasNote (note); });
+    core->addSource (newEngine);
     refreshMidiAssignments();
 
     int index = -1;
@@ -382,8 +391,8 @@ bool MidiMapper::handleDroneStartNote (const juce::MidiMessage& message)
     if (message.getNoteNumber() != expected)
         return false;
 
-    if (engine != nullptr)
-        engine->setDronesOn (isNoteOn (message), configuration.droneStartLength->getSelectedValue() == 1);
+    if (auto* e = engine.load())
+        e->setDronesOn (isNoteOn (message), configuration.droneStartLength->getSelectedValue() == 1);
 
     return true;
 }
@@ -510,8 +519,8 @@ MidiMapper::ChanterResult MidiMapper::handleChanterMessage (juce::MidiMessage& m
 
 void MidiMapper::silence()
 {
-    if (engine != nullptr)
-        engine->stopChanter();
+    if (auto* e = engine.load())
+        e->stopChanter();
 
     if (droneOnGen != nullptr)
         droneOnGen->setBoolValue (false, false, false);
@@ -737,12 +746,12 @@ void MidiMapper::handleDeferredWork()
             {
                 const auto name = core->getPresetForProgramChange ((int) job.event);
 
-                if (name.isNotEmpty() && engine != nullptr)
+                if (auto* e = engine.load(); e != nullptr && name.isNotEmpty())
                 {
-                    const int id = engine->findPresetIdByName (name);
+                    const int id = e->findPresetIdByName (name);
 
-                    if (id != engine->getCurrentPresetId())
-                        engine->setPendingPresetId (id);
+                    if (id != e->getCurrentPresetId())
+                        e->setPendingPresetId (id);
                 }
                 break;
             }

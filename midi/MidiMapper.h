@@ -52,9 +52,10 @@ public:
     MidiMapper (ZelvContext& context, juce::AudioProcessor* processor);
     ~MidiMapper() override;
 
-    // The engine registers once, from its constructor, after its instruments are loaded.
+    // The engine registers once, from its constructor, after its instruments are loaded, and
+    // may leave with null before it goes (message thread, while no block renders).
     void setSource (MidiMapperEngine* engine);
-    MidiMapperEngine* getSource() const noexcept { return engine; }
+    MidiMapperEngine* getSource() const noexcept { return engine.load(); }
 
     // Audio thread, once per event of a block, in buffer order. May rewrite the message in place;
     // true when the engine's chanter note logic is to consider the rewritten message.
@@ -179,7 +180,7 @@ private:
     MidiMapperCore* core = nullptr;
     std::unique_ptr<MidiChanterConfiguration> currentConfiguration;
     int defaultConfigurationIndex = 0;
-    MidiMapperEngine* engine = nullptr;
+    std::atomic<MidiMapperEngine*> engine { nullptr };
     int controllerIndex = -1;
     std::atomic<const MidiControllerDefinition*> currentController { nullptr };
     double learnCountdown = 0.0;

@@ -21,11 +21,6 @@
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
 
-#if __has_include("engine/ZelvSource.h")
- #include "engine/ZelvSource.h"
- #define ZELV_TEST_CONTEXT_HAS_ENGINE 1
-#endif
-
 #include "LibraryFixtures.h"
 #include "MessagePump.h"
 #include "ParameterTestSupport.h"
@@ -85,12 +80,19 @@ protected:
 
         context = ZelvContext::createForTest ({});
 
-#if ZELV_TEST_CONTEXT_HAS_ENGINE
-        delete context->source;
-        context->source = nullptr;
-#endif
-        delete context->midiMapper;
-        context->midiMapper = nullptr;
+        // The context's own mapper and engine give way to the test's: the engine goes through
+        // the interface it registered with its mapper.
+        if (auto* own = context->midiMapper)
+        {
+            if (MidiCorePresetSource* ownEngine = own->getSource())
+            {
+                context->source = nullptr;
+                delete ownEngine;
+            }
+
+            context->midiMapper = nullptr;
+            delete own;
+        }
 
         mapper = std::make_unique<MidiMapper> (*context, &processor);
         context->midiMapper = mapper.get();

@@ -182,6 +182,12 @@ TEST_F (MidiEventPathTest, DroneNotesStartAndStopTheDrones)
     EXPECT_FALSE (send (noteOn (3, 45)));
 
     EXPECT_THAT (engine.droneCalls, ElementsAre (std::pair (true, true), std::pair (false, true), std::pair (true, false)));
+
+    // An engine that has left is not called; the mapper keeps the shared state.
+    mapper->setSource (nullptr);
+    EXPECT_FALSE (send (noteOff (3, 45)));
+    EXPECT_EQ (engine.droneCalls.size(), 3u);
+    EXPECT_NE (MidiMapperCore::instance(), nullptr);
 }
 
 TEST_F (MidiEventPathTest, ControllerOneTwentyThreeSilencesEverything)
