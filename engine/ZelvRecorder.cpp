@@ -65,6 +65,33 @@ void ZelvRecorder::startWriterThread()
         recorderThread.startThread();
 }
 
+void ZelvRecorder::timerCallback()
+{
+    releaseRetiredWriter();
+
+    if (audioTogglePending.exchange (false))
+        toggleAudioRecording();
+
+    if (midiTogglePending.exchange (false))
+        toggleMidiRecording();
+}
+
+void ZelvRecorder::requestAudioToggle()
+{
+    if (juce::Thread::getCurrentThreadId() == messageThread)
+        toggleAudioRecording();
+    else
+        audioTogglePending = ! audioTogglePending.load();
+}
+
+void ZelvRecorder::requestMidiToggle()
+{
+    if (juce::Thread::getCurrentThreadId() == messageThread)
+        toggleMidiRecording();
+    else
+        midiTogglePending = ! midiTogglePending.load();
+}
+
 //==============================================================================
 void ZelvRecorder::setCaption (const juce::String& key)
 {

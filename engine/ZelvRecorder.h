@@ -70,6 +70,9 @@ public:
 
     // Audio recorder.
     void toggleAudioRecording();                     // message thread
+    // From any thread: the toggles run on the message thread (at once when called there).
+    void requestAudioToggle();
+    void requestMidiToggle();
     void startArmedAudioRecording();                 // any thread
     // Stops a running recording when forced, or when automatic stop is on and nothing sounds.
     void stopAudioRecording (bool force, bool somethingSounds);  // any thread
@@ -109,7 +112,7 @@ private:
         juce::uint8 bytes[maxRecordedMessageBytes];
     };
 
-    void timerCallback() override { releaseRetiredWriter(); }
+    void timerCallback() override;
     void setCaption (const juce::String& key);
     void switchOff (ZelvBoolParameter* parameter);
     void detachWriter();   // the render stops feeding the writer
@@ -128,6 +131,8 @@ private:
     std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> threadedWriter;  // message thread only
     std::atomic<juce::AudioFormatWriter::ThreadedWriter*> activeWriter { nullptr };
     std::atomic<bool> retirePending { false };
+    std::atomic<bool> audioTogglePending { false }, midiTogglePending { false };
+    const juce::Thread::ThreadID messageThread = juce::Thread::getCurrentThreadId();  // the recorder is made there
     juce::SpinLock writerLock;  // the render's hand-over of a block against the writer's release
 
     std::atomic<bool> audioRecording { false }, audioRecordingArmed { false }, midiRecording { false };

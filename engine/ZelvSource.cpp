@@ -330,11 +330,12 @@ void ZelvSource::parameterChanged (ZelvParameter* p)
     if (p == droneOn && switchesAct)
         setDronesOn (droneOn->getBoolValue(), false);
 
+    // Files are opened and written on the message thread only.
     if (p == audioRecorderIsRecording)
-        toggleAudioRecording();
+        recorder->requestAudioToggle();
 
     if (p == playerIsRecording)
-        toggleMidiRecording();
+        recorder->requestMidiToggle();
 }
 
 void ZelvSource::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -979,7 +980,13 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
 
     // 21. Longer blocks than the work buffers hold.
     if (n > workBlockSize)
+    {
+        // Rare (a host that sends more than it announced): the work buffers and the effects'
+        // own buffers grow here, on the audio thread.
         ensureBufferSize (n);
+        for (auto* effect : effects)
+            effect->setBlockSize (n);
+    }
 
     // 22.
     if (! chanterBuffer.hasBeenCleared())
@@ -1078,7 +1085,14 @@ int ZelvSource::findPresetIdByName (const juce::String& name) const
 
 void ZelvSource::requestPreset (int presetId) { presets->requestPreset (presetId); }
 int ZelvSource::getPendingPresetId() const { return presets->getPendingPresetId(); }
-void ZelvSource::saveLocalAdjustments() { presets->getHostState().saveLocalAdjustments(); }
+void ZelvSource::saveLocalAdjustments()
+{
+    // A reaction on another thread (MIDI, host automation) leaves the writing to the message thread.
+    if (juce::Thread::getCurrentThreadId() == messageThread)
+        presets->getHostState().saveLocalAdjustments();
+    else
+        presets->getHostState().scheduleSave();
+}
 
 std::unique_ptr<juce::XmlElement> ZelvSource::createStateXml() const
 {

@@ -212,6 +212,7 @@ private:
     ZelvLibrary* library = nullptr;
     MidiMapper* midiMapper = nullptr;
     const bool standalone;
+    const juce::Thread::ThreadID messageThread = juce::Thread::getCurrentThreadId();  // the engine is made there
 
 
     // Bound parameters.

@@ -1,5 +1,7 @@
 #include "engine/ZelvaneAudioProcessor.h"
 
+#include <juce_events/juce_events.h>
+
 #include "engine/ZelvContext.h"
 #include "engine/ZelvDeliverable.h"
 #include "engine/ZelvSource.h"
@@ -8,13 +10,33 @@
 ZelvaneAudioProcessor::ZelvaneAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    context = std::make_unique<ZelvContext> (this);
+    runOnMessageThread ([this] { context = std::make_unique<ZelvContext> (this); });
 }
 
 ZelvaneAudioProcessor::~ZelvaneAudioProcessor()
 {
     // The context goes first, so its registry lets the host's parameters go before the base deletes them.
-    context.reset();
+    runOnMessageThread ([this] { context.reset(); });
+}
+
+void ZelvaneAudioProcessor::runOnMessageThread (const std::function<void()>& work)
+{
+    // A plug-in host may call from its own thread while the plug-in's message thread runs (Linux):
+    // the work is done there, with the caller waiting. A caller that holds the message thread
+    // stopped already (JUCE's wrapper does so at times) does it itself.
+    auto* manager = juce::MessageManager::getInstance();
+
+    if (manager->currentThreadHasLockedMessageManager())
+    {
+        work();
+        return;
+    }
+
+    manager->callFunctionOnMessageThread ([] (void* w) -> void*
+    {
+        (*static_cast<const std::function<void()>*> (w))();
+        return nullptr;
+    }, const_cast<std::function<void()>*> (&work));
 }
 
 const juce::String ZelvaneAudioProcessor::getName() const { return "Zelvane"; }
@@ -61,8 +83,11 @@ void ZelvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (ZelvDeliverable::isStandalone())
         return;
 
-    if (auto state = context->getSource()->createStateXml())
-        copyXmlToBinary (*state, destData);
+    runOnMessageThread ([this, &destData]
+    {
+        if (auto state = context->getSource()->createStateXml())
+            copyXmlToBinary (*state, destData);
+    });
 }
 
 void ZelvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -72,7 +97,7 @@ void ZelvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     // A block that is not a state reaches the engine as no state at all.
     const auto state = getXmlFromBinary (data, sizeInBytes);
-    context->getSource()->setStateFromXml (state.get());
+    runOnMessageThread ([this, &state] { context->getSource()->setStateFromXml (state.get()); });
 }
 
 bool ZelvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 class ZelvContext;
@@ -44,6 +45,8 @@ public:
     ZelvContext& getContext() const noexcept { return *context; }
 
 private:
+    static void runOnMessageThread (const std::function<void()>& work);
+
     std::unique_ptr<ZelvContext> context;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvaneAudioProcessor)

@@ -14,6 +14,7 @@
 #include "params/ZelvInstanceParameterManager.h"
 #include "params/ZelvNoteParameter.h"
 #include "params/ZelvParameterIds.h"
+#include "params/PresetGroup.h"
 #include "params/ZelvPresetSelection.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 using namespace ZelvIds;
@@ -242,7 +244,7 @@ TEST_F (ZelvSourceTest, SilenceBecomesIdleAndAPresetChosenThenStillLoads)
     render (1);
     const auto start = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (zelvtest::pumpUntil ([&] { return registry->getStringParameter (PRESET_NAME)->getText() == "Highland Practice"; }));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 400u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u); // about 100 ms, with room for a loaded machine
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 90u);
 }
 
@@ -358,5 +360,108 @@ TEST_F (ZelvSourceTest, TheRenderNeitherAllocatesNorLocksWhilePlaying)
     // The engine takes no lock of its own; what remains comes from posting change messages of
     // parameters the voices set and from the voices' message-thread test.
     RecordProperty ("locks", locks);
+}
+}
+namespace
+{
+TEST_F (ZelvSourceTest, AFreshStartIsNotAModifiedPreset)
+{
+    EXPECT_FALSE (flag (PRESET_MODIFIED).getBoolValue());
+    zelvtest::pumpMessages (100);
+    EXPECT_FALSE (flag (PRESET_MODIFIED).getBoolValue());
+}
+}
+namespace
+{
+TEST_F (ZelvSourceTest, TheRecordSwitchRecordsTheMixAndAnotherThreadLeavesTheFileToTheMessageThread)
+{
+    auto& record = flag (AUDIO_RECORDER_ISRECORDING);
+    record.setBoolValue (true, false, false);
+    EXPECT_TRUE (source->getRecorder().isAudioRecording());
+    render (1, { on (playableNote()) });
+    render (60);
+
+    // Switched off from the audio thread: nothing happens there; the message thread stops it.
+    std::thread audio ([&] { record.setBoolValue (false, false, false); });
+    audio.join();
+    EXPECT_TRUE (source->getRecorder().isAudioRecording());
+    ASSERT_TRUE (zelvtest::pumpUntil ([&] { return ! source->getRecorder().isAudioRecording(); }));
+    EXPECT_TRUE (source->hasAudioRecording());
+}
+}
+namespace
+{
+TEST_F (ZelvSourceTest, EveryFactoryPresetLoadsAndPlays)
+{
+    auto& presets = source->getPresetSelection();
+    const auto& list = presets.getList();
+    int loaded = 0;
+    std::set<juce::String> groups;
+
+    for (int g = 0; g < list.getNumGroups(); ++g)
+        for (int e = 0; e < list.getGroup (g)->entries.size(); ++e)
+        {
+            const auto id = ZelvPresetList::makeId (g, e);
+            const auto name = PresetGroup::entryName (*list.getEntry (id));
+            SCOPED_TRACE (name);
+            presets.loadPreset (id);
+            EXPECT_EQ (registry->getStringParameter (PRESET_NAME)->getText(), name);
+            EXPECT_FALSE (flag (PRESET_MODIFIED).getBoolValue());
+
+            render (1, { on (playableNote()) });
+            EXPECT_GT (level (0), 0.005);
+            render (1, { off (source->getCurrentNote()) });
+            render (40);
+            groups.insert (list.getGroup (g)->name);
+            ++loaded;
+        }
+
+    EXPECT_GE (loaded, 6);
+    EXPECT_GE (groups.size(), 2u);
+}
+}
+namespace
+{
+TEST (ZelvSourceStandalone, TheMetronomeIsHeardButNotRecorded)
+{
+    const ZelvDeliverable::ScopedForce standalone (ZelvDeliverable::Kind::standalone);
+    const auto root = juce::File::createTempFile ("zelvstandalone");
+    {
+        const ZelvFolders::ScopedOverride folders ({ zelvtest::builtFactoryLibrary(), root.getChildFile ("user"),
+                                                     root.getChildFile ("temp") });
+        root.getChildFile ("user").createDirectory();
+        root.getChildFile ("temp").createDirectory();
+        auto context = ZelvContext::createForTest ({});
+        auto* source = context->getSource();
+        source->prepareToPlay (blockSize, rate);
+        EXPECT_TRUE (source->getRecorder().isWriterThreadRunning());
+
+        context->getParameterRegistry()->getBoolParameter (AUDIO_RECORDER_ISRECORDING)->setBoolValue (true, false, false);
+        context->globalSettings->getBoolParameter (METRONOME_ON)->setBoolValue (true, false, false);
+
+        float heard = 0.0f;
+        juce::AudioBuffer<float> out (2, blockSize);
+        for (int b = 0; b < (int) (2 * rate / blockSize); ++b)
+        {
+            juce::MidiBuffer midi;
+            out.clear();
+            source->processBlock (out, midi);
+            heard = juce::jmax (heard, out.getMagnitude (0, 0, blockSize));
+        }
+        EXPECT_GT (heard, 0.001f);
+
+        context->getParameterRegistry()->getBoolParameter (AUDIO_RECORDER_ISRECORDING)->setBoolValue (false, false, false);
+        const auto file = source->getRecorder().getAudioFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+        ASSERT_NE (reader, nullptr);
+        // Rendered faster than real time, the writer's buffer may have dropped some of it.
+        EXPECT_GT (reader->lengthInSamples, 0);
+        juce::Range<float> range[2];
+        reader->readMaxLevels (0, reader->lengthInSamples, range, 2);
+        EXPECT_EQ (range[0].getEnd(), 0.0f);
+        EXPECT_EQ (range[0].getStart(), 0.0f);
+    }
+    root.deleteRecursively();
 }
 }

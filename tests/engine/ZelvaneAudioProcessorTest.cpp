@@ -8,7 +8,12 @@
 #include "params/ZelvInstanceParameterManager.h"
 #include "params/ZelvParameterIds.h"
 
+#include "params/ZelvBoolParameter.h"
+
 #include "LibraryFixtures.h"
+#include "MessagePump.h"
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -139,5 +144,73 @@ TEST_F (ZelvaneAudioProcessorTest, ChannelsBeyondTheFirstTwoAreZeroAfterEveryBlo
         EXPECT_EQ (buffer.getMagnitude (2, 0, 256), 0.0f);
         EXPECT_EQ (buffer.getMagnitude (3, 0, 256), 0.0f);
     }
+}
+}
+namespace
+{
+TEST_F (ZelvaneAudioProcessorTest, BuiltOnAHostThreadItStartsUnmodified)
+{
+    const ZelvDeliverable::ScopedForce plugin (ZelvDeliverable::Kind::plugin);
+    std::unique_ptr<ZelvaneAudioProcessor> processor;
+    std::atomic<bool> built { false };
+    std::thread host ([&] { processor = std::make_unique<ZelvaneAudioProcessor>(); processor->prepareToPlay (48000.0, 512); built = true; });
+    zelvtest::pumpUntil ([&] { return built.load(); }, 10000);
+    host.join();
+    zelvtest::pumpMessages (200);
+    auto* modified = processor->getContext().getParameterRegistry()->getBoolParameter (ZelvIds::PRESET_MODIFIED);
+    EXPECT_FALSE (modified->getBoolValue());
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    EXPECT_FALSE (juce::String::fromUTF8 ((const char*) state.getData() + 8).contains ("Modified=\"1\""));
+    std::thread closer ([&] { processor.reset(); built = false; });
+    zelvtest::pumpUntil ([&] { return ! built.load(); }, 10000);
+    closer.join();
+}
+}
+namespace
+{
+class Transport final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        return info;
+    }
+
+    bool playing = false;
+};
+
+TEST_F (ZelvaneAudioProcessorTest, TheHostTransportDrivesTheDroneSwitches)
+{
+    const ZelvDeliverable::ScopedForce plugin (ZelvDeliverable::Kind::plugin);
+    ZelvaneAudioProcessor processor;
+    Transport transport;
+    processor.setPlayHead (&transport);
+    processor.prepareToPlay (48000.0, 512);
+    auto* registry = processor.getContext().getParameterRegistry();
+    auto& droneOn = *registry->getBoolParameter (ZelvIds::DRONE_ON);
+    auto& dronesSound = *registry->getBoolParameter (ZelvIds::DRONE_ON_GEN);
+    auto& automation = *registry->getBoolParameter (ZelvIds::AUTOMATION_ON);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    auto block = [&] { buffer.clear(); processor.processBlock (buffer, midi); };
+
+    droneOn.setBoolValue (true, false, false);
+    block();
+    EXPECT_FALSE (dronesSound.getBoolValue()) << "a stopped host: the switch waits";
+
+    transport.playing = true;
+    block();
+    EXPECT_TRUE (automation.getBoolValue());
+    EXPECT_TRUE (dronesSound.getBoolValue()) << "the transport starts the drones";
+
+    transport.playing = false;
+    block();
+    EXPECT_FALSE (automation.getBoolValue());
+    EXPECT_FALSE (dronesSound.getBoolValue()) << "stopping the transport stops them";
+    processor.setPlayHead (nullptr);
 }
 }
