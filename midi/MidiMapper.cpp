@@ -201,6 +201,23 @@ void MidiMapper::registerMidiParameters()
     refreshMidiAssignments();
 }
 
+void MidiMapper::registerMidiParameter (const juce::String& id, const juce::String& hostCode, bool meta, bool hiddenList)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (registry->findParameter (id) != nullptr);
+
+    if (processor == nullptr)
+        return;
+
+    const MidiHostParameterTable::Row row { id.toRawUTF8(), hostCode.toRawUTF8(), meta, hiddenList };
+    MidiHostParameterTable::registerMidiParameter (*core, *registry, *processor, row);
+
+    if (! hiddenList)
+        core->fillParameterList();
+
+    refreshMidiAssignments();
+}
+
 void MidiMapper::refreshMidiAssignments()
 {
     int count = numAssignmentBindings.load();

@@ -104,6 +104,11 @@ public:
     void learnChanterFundamental (int note);
     int getControllerIndex() const noexcept { return controllerIndex; }
 
+    // Makes a parameter of the preset registry MIDI-controllable (and, in the plug-in, a host
+    // parameter that the processor owns from then on) under its short host code, and lists its
+    // assignment in the mapping editor unless hiddenList is set. Message thread.
+    void registerMidiParameter (const juce::String& id, const juce::String& hostCode, bool meta, bool hiddenList);
+
     // Takes in the assignments the shared list has gained since (message thread).
     void refreshMidiAssignments();
 

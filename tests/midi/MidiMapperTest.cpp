@@ -304,6 +304,22 @@ TEST_F (MidiControlTest, ControllersTwelveSixAndOverAreNotLearnedAndBankControll
     EXPECT_EQ (assignment (ZelvIds::GAIN).number.load(), 5);
 }
 
+TEST_F (MidiControlTest, AParameterRegisteredLaterIsLearnedAndMoved)
+{
+    mapper->registerMidiParameter (ZelvIds::PITCHBEND_EMPHASIZER, "PBEMPH", false, false);
+    ASSERT_GE (assignmentIndex (ZelvIds::PITCHBEND_EMPHASIZER), 0);
+    EXPECT_EQ (registry->findParameter (ZelvIds::PITCHBEND_EMPHASIZER)->getShortName(), "PBEMPH");
+
+    select (ZelvIds::PITCHBEND_EMPHASIZER);
+    learn().setBoolValue (true, true, true);
+    send (MidiMessage::controllerEvent (1, 30, 1));
+    ASSERT_EQ (assignment (ZelvIds::PITCHBEND_EMPHASIZER).number.load(), 30);
+
+    auto& emphasis = real (ZelvIds::PITCHBEND_EMPHASIZER);
+    EXPECT_FALSE (send (MidiMessage::controllerEvent (1, 30, 127)));
+    EXPECT_DOUBLE_EQ (emphasis.getDisplayValue(), emphasis.getDisplayMaximum());
+}
+
 struct SwitchCase
 {
     int switchType;
