@@ -269,7 +269,8 @@ TEST_F (VST3HostTest, DronesStartWithTheHostTransportAsThePresetSays)
         instance->setPlayHead (&transport);
         instance->prepareToPlay (rate, 512);
 
-        auto* droneSwitch = findParameter (*instance, "DRO_ON");
+        // JUCE's host shows the title (group and label in the default language), not the short code.
+        auto* droneSwitch = findParameter (*instance, "Drones - Drones (full start)");
         if (droneSwitch == nullptr)
             GTEST_SKIP() << "the drone switch is not offered to the host";
         droneSwitch->setValueNotifyingHost (1.0f);
