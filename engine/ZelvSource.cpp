@@ -1107,7 +1107,7 @@ void ZelvSource::setStateFromXml (const juce::XmlElement* state)
 
 void ZelvSource::writeChanterXml (juce::XmlElement& preset)
 {
-    chanter->writeVoiceXml (preset);
+    // The chanter's writer gives its VOICE (with the envelope times) and its SECOND_VOICE.
     chanter->writeXml (preset);
 }
 

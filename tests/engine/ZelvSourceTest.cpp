@@ -18,6 +18,7 @@
 #include "params/ZelvPresetSelection.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
+#include "tools/zelvpresets/ZelvFactoryPresets.h"
 
 #include "LibraryFixtures.h"
 #include "MessagePump.h"
@@ -404,9 +405,12 @@ TEST_F (ZelvSourceTest, EveryFactoryPresetLoadsAndPlays)
             const auto id = ZelvPresetList::makeId (g, e);
             const auto name = PresetGroup::entryName (*list.getEntry (id));
             SCOPED_TRACE (name);
+            EXPECT_TRUE (list.isPresetFactory (id));
             presets.loadPreset (id);
             EXPECT_EQ (registry->getStringParameter (PRESET_NAME)->getText(), name);
             EXPECT_FALSE (flag (PRESET_MODIFIED).getBoolValue());
+            zelvtest::pumpMessages();
+            EXPECT_FALSE (flag (PRESET_MODIFIED).getBoolValue()) << "the engine changed the preset while taking it";
 
             render (1, { on (playableNote()) });
             EXPECT_GT (level (0), 0.005);
@@ -418,6 +422,67 @@ TEST_F (ZelvSourceTest, EveryFactoryPresetLoadsAndPlays)
 
     EXPECT_GE (loaded, 6);
     EXPECT_GE (groups.size(), 2u);
+}
+
+// Each factory preset, as listed, gives the engine the instruments, drones, reverb and
+// equaliser of its set-up.
+TEST_F (ZelvSourceTest, EveryFactoryPresetSoundsAsItsSetUp)
+{
+    auto& presets = source->getPresetSelection();
+    const auto& setUps = ZelvFactoryPresets::setUps();
+    int listed = 0;
+
+    for (int g = 0; g < presets.getList().getNumGroups(); ++g)
+        listed += presets.getList().getGroup (g)->entries.size();
+
+    EXPECT_EQ (listed, (int) setUps.size());
+
+    for (auto& s : setUps)
+    {
+        SCOPED_TRACE (s.name);
+        const auto id = source->findPresetIdByName (s.name);
+        ASSERT_GE (id, 0);
+        EXPECT_EQ (presets.getList().getGroup (ZelvPresetList::groupOf (id))->name, s.group);
+        presets.loadPreset (id);
+        zelvtest::pumpMessages();
+
+        const auto* chanterList = registry->getStringEnumParameter (CHANTER_LIST);
+        EXPECT_EQ (chanterList->getItemText (chanterList->indexOfValue (chanterList->getSelectedValue())), s.chanter);
+        EXPECT_EQ (registry->getStringParameter (PRESET_IMAGE)->getText(), s.image);
+        EXPECT_EQ (flag (VALVE_ON).getBoolValue(), s.valveOn);
+
+        for (int d = 0; d < 3; ++d)
+        {
+            const auto* sample = registry->getStringEnumParameter (droneId (DRONE_SAMPLE_, d + 1));
+            EXPECT_EQ (sample->getItemText (sample->indexOfValue (sample->getSelectedValue())),
+                       juce::String (s.drones) + " : " + s.drone[d].sample);
+            EXPECT_EQ (flag (droneId (DRONE_ON_DR_, d + 1).toRawUTF8()).getBoolValue(), s.drone[d].on);
+            EXPECT_NEAR (number (droneId (DRONE_GAIN_, d + 1).toRawUTF8()).getDoubleValue(), s.drone[d].gain, 1e-6);
+            EXPECT_NEAR (number (droneId (DRONE_PAN_, d + 1).toRawUTF8()).getDoubleValue(), s.drone[d].pan, 1e-6);
+        }
+
+        struct Colour
+        {
+            const ZelvFactoryPresets::Colour& expected;
+            const char *eqOn, *bass, *mid, *treble, *reverbOn, *amount, *width, *size;
+        };
+
+        for (const Colour& c : { Colour { s.chanterColour, EQ_CHT_ON, EQ_CHT_BASS, EQ_CHT_MID, EQ_CHT_TREB, REV_CHT_ON, REV_CHT_QTY, REV_CHT_WIDTH, REV_CHT_SIZE },
+                                 Colour { s.droneColour, EQ_DRO_ON, EQ_DRO_BASS, EQ_DRO_MID, EQ_DRO_TREB, REV_DRO_ON, REV_DRO_QTY, REV_DRO_WIDTH, REV_DRO_SIZE } })
+        {
+            SCOPED_TRACE (c.eqOn);
+            EXPECT_EQ (flag (c.eqOn).getBoolValue(), c.expected.eqOn);
+            EXPECT_NEAR (number (c.bass).getDoubleValue(), c.expected.bass, 1e-6);
+            EXPECT_NEAR (number (c.mid).getDoubleValue(), c.expected.mid, 1e-6);
+            EXPECT_NEAR (number (c.treble).getDoubleValue(), c.expected.treble, 1e-6);
+            EXPECT_EQ (flag (c.reverbOn).getBoolValue(), c.expected.reverbOn);
+            EXPECT_NEAR (number (c.amount).getDoubleValue(), c.expected.reverbAmount, 1e-6);
+            EXPECT_NEAR (number (c.width).getDoubleValue(), c.expected.reverbWidth, 1e-6);
+            EXPECT_NEAR (number (c.size).getDoubleValue(), c.expected.reverbSize, 1e-6);
+        }
+
+        EXPECT_FALSE (flag (PRESET_MODIFIED).getBoolValue());
+    }
 }
 }
 namespace

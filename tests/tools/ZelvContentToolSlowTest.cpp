@@ -9,6 +9,7 @@
 namespace
 {
 const juce::File tool = juce::File (ZELVANE_BINARY_DIR).getChildFile ("tools/zelvcontent");
+const juce::File presetTool = juce::File (ZELVANE_BINARY_DIR).getChildFile ("tools/zelvpresets");
 const juce::File sources = juce::File (ZELVANE_SOURCE_DIR).getChildFile ("resources");
 
 struct ToolRun
@@ -17,10 +18,10 @@ struct ToolRun
     juce::String output;
 };
 
-ToolRun runTool (const juce::StringArray& arguments)
+ToolRun runTool (const juce::StringArray& arguments, const juce::File& program = tool)
 {
     juce::ChildProcess process;
-    juce::StringArray command { tool.getFullPathName() };
+    juce::StringArray command { program.getFullPathName() };
     command.addArray (arguments);
     ToolRun run;
 
@@ -111,6 +112,9 @@ TEST_F (ZelvContentTool, ADictionaryMissingAKeyStopsTheBuildNamingIt)
 TEST_F (ZelvContentTool, DemoRendersTheScaleOverTheDrones)
 {
     ASSERT_EQ (build ("library").exitCode, 0);
+    // The demo plays the start preset, which the preset tool adds to the library.
+    const auto presets = runTool ({ work.getFile().getChildFile ("library").getFullPathName() }, presetTool);
+    ASSERT_EQ (presets.exitCode, 0) << presets.output;
     const auto demo = work.getFile().getChildFile ("demo.wav");
     ASSERT_EQ (runTool ({ "demo", work.getFile().getChildFile ("library").getFullPathName(), demo.getFullPathName() }).exitCode, 0);
     // Stereo 16-bit at 44.1 kHz, about eleven seconds.

@@ -26,7 +26,7 @@ int main (int argc, char** argv)
         else if (args.size() == 2 && args[0] == "check")
             return ZelvLibraryBuilder::checkLibrary (path (1)) == 0 ? 0 : 1;
         else if (args.size() == 3 && args[0] == "demo")
-            ZelvDemoRenderer::render (path (1), "zelvane_highland.ZVL", "Highland Pipes", path (2));
+            ZelvDemoRenderer::render (path (1), "zelvane_presets.ZVL", "Highland Pipes", path (2));
         else
         {
             std::cerr << "usage: zelvcontent library|embedded <resources> <output>\n"

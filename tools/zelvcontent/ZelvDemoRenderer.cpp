@@ -32,45 +32,53 @@ struct Voice
     throw std::runtime_error (what.toStdString());
 }
 
-// The samples of one instrument definition of the package, by sample name.
-std::map<juce::String, Voice> loadInstrument (juce::ZipFile& zip, const juce::String& instrumentName)
+// The samples of one instrument definition of the library's packages, by sample name.
+std::map<juce::String, Voice> loadInstrument (const juce::File& libraryFolder, const juce::String& instrumentName)
 {
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    auto packages = libraryFolder.findChildFiles (juce::File::findFiles, false, "*.ZVL");
+    packages.sort();
+
+    for (auto& package : packages)
     {
-        const auto entry = zip.getEntry (i)->filename;
+        juce::ZipFile zip (package);
 
-        if (! (entry.endsWithIgnoreCase (".CHT") || entry.endsWithIgnoreCase (".DRO")))
-            continue;
-
-        auto xml = juce::parseXML (ZelvSampleChecks::openEntry (zip, entry)->readEntireStreamAsString());
-
-        if (xml == nullptr || xml->getStringAttribute ("NAME") != instrumentName)
-            continue;
-
-        std::map<juce::String, Voice> voices;
-
-        for (auto* sample : xml->getChildIterator())
+        for (int i = 0; i < zip.getNumEntries(); ++i)
         {
-            Voice v;
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatReader> reader (
-                wav.createReaderFor (ZelvSampleChecks::openEntry (zip, ZelvSampleChecks::valueOf (*sample, "FILE", {})).release(), true));
+            const auto entry = zip.getEntry (i)->filename;
 
-            if (reader == nullptr)
-                fail ("unreadable sample in " + entry);
+            if (! (entry.endsWithIgnoreCase (".CHT") || entry.endsWithIgnoreCase (".DRO")))
+                continue;
 
-            v.data.setSize (1, (int) reader->lengthInSamples);
-            reader->read (&v.data, 0, v.data.getNumSamples(), 0, true, false);
-            v.start = ZelvSampleChecks::valueOf (*sample, "START", "0").getIntValue();
-            v.end = ZelvSampleChecks::valueOf (*sample, "END", "0").getIntValue();
-            v.note = ZelvSampleChecks::valueOf (*sample, "NOTE", "0").getIntValue();
-            voices[ZelvSampleChecks::valueOf (*sample, "NAME", {})] = std::move (v);
+            auto xml = juce::parseXML (ZelvSampleChecks::openEntry (zip, entry)->readEntireStreamAsString());
+
+            if (xml == nullptr || xml->getStringAttribute ("NAME") != instrumentName)
+                continue;
+
+            std::map<juce::String, Voice> voices;
+
+            for (auto* sample : xml->getChildIterator())
+            {
+                Voice v;
+                juce::WavAudioFormat wav;
+                std::unique_ptr<juce::AudioFormatReader> reader (
+                    wav.createReaderFor (ZelvSampleChecks::openEntry (zip, ZelvSampleChecks::valueOf (*sample, "FILE", {})).release(), true));
+
+                if (reader == nullptr)
+                    fail ("unreadable sample in " + entry);
+
+                v.data.setSize (1, (int) reader->lengthInSamples);
+                reader->read (&v.data, 0, v.data.getNumSamples(), 0, true, false);
+                v.start = ZelvSampleChecks::valueOf (*sample, "START", "0").getIntValue();
+                v.end = ZelvSampleChecks::valueOf (*sample, "END", "0").getIntValue();
+                v.note = ZelvSampleChecks::valueOf (*sample, "NOTE", "0").getIntValue();
+                voices[ZelvSampleChecks::valueOf (*sample, "NAME", {})] = std::move (v);
+            }
+
+            return voices;
         }
-
-        return voices;
     }
 
-    fail ("no instrument \"" + instrumentName + "\" in the package");
+    fail ("no instrument \"" + instrumentName + "\" in the library");
 }
 }
 
@@ -99,7 +107,7 @@ void ZelvDemoRenderer::render (const juce::File& libraryFolder, const juce::Stri
     if (chanterVoice == nullptr || droneVoice == nullptr || chanterVoice->getFirstChildElement() == nullptr)
         fail ("the preset has no chanter or no drones");
 
-    auto chanter = loadInstrument (zip, chanterVoice->getFirstChildElement()->getStringAttribute ("INSTRUMENT"));
+    auto chanter = loadInstrument (libraryFolder, chanterVoice->getFirstChildElement()->getStringAttribute ("INSTRUMENT"));
     std::vector<Voice> drones;
 
     for (auto* n : droneVoice->getChildIterator())
@@ -107,7 +115,7 @@ void ZelvDemoRenderer::render (const juce::File& libraryFolder, const juce::Stri
         if (n->getIntAttribute ("ACTIVEATSTART") == 0)
             continue;
 
-        auto instrument = loadInstrument (zip, n->getStringAttribute ("INSTRUMENT"));
+        auto instrument = loadInstrument (libraryFolder, n->getStringAttribute ("INSTRUMENT"));
         auto v = instrument.at (n->getStringAttribute ("SAMPLE"));
         v.gain = (float) n->getDoubleAttribute ("GAIN", 1.0);
         v.pan = (float) n->getDoubleAttribute ("PAN", 0.0);

@@ -4,7 +4,6 @@
 #include "ZelvEffectSounds.h"
 #include "ZelvPackageWriter.h"
 #include "ZelvPictureBuilder.h"
-#include "ZelvPresetBuilder.h"
 #include "ZelvSampleChecks.h"
 #include "ZelvTableBuilder.h"
 
@@ -65,7 +64,6 @@ void ZelvLibraryBuilder::buildLibrary (const juce::File& libraryFolder)
 {
     const auto instrumentTable = ZelvTextTable::fromFile (resources.getChildFile ("sound/instruments.txt"));
     const auto packageTable = ZelvTextTable::fromFile (resources.getChildFile ("library/packages.txt"));
-    const auto presetTable = ZelvTextTable::fromFile (resources.getChildFile ("library/presets.txt"));
 
     std::vector<ZelvInstrumentBuilder::Instrument> instruments;
 
@@ -81,7 +79,7 @@ void ZelvLibraryBuilder::buildLibrary (const juce::File& libraryFolder)
 
     try
     {
-        writeLibrary (staging, instruments, packageTable, presetTable);
+        writeLibrary (staging, instruments, packageTable);
     }
     catch (...)
     {
@@ -96,7 +94,7 @@ void ZelvLibraryBuilder::buildLibrary (const juce::File& libraryFolder)
 }
 
 void ZelvLibraryBuilder::writeLibrary (const juce::File& staging, const std::vector<ZelvInstrumentBuilder::Instrument>& instruments,
-                                       const ZelvTextTable& packageTable, const ZelvTextTable& presetTable)
+                                       const ZelvTextTable& packageTable)
 {
 
     for (auto* p : packageTable.sectionsOfKind ("package"))
@@ -122,9 +120,6 @@ void ZelvLibraryBuilder::writeLibrary (const juce::File& staging, const std::vec
             if (! any)
                 throw std::runtime_error ((p->where() + ": no instrument with the id " + id).toStdString());
         }
-
-        for (auto& list : p->getAll ("presets"))
-            package.addText ("presets/" + list + ".PST", ZelvPresetBuilder::buildList (presetTable, list, instruments));
 
         for (auto& controller : p->getAll ("controller"))
         {

@@ -3,8 +3,9 @@
 #include "ZelvInstrumentBuilder.h"
 
 // Builds the content from the sources in resources/:
-//  - the factory library folder: instrument packages (definitions, samples, factory preset
-//    lists, MIDI controller definitions), the dictionaries and the manuals;
+//  - the factory library folder: instrument packages (definitions, samples, MIDI controller
+//    definitions), the dictionaries and the manuals (the factory presets follow from
+//    tools/zelvpresets, over the built engine);
 //  - the files compiled into the program: the metronome and valve packages and the harmony
 //    and scale-mode tables.
 // Every package written is read back and checked (ZelvSampleChecks); any error stops the build.
@@ -24,5 +25,5 @@ private:
 
     // Everything of the library into a fresh folder (the caller swaps it in when it is complete).
     void writeLibrary (const juce::File& folder, const std::vector<ZelvInstrumentBuilder::Instrument>& instruments,
-                       const ZelvTextTable& packages, const ZelvTextTable& presets);
+                       const ZelvTextTable& packages);
 };
