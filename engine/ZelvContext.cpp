@@ -1,6 +1,7 @@
 #include "engine/ZelvContext.h"
 
 #include "engine/InstrumentLoaderManager.h"
+#include "engine/ZelvAudioThread.h"
 #include "engine/ZelvFolders.h"
 #include "engine/ZelvLibrary.h"
 #include "engine/ZelvSource.h"
@@ -114,7 +115,7 @@ std::unique_ptr<ZelvContext> ZelvContext::createForTest (const TestSetup& setup)
 
 void ZelvContext::onMessageThread (std::function<void (ZelvContext&)> call)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (ZelvAudioThread::isMessageThread())
     {
         call (*this);
         return;

@@ -1,5 +1,6 @@
 #include "engine/ZelvSource.h"
 
+#include "engine/ZelvAudioThread.h"
 #include "engine/ZelvContext.h"
 #include "engine/ZelvDeliverable.h"
 #include "engine/ZelvLibrary.h"
@@ -687,6 +688,7 @@ void ZelvSource::publishNote (int note)
 
 void ZelvSource::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi)
 {
+    const ZelvAudioThread::Scope audioThread;
     const auto numOutputChannels = juce::jmin (2, output.getNumChannels());
 
     if (numOutputChannels == 0 || output.getNumSamples() == 0)

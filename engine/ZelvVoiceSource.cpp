@@ -1,5 +1,6 @@
 #include "engine/ZelvVoiceSource.h"
 
+#include "engine/ZelvAudioThread.h"
 #include "engine/ZelvContext.h"
 #include "engine/ZelvLibraryPackage.h"
 #include "params/Translation.h"
@@ -19,10 +20,14 @@ ZelvVoiceSource::ZelvVoiceSource (ZelvContext* voiceContext, bool chanter, int n
 
     for (int i = 0; i < envelopeSteps; ++i)
         envelopeCurve[(size_t) i] = std::pow ((float) i / (float) (envelopeSteps - 1), exponent);
+
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (deferredJobsIntervalMs);
 }
 
 ZelvVoiceSource::~ZelvVoiceSource()
 {
+    stopTimer();
     cancelPendingUpdate();
 
     // Notes first (they give their samples back), then the rest of the rows, then the
@@ -827,18 +832,26 @@ void ZelvVoiceSource::markPresetModified()
 
 void ZelvVoiceSource::deferToMessageThread (int jobs)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (ZelvAudioThread::isMessageThread())
     {
         runDeferredJobs (jobs);
         return;
     }
 
     deferredJobs.fetch_or (jobs);
-    triggerAsyncUpdate();
+
+    // The running timer takes the jobs up; posting a message would take the queue's lock.
+    if (! ZelvAudioThread::isCurrent())
+        triggerAsyncUpdate();
 }
 
 void ZelvVoiceSource::handleAsyncUpdate()
 {
     if (const int jobs = deferredJobs.exchange (0))
         runDeferredJobs (jobs);
+}
+
+void ZelvVoiceSource::timerCallback()
+{
+    handleAsyncUpdate();
 }

@@ -28,10 +28,12 @@ class ZelvLibraryPackage;
 // the message thread, while the engine keeps the render from running over structural changes
 // (new notes, prepareToPlay). Values both threads touch are atomic. Reactions that build texts or
 // item lists are handed to the message thread when they are reached from another one
-// (deferToMessageThread).
+// (deferToMessageThread): from the audio thread, which must not post messages, a running timer
+// picks them up.
 class ZelvVoiceSource : public juce::AudioSource,
                         public ZelvParameterOwner,
-                        private juce::AsyncUpdater
+                        private juce::AsyncUpdater,
+                        private juce::Timer
 {
 public:
     // Process-wide: on for the output types that use the left channel only; notes and voices then
@@ -39,6 +41,8 @@ public:
     static inline std::atomic<bool>& monoOutput = SampleNote::firstChannelOnly;
 
     static constexpr int envelopeSteps = 1440;
+    // How soon the message thread runs the jobs the audio thread handed over.
+    static constexpr int deferredJobsIntervalMs = 25;
 
     ZelvVoiceSource (ZelvContext* context, bool isChanter, int rowCount);
     ~ZelvVoiceSource() override;
@@ -193,6 +197,7 @@ private:
     };
 
     void handleAsyncUpdate() override;
+    void timerCallback() override;
     // Applies the change to the note in every row, then recomputes its ratio.
     template <typename Change>
     void changeNoteInEveryRow (int noteIndex, Change&& change);

@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include "engine/ZelvAudioThread.h"
 #include "engine/ZelvContext.h"
 #include "engine/ZelvDeliverable.h"
 #include "engine/ZelvSource.h"
@@ -50,6 +51,7 @@ void ZelvaneAudioProcessor::releaseResources() {}
 
 void ZelvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const ZelvAudioThread::Scope audioThread;
     juce::ScopedNoDenormals noDenormals;
 
     // Every channel past the inputs is cleared, including any the host adds beyond the declared outputs.

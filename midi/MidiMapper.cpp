@@ -1,5 +1,6 @@
 #include "midi/MidiMapper.h"
 
+#include "engine/ZelvAudioThread.h"
 #include "engine/ZelvContext.h"
 #include "midi/MidiAssignment.h"
 #include "midi/MidiChanterConfiguration.h"
@@ -50,7 +51,7 @@ bool isNoteOn (const juce::MidiMessage& m) { return m.isNoteOn (false); }
 
 bool onMessageThread()
 {
-    return juce::MessageManager::existsAndIsCurrentThread();
+    return ZelvAudioThread::isMessageThread();
 }
 }
 

@@ -1,5 +1,6 @@
 #include "params/ZelvParameter.h"
 
+#include "engine/ZelvAudioThread.h"
 #include "engine/ZelvDeliverable.h"
 #include "params/Translation.h"
 
@@ -13,9 +14,25 @@ ZelvParameter::ZelvParameter (juce::int32 typeCode, juce::String parameterId, ju
       groupKey (std::move (group)),
       shortName (std::move (caption))
 {
+    changePump->add (*this);
 }
 
-ZelvParameter::~ZelvParameter() = default;
+ZelvParameter::~ZelvParameter()
+{
+    changePump->remove (*this);
+}
+
+void ZelvParameter::sendChangeMessage()
+{
+    if (ZelvAudioThread::isCurrent())
+    {
+        changePending.store (true, std::memory_order_release);
+        changePump->notePending();
+        return;
+    }
+
+    juce::ChangeBroadcaster::sendChangeMessage();
+}
 
 juce::String ZelvParameter::getValueText() const
 {

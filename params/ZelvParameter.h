@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/ZelvChangeMessagePump.h"
 #include "params/ZelvParameterOwner.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -84,6 +85,11 @@ public:
 
     Translation* getTranslation() const { return translation.load (std::memory_order_acquire); }
 
+    // Tells the widgets bound to the parameter, asynchronously. On the audio thread, which must not
+    // post to the message queue, the change is flagged and the message follows from the message
+    // thread within a timer interval; elsewhere it is posted at once.
+    void sendChangeMessage();
+
 protected:
     ZelvParameter (juce::int32 typeCode, juce::String id, juce::String labelKey, juce::String groupKey,
                    Translation* translation);
@@ -112,6 +118,10 @@ private:
     std::atomic<bool> hostVisible { false };
     std::atomic<bool> meta { false };
     std::atomic<ZelvParameterOwner*> owner { nullptr };
+    std::atomic<bool> changePending { false };
+    juce::SharedResourcePointer<ZelvChangeMessagePump> changePump;
+
+    friend class ZelvChangeMessagePump;
 
     JUCE_DECLARE_NON_COPYABLE (ZelvParameter)
 };

@@ -2,6 +2,7 @@
 // preset hand-over, the structural guard and the real-time rules of the render.
 #include "engine/ZelvSource.h"
 
+#include "engine/ZelvAudioThread.h"
 #include "engine/ZelvChanterSource.h"
 #include "engine/ZelvContext.h"
 #include "engine/ZelvDeliverable.h"
@@ -22,6 +23,7 @@
 
 #include "LibraryFixtures.h"
 #include "MessagePump.h"
+#include "ParameterTestSupport.h"
 #include "RealTimeCheck.h"
 
 #include <gtest/gtest.h>
@@ -330,15 +332,18 @@ TEST_F (ZelvSourceTest, TheRenderNeitherAllocatesNorLocksWhilePlaying)
     flag (VALVE_ON).setBoolValue (true, false, false);
     const auto a = playableNote();
     render (20, { on (a) }); // warm up: every voice and effect has run once
+    zelvtest::pumpMessages (100); // nothing left pending that would hide a message posted below
 
     // The render runs on its own thread, as it does in a host.
     auto& volume = number (VOLUME);
+    zelvtest::ChangeCounter volumeWidget (volume);  // a bound widget: changes are broadcast
     int allocations = -1, locks = -1;
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> out (2, blockSize);
         juce::MidiBuffer midi;
         midi.ensureSize (1024);
+        const ZelvAudioThread::Scope audioThread;  // the host sets parameters between blocks too
         zelvtest::ScopedRealTimeCheck check;
 
         for (int b = 0; b < 200; ++b)
@@ -358,9 +363,8 @@ TEST_F (ZelvSourceTest, TheRenderNeitherAllocatesNorLocksWhilePlaying)
     audio.join();
 
     EXPECT_EQ (allocations, 0);
-    // The engine takes no lock of its own; what remains comes from posting change messages of
-    // parameters the voices set and from the voices' message-thread test.
-    RecordProperty ("locks", locks);
+    EXPECT_EQ (locks, 0);
+    EXPECT_TRUE (zelvtest::pumpUntil ([&] { return volumeWidget.take() > 0; })) << "the widget hears of the change";
 }
 }
 namespace

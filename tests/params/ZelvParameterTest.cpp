@@ -1,5 +1,6 @@
 #include "params/ZelvParameter.h"
 
+#include "engine/ZelvAudioThread.h"
 #include "engine/ZelvDeliverable.h"
 #include "midi/MidiAssignment.h"
 #include "params/ZelvBoolParameter.h"
@@ -10,10 +11,12 @@
 #include "params/ZelvStringParameter.h"
 
 #include "ParameterTestSupport.h"
+#include "RealTimeCheck.h"
 #include "TempFolders.h"
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -167,6 +170,44 @@ TEST_F (ZelvParameterTest, SettersTellTheOwnerUnlessSilentAndSendNothingForAnUnc
         ASSERT_EQ (owner.count(), 1);
         EXPECT_EQ (owner.changed[0], p.get());
         EXPECT_EQ (changes.take(), 1);
+    }
+}
+
+TEST_F (ZelvParameterTest, OnTheAudioThreadSettersTakeNoLockAndTheMessageThreadSendsTheChange)
+{
+    for (const auto& c : setterCases)
+    {
+        SCOPED_TRACE (c.name);
+        auto p = c.make();
+        auto gone = c.make();  // flagged, then deleted before the message thread comes round
+        zelvtest::RecordingOwner owner;
+        p->setOwner (&owner);
+        zelvtest::ChangeCounter changes (*p);
+        changes.take();
+        int locks = -1;
+
+        std::thread audio ([&]
+        {
+            const ZelvAudioThread::Scope audioThread;
+            const zelvtest::ScopedRealTimeCheck check;
+            c.set (*p, 1, false);
+            c.set (*p, 2, false);
+            c.set (*gone, 1, false);
+            locks = check.getLocks();
+        });
+        audio.join();
+        gone.reset();
+
+        EXPECT_EQ (owner.count(), 2) << "the owner is told at once";
+        if (zelvtest::ScopedRealTimeCheck::isAvailable())
+        {
+            EXPECT_EQ (locks, 0);
+        }
+
+        int received = 0;
+        EXPECT_TRUE (zelvtest::pumpUntil ([&] { return (received += changes.take()) > 0; }));
+        zelvtest::pumpMessages (3 * ZelvChangeMessagePump::intervalMs);
+        EXPECT_EQ (received + changes.take(), 1) << "one message for both changes";
     }
 }
 
