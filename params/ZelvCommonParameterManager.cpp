@@ -1,5 +1,6 @@
 #include "params/ZelvCommonParameterManager.h"
 
+#include "engine/ZelvAudioThread.h"
 #include "midi/MidiParameterDescriptions.h"
 #include "params/NotationManager.h"
 #include "params/Translation.h"
@@ -28,8 +29,7 @@ constexpr bool chooserPanel = false;
 
 bool isMessageThread()
 {
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager != nullptr && manager->isThisTheMessageThread();
+    return ZelvAudioThread::isMessageThread();
 }
 
 bool isVersionCode (const juce::String& text)
@@ -190,7 +190,11 @@ void ZelvCommonParameterManager::parameterChanged (ZelvParameter* parameter)
     if (firstRunEnded)
         needInitTurnedOff = true;
 
-    triggerAsyncUpdate();
+    // The audio thread posts no message: the running watch timer saves.
+    if (ZelvAudioThread::isCurrent())
+        changedOnAudioThread = true;
+    else
+        triggerAsyncUpdate();
 }
 
 void ZelvCommonParameterManager::handleAsyncUpdate()
@@ -221,6 +225,9 @@ juce::File ZelvCommonParameterManager::getPreferencesFile() const
 
 void ZelvCommonParameterManager::timerCallback()
 {
+    if (changedOnAudioThread.exchange (false))
+        handleAsyncUpdate();
+
     const auto file = getPreferencesFile();
 
     if (file.existsAsFile() && ZelvFileStamp::of (file) != prefsStamp)

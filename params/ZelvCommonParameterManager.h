@@ -101,6 +101,7 @@ private:
     juce::int32 remindDate = 0;
     ZelvMidiConfigurationWriter* midiWriter = nullptr;
     std::atomic<bool> needInitTurnedOff { false };  // handed over from another thread
+    std::atomic<bool> changedOnAudioThread { false };
 
     JUCE_DECLARE_NON_COPYABLE (ZelvCommonParameterManager)
 };

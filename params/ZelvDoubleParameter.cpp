@@ -4,6 +4,7 @@
 #include "params/Translation.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -14,6 +15,38 @@ constexpr double decibelDisplayStep = 0.1;
 
 // The parameter whose value is being sent to the host on this thread (see setValue).
 thread_local const ZelvDoubleParameter* parameterBeingEchoed = nullptr;
+
+constexpr double powersOfTen[] = { 1.0, 1.0e1, 1.0e2, 1.0e3, 1.0e4, 1.0e5, 1.0e6, 1.0e7, 1.0e8, 1.0e9, 1.0e10 };
+
+// The number of decimal places x has (0.25 has 2), or -1 past the last power in the table.
+int decimalPlaces (double x)
+{
+    for (int places = 0; places < (int) std::size (powersOfTen); ++places)
+    {
+        const double scaled = std::abs (x) * powersOfTen[places];
+        if (std::abs (scaled - std::round (scaled)) <= 1.0e-7 * juce::jmax (1.0, scaled))
+            return places;
+    }
+
+    return -1;
+}
+
+// The double nearest to the decimal number v stands for, when v is a grid point of a decimal grid:
+// 70 steps of 0.01 make 0.7, the value "0.7" reads as, not 0.7000000000000001.
+double nearestDecimal (double v, double grid, double lowest)
+{
+    const int places = juce::jmax (decimalPlaces (grid), decimalPlaces (lowest));
+
+    if (decimalPlaces (grid) < 0 || decimalPlaces (lowest) < 0)
+        return v;
+
+    const double scale = powersOfTen[places];
+
+    if (std::abs (v * scale) >= 4.0e15)  // beyond the integers a double holds exactly
+        return v;
+
+    return std::round (v * scale) / scale;
+}
 }
 
 ZelvDoubleParameter::ZelvDoubleParameter (juce::String parameterId, juce::String caption, juce::String group,
@@ -86,7 +119,7 @@ double ZelvDoubleParameter::snap (double v) const
     const double steps = juce::jlimit ((double) std::numeric_limits<juce::int32>::min(),
                                        (double) std::numeric_limits<juce::int32>::max(),
                                        (v - lowest) / grid + 0.5);
-    return (double) (juce::int32) steps * grid + lowest;
+    return nearestDecimal ((double) (juce::int32) steps * grid + lowest, grid, lowest);
 }
 
 void ZelvDoubleParameter::storeValue (double newValue)

@@ -2,6 +2,7 @@
 // ending and stopping, and blocks longer than the one prepared for.
 #include "engine/EffectSource.h"
 #include "engine/Metronome.h"
+#include "engine/ZelvAudioThread.h"
 #include "engine/ZelvChanterSource.h"
 #include "engine/ZelvDroneSource.h"
 #include "engine/ZelvLibraryPackage.h"
@@ -54,6 +55,7 @@ TEST (VoiceRenderAllocation, NoVoiceAllocatesWhileItRenders)
 
     const auto renderEverything = [&] (int n)
     {
+        const ZelvAudioThread::Scope audioThread;  // this thread renders, as the engine marks it
         {
             // The sampled voices take no lock either.
             zelvtest::ScopedRealTimeCheck check;
@@ -65,10 +67,11 @@ TEST (VoiceRenderAllocation, NoVoiceAllocatesWhileItRenders)
             locks += check.getLocks();
         }
 
-        // The metronome publishes its beat, whose change message goes through JUCE's queue.
+        // The metronome publishes its beat; the change message follows from the message thread.
         zelvtest::ScopedRealTimeCheck check;
         metronome.render (auxiliary, n);
         allocations += check.getAllocations();
+        locks += check.getLocks();
     };
 
     renderEverything (prepared); // the message queue and its first messages

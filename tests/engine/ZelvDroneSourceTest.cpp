@@ -1,5 +1,6 @@
 #include "engine/ZelvDroneSource.h"
 
+#include "engine/ZelvAudioThread.h"
 #include "engine/ZelvChanterSource.h"
 #include "params/ZelvBoolParameter.h"
 #include "params/ZelvDoubleParameter.h"
@@ -9,6 +10,7 @@
 
 #include "InstrumentFixtures.h"
 #include "MessagePump.h"
+#include "RealTimeCheck.h"
 #include "VoiceFixtures.h"
 
 #include <gmock/gmock.h>
@@ -172,6 +174,24 @@ TEST_F (ZelvDroneSourceTest, TuningFromTheAudioThreadRefreshesTheTextsOnTheMessa
     EXPECT_NEAR (drones->getNoteFrequency (1), 224.4, 1e-9) << "the pitch follows at once";
     EXPECT_NEAR (tuning.getDoubleValue(), 220.0, 1e-9) << "the parameters wait for the message thread";
     EXPECT_TRUE (zelvtest::pumpUntil ([&] { return std::abs (tuning.getDoubleValue() - 224.4) < 0.006; }));
+
+    // From the rendering thread itself the hand-over posts nothing: the running timer picks it up.
+    int locks = -1;
+    std::thread render ([&]
+    {
+        const ZelvAudioThread::Scope audioThread;
+        const zelvtest::ScopedRealTimeCheck check;
+        drones->setTuningFactor (1.0);
+        locks = check.getLocks();
+    });
+    render.join();
+
+    if (zelvtest::ScopedRealTimeCheck::isAvailable())
+    {
+        EXPECT_EQ (locks, 0);
+    }
+    EXPECT_NEAR (tuning.getDoubleValue(), 224.4, 0.006) << "the parameters wait for the message thread";
+    EXPECT_TRUE (zelvtest::pumpUntil ([&] { return std::abs (tuning.getDoubleValue() - 220.0) < 0.006; }));
 }
 
 TEST_F (ZelvDroneSourceTest, TranspositionMovesTheDroneNotes)

@@ -1,5 +1,6 @@
 #include "params/ZelvCommonParameterManager.h"
 
+#include "engine/ZelvAudioThread.h"
 #include "params/ZelvBoolParameter.h"
 #include "params/ZelvDoubleParameter.h"
 #include "params/ZelvMidiConfigurationWriter.h"
@@ -10,10 +11,12 @@
 #include "CatalogueRows.h"
 #include "LoopbackHttpServer.h"
 #include "ParameterTestSupport.h"
+#include "RealTimeCheck.h"
 #include "TempFolders.h"
 #include "TestDoubles.h"
 
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -371,6 +374,29 @@ TEST_F (ZelvCommonParameterManagerTest, LanguageSwitchesAreWrittenLaterAndOwnedS
 
     manager.getBoolParameter ("TOUCH_SCREEN")->setBoolValue (true, false, false);
     EXPECT_EQ (readPrefs()->getIntAttribute ("touchScreen"), 1);  // no message needed
+}
+
+TEST_F (ZelvCommonParameterManagerTest, ASettingChangedOnTheAudioThreadIsWrittenByTheWatchTimer)
+{
+    auto& manager = startWithPrefs();
+    int locks = -1;
+
+    std::thread audio ([&]
+    {
+        const ZelvAudioThread::Scope audioThread;
+        const zelvtest::ScopedRealTimeCheck check;
+        manager.getBoolParameter ("TOUCH_SCREEN")->setBoolValue (true, false, false);
+        locks = check.getLocks();
+    });
+    audio.join();
+
+    if (zelvtest::ScopedRealTimeCheck::isAvailable())
+    {
+        EXPECT_EQ (locks, 0);
+    }
+    EXPECT_EQ (readPrefs()->getIntAttribute ("touchScreen"), 0) << "no file is written on the audio thread";
+    EXPECT_TRUE (zelvtest::pumpUntil ([&] { return readPrefs()->getIntAttribute ("touchScreen") == 1; },
+                                      3 * ZelvCommonParameterManager::watchIntervalMilliseconds));
 }
 
 TEST_F (ZelvCommonParameterManagerTest, AnUnreadableFileIsKeptAsideAndTheUserToldOnce)

@@ -132,6 +132,33 @@ TEST (ZelvDoubleParameterTest, ValuesBetweenTheGridAndTheFloorStayInsideTheHostR
     EXPECT_GE (p->getValue(), 0.0f);
 }
 
+TEST (ZelvDoubleParameterTest, SnappedValuesAreTheDoublesTheirDecimalTextReadsAs)
+{
+    struct Case
+    {
+        DoubleSpec spec;
+        const char* text;  // a grid point, as a preset file holds it
+    };
+
+    const Case cases[] = {
+        { fineTuning, "0.7" }, { fineTuning, "1.15" }, { bass, "0.1" }, { bass, "0.29" }, { attack, "4.6" },
+        { la3, "440.07" }, { pitchbend, "1.000003" }, { tone, "-7.0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto p = make (c.spec);
+        const double read = juce::String (c.text).getDoubleValue();
+        p->setSnappedValue (read + c.spec.step * 0.3, true, true);  // off the grid, then snapped onto it
+        EXPECT_EQ (p->getDoubleValue(), read);
+
+        juce::XmlElement element ("E");
+        element.setAttribute ("V", p->getDoubleValue());
+        EXPECT_EQ (element.getStringAttribute ("V"), juce::String (c.text));
+    }
+}
+
 TEST (ZelvDoubleParameterTest, HostNormalisedValuesRoundTripForEveryStepSize)
 {
     for (const auto& spec : { tone, attack, la3, volume, gain, bass, pitchbend })

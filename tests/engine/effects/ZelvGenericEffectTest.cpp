@@ -137,6 +137,26 @@ TEST (ZelvGenericEffect, EveryElementReadsBackToTheSameValues)
         EXPECT_EQ (read.list (id).getSelectedValue(), 4) << id;
 }
 
+TEST (ZelvGenericEffect, APresetReadAndWrittenAgainIsTheSameText)
+{
+    // The defaults (room size 0.7, a flanger at 0.1 Hz) and values away from them.
+    for (const bool custom : { false, true })
+    {
+        SCOPED_TRACE (custom ? "custom" : "defaults");
+        EffectChain written;
+        if (custom)
+            for (const auto& s : customSettings)
+                apply (written, s);
+        for (const auto* id : typeLists)
+            written.choose (id, 4);  // the custom types: every value is written and read
+        const auto text = writePreset (written)->toString();
+
+        EffectChain read;
+        readPreset (read, *juce::parseXML (text), 3);
+        EXPECT_EQ (writePreset (read)->toString(), text);
+    }
+}
+
 TEST (ZelvGenericEffect, AnElementIsReadOnlyByItsOwnEffect)
 {
     EffectChain source;
