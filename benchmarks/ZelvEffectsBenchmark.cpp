@@ -2,18 +2,7 @@
 // switched on with typical settings, and for the whole chain as the render runs it (humanize
 // and vibrato, then delay, reverb and equaliser on the chanter buffer; reverb and equaliser on
 // the drone buffer; flanger and spreader on the mix).
-#include "engine/effects/ZelvDelay.h"
-#include "engine/effects/ZelvEQ.h"
-#include "engine/effects/ZelvFlanger.h"
-#include "engine/effects/ZelvHumanize.h"
-#include "engine/effects/ZelvReverb.h"
-#include "engine/effects/ZelvSpreader.h"
-#include "engine/effects/ZelvVibrato.h"
-#include "params/ZelvBoolParameter.h"
-#include "params/ZelvDoubleParameter.h"
-#include "params/ZelvInstanceParameterManager.h"
-#include "params/ZelvParameterIds.h"
-#include "params/ZelvStringEnumParameter.h"
+#include "EffectChain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +14,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-struct Chain
+struct Chain : zelvtest::EffectChain
 {
     Chain()
     {
@@ -41,11 +30,7 @@ struct Chain
         for (const char* id : { HUMANIZE_TONE, HUMANIZE_VOLUME, HUMANIZE_RATE })
             registry.getDoubleParameter (id)->setDoubleValue (30.0, false, false);
 
-        for (auto* effect : all())
-        {
-            effect->setSampleRate (sampleRate);
-            effect->setBlockSize (blockSize);
-        }
+        prepare (sampleRate, blockSize);
 
         juce::Random random (1);
         noise.resize ((size_t) blockSize * 4);
@@ -65,12 +50,6 @@ struct Chain
             std::copy (noise.begin() + (long) offset, noise.begin() + (long) offset + blockSize, buffer->begin());
             offset += blockSize;
         }
-    }
-
-    std::vector<ZelvGenericEffect*> all()
-    {
-        return { chanterReverb.get(), droneReverb.get(), chanterEq.get(), droneEq.get(), spreader.get(), delay.get(),
-                 flanger.get(), vibrato.get(), humanize.get() };
     }
 
     void renderBlock()
@@ -95,17 +74,6 @@ struct Chain
         spreader->process (cl, cr, blockSize);
     }
 
-    ZelvInstanceParameterManager registry { nullptr, nullptr };
-    ZelvHumanizeFactors factors;
-    std::unique_ptr<ZelvReverb> chanterReverb = std::make_unique<ZelvReverb> (registry, true);
-    std::unique_ptr<ZelvReverb> droneReverb = std::make_unique<ZelvReverb> (registry, false);
-    std::unique_ptr<ZelvEQ> chanterEq = std::make_unique<ZelvEQ> (registry, true);
-    std::unique_ptr<ZelvEQ> droneEq = std::make_unique<ZelvEQ> (registry, false);
-    std::unique_ptr<ZelvSpreader> spreader = std::make_unique<ZelvSpreader> (registry);
-    std::unique_ptr<ZelvDelay> delay = std::make_unique<ZelvDelay> (registry);
-    std::unique_ptr<ZelvFlanger> flanger = std::make_unique<ZelvFlanger> (registry);
-    std::unique_ptr<ZelvVibrato> vibrato = std::make_unique<ZelvVibrato> (registry);
-    std::unique_ptr<ZelvHumanize> humanize = std::make_unique<ZelvHumanize> (registry, factors);
     std::vector<float> noise, chanterLeft, chanterRight, droneLeft, droneRight;
 };
 
@@ -121,7 +89,7 @@ const char* const effectNames[] { "chanter reverb", "drone reverb", "chanter equ
 void oneEffect (benchmark::State& state)
 {
     Chain chain;
-    auto* effect = chain.all()[(size_t) state.range (0)];
+    auto* effect = chain.effects[(size_t) state.range (0)];
     state.SetLabel (effectNames[state.range (0)]);
     for (auto _ : state)
     {
