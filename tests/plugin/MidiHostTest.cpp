@@ -2,7 +2,7 @@
 // that select factory presets, and controllers learned in the MIDI configuration file.
 #include <gtest/gtest.h>
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostedZelvane.h"
 
 #include <cstdlib>
 #include <thread>
@@ -32,13 +32,11 @@ protected:
 
     void load()
     {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, ZELVANE_VST3_BUNDLE);
-        ASSERT_EQ (found.size(), 1);
+        const auto description = zelvtest::describeZelvane();
+        ASSERT_NE (description, nullptr);
 
         juce::String error;
-        instance = format.createInstanceFromDescription (*found[0], rate, blockSize, error);
+        instance = zelvtest::loadZelvane (*description, rate, blockSize, error);
         ASSERT_NE (instance, nullptr) << error;
         instance->enableAllBuses();
         instance->prepareToPlay (rate, blockSize);

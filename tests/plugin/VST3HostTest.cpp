@@ -1,7 +1,7 @@
 // Loads the built VST3 bundle the way a host does, through JUCE's own VST3 hosting.
 #include <gtest/gtest.h>
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostedZelvane.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,20 +15,16 @@ class VST3HostTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, ZELVANE_VST3_BUNDLE);
-        ASSERT_EQ (found.size(), 1) << "no plug-in in " << ZELVANE_VST3_BUNDLE;
-        description = std::make_unique<juce::PluginDescription> (*found[0]);
+        description = zelvtest::describeZelvane();
+        ASSERT_NE (description, nullptr) << "no single plug-in in " << ZELVANE_VST3_BUNDLE;
     }
 
     static void TearDownTestSuite() { description.reset(); }
 
     std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSize)
     {
-        juce::VST3PluginFormat format;
         juce::String error;
-        auto instance = format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
+        auto instance = zelvtest::loadZelvane (*description, sampleRate, blockSize, error);
         EXPECT_NE (instance, nullptr) << error;
         return instance;
     }
