@@ -3,8 +3,8 @@
 // tune rendered by FluidSynth (its bagpipe program, reverb and chorus on) when it is installed, for
 // the ratio; and the times of a preset load and of an instance start-up.
 #include "engine/ZelvContext.h"
-#include "engine/ZelvDeliverable.h"
-#include "engine/ZelvFolders.h"
+#include "platform/ZelvDeliverable.h"
+#include "platform/ZelvFolders.h"
 #include "engine/ZelvSource.h"
 #include "params/ZelvBoolParameter.h"
 #include "params/ZelvInstanceParameterManager.h"

@@ -5,7 +5,7 @@
 // The library is the one the build made from the project's content; while the build makes
 // none, a synthetic library of comparable size is written to a temporary folder instead.
 #include "engine/ZelvLibrary.h"
-#include "ui/ZelvNotices.h"
+#include "platform/ZelvNotices.h"
 
 #include "LibraryFixtures.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ZelvRelaxed.h"
+#include "platform/ZelvRelaxed.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,8 +1,8 @@
 #include "engine/ZelvContext.h"
 
 #include "engine/InstrumentLoaderManager.h"
-#include "engine/ZelvAudioThread.h"
-#include "engine/ZelvFolders.h"
+#include "platform/ZelvAudioThread.h"
+#include "platform/ZelvFolders.h"
 #include "engine/ZelvLibrary.h"
 #include "engine/ZelvSource.h"
 #include "engine/ZelvaneAudioProcessor.h"

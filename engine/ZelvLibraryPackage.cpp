@@ -1,6 +1,6 @@
 #include "engine/ZelvLibraryPackage.h"
 
-#include "ui/ZelvNotices.h"
+#include "platform/ZelvNotices.h"
 
 ZelvLibraryPackage::ZelvLibraryPackage (const void* data, int size)
     : isFolder (false),

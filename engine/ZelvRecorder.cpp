@@ -1,11 +1,11 @@
 #include "engine/ZelvRecorder.h"
 
 #include "params/Translation.h"
-#include "params/ZelvAtomicFile.h"
+#include "platform/ZelvAtomicFile.h"
 #include "params/ZelvBoolParameter.h"
 #include "params/ZelvDoubleParameter.h"
 #include "params/ZelvStringParameter.h"
-#include "ui/ZelvNotices.h"
+#include "platform/ZelvNotices.h"
 
 namespace
 {

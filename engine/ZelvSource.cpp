@@ -1,8 +1,8 @@
 #include "engine/ZelvSource.h"
 
-#include "engine/ZelvAudioThread.h"
+#include "platform/ZelvAudioThread.h"
 #include "engine/ZelvContext.h"
-#include "engine/ZelvDeliverable.h"
+#include "platform/ZelvDeliverable.h"
 #include "engine/ZelvLibrary.h"
 #include "engine/ZelvLibraryPackage.h"
 #include "engine/SampleNote.h"

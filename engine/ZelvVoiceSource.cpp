@@ -1,11 +1,11 @@
 #include "engine/ZelvVoiceSource.h"
 
-#include "engine/ZelvAudioThread.h"
+#include "platform/ZelvAudioThread.h"
 #include "engine/ZelvContext.h"
 #include "engine/ZelvLibraryPackage.h"
 #include "params/Translation.h"
 #include "params/ZelvBoolParameter.h"
-#include "ui/ZelvNotices.h"
+#include "platform/ZelvNotices.h"
 
 #include <cmath>
 

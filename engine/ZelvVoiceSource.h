@@ -2,7 +2,7 @@
 
 #include "engine/SampleNote.h"
 #include "engine/ZelvInstrumentDefinition.h"
-#include "engine/ZelvRelaxed.h"
+#include "platform/ZelvRelaxed.h"
 #include "engine/ZelvResampler.h"
 #include "params/ZelvParameterOwner.h"
 

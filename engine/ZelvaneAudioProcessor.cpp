@@ -2,9 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
-#include "engine/ZelvAudioThread.h"
+#include "platform/ZelvAudioThread.h"
 #include "engine/ZelvContext.h"
-#include "engine/ZelvDeliverable.h"
+#include "platform/ZelvDeliverable.h"
 #include "engine/ZelvSource.h"
 #include "ui/ZelvaneAudioProcessorEditor.h"
 

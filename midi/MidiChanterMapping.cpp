@@ -9,7 +9,7 @@
 #include "params/ZelvParameterIds.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
-#include "ui/ZelvNotices.h"
+#include "platform/ZelvNotices.h"
 
 #include <BinaryData.h>
 

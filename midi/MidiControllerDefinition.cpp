@@ -1,7 +1,7 @@
 #include "midi/MidiControllerDefinition.h"
 
 #include "engine/ZelvLibraryPackage.h"
-#include "ui/ZelvNotices.h"
+#include "platform/ZelvNotices.h"
 
 MidiControllerDefinition::MidiControllerDefinition (const juce::String& entryName, const ZelvLibraryPackage& package)
 {

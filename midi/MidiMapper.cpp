@@ -1,6 +1,6 @@
 #include "midi/MidiMapper.h"
 
-#include "engine/ZelvAudioThread.h"
+#include "platform/ZelvAudioThread.h"
 #include "engine/ZelvContext.h"
 #include "midi/MidiAssignment.h"
 #include "midi/MidiChanterConfiguration.h"

@@ -5,13 +5,13 @@
 #include "params/PresetGroup.h"
 #include "params/Translation.h"
 #include "params/ZelvAbstractParameterManager.h"
-#include "params/ZelvAtomicFile.h"
+#include "platform/ZelvAtomicFile.h"
 #include "params/ZelvBoolParameter.h"
 #include "params/ZelvCommonParameterManager.h"
 #include "params/ZelvNoteParameter.h"
 #include "params/ZelvParameterIds.h"
 #include "params/ZelvStringEnumParameter.h"
-#include "ui/ZelvNotices.h"
+#include "platform/ZelvNotices.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "midi/MidiControllerDefinition.h"
 #include "midi/MidiMapperCoreClients.h"
 #include "midi/MidiProgramChangeList.h"
-#include "params/ZelvFileStamp.h"
+#include "platform/ZelvFileStamp.h"
 #include "params/ZelvMidiConfigurationWriter.h"
 #include "params/ZelvParameterOwner.h"
 

@@ -2,7 +2,7 @@
 
 #include "params/ZelvStringEnumParameter.h"
 
-#include "params/ZelvSharedInstance.h"
+#include "platform/ZelvSharedInstance.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "params/PresetGroup.h"
 
-#include "params/ZelvAtomicFile.h"
+#include "platform/ZelvAtomicFile.h"
 
 std::atomic<int> PresetGroup::factoryListCounter { 0 };
 

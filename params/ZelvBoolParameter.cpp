@@ -1,7 +1,7 @@
 #include "params/ZelvBoolParameter.h"
 
 #include "midi/MidiAssignment.h"
-#include "params/ZelvClock.h"
+#include "platform/ZelvClock.h"
 
 namespace
 {

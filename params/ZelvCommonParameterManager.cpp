@@ -1,21 +1,21 @@
 #include "params/ZelvCommonParameterManager.h"
 
-#include "engine/ZelvAudioThread.h"
+#include "platform/ZelvAudioThread.h"
 #include "midi/MidiParameterDescriptions.h"
 #include "params/NotationManager.h"
 #include "params/Translation.h"
-#include "params/ZelvAtomicFile.h"
+#include "platform/ZelvAtomicFile.h"
 #include "params/ZelvBoolParameter.h"
-#include "params/ZelvClock.h"
+#include "platform/ZelvClock.h"
 #include "params/ZelvDoubleParameter.h"
 #include "params/ZelvMidiConfigurationWriter.h"
 #include "params/ZelvNoteParameter.h"
 #include "params/ZelvParameterIds.h"
-#include "params/ZelvSharedInstance.h"
+#include "platform/ZelvSharedInstance.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
-#include "params/ZelvVersionSource.h"
-#include "ui/ZelvNotices.h"
+#include "platform/ZelvVersionSource.h"
+#include "platform/ZelvNotices.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "params/ZelvAbstractParameterManager.h"
-#include "params/ZelvFileStamp.h"
+#include "platform/ZelvFileStamp.h"
 
 #include <juce_events/juce_events.h>
 

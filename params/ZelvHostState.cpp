@@ -1,10 +1,10 @@
 #include "params/ZelvHostState.h"
 
-#include "engine/ZelvDeliverable.h"
+#include "platform/ZelvDeliverable.h"
 #include "params/ZelvAbstractParameterManager.h"
-#include "params/ZelvAtomicFile.h"
+#include "platform/ZelvAtomicFile.h"
 #include "params/ZelvBoolParameter.h"
-#include "params/ZelvClock.h"
+#include "platform/ZelvClock.h"
 #include "params/ZelvDoubleParameter.h"
 #include "params/ZelvNoteParameter.h"
 #include "params/ZelvParameterIds.h"
@@ -14,7 +14,7 @@
 #include "params/ZelvPresetSelection.h"
 #include "params/ZelvPresetXml.h"
 #include "params/ZelvStringParameter.h"
-#include "ui/ZelvNotices.h"
+#include "platform/ZelvNotices.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "params/ZelvParameter.h"
 
-#include "engine/ZelvAudioThread.h"
-#include "engine/ZelvDeliverable.h"
+#include "platform/ZelvAudioThread.h"
+#include "platform/ZelvDeliverable.h"
 #include "params/Translation.h"
 
 ZelvParameter::ZelvParameter (juce::int32 typeCode, juce::String parameterId, juce::String caption,

@@ -1,8 +1,8 @@
 #include "params/ZelvPresetList.h"
 
 #include "engine/ZelvLibrary.h"
-#include "params/ZelvAtomicFile.h"
-#include "ui/ZelvNotices.h"
+#include "platform/ZelvAtomicFile.h"
+#include "platform/ZelvNotices.h"
 
 ZelvPresetList::ZelvPresetList (juce::File folder) : userFolder (std::move (folder)) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "params/PresetGroup.h"
-#include "params/ZelvFileStamp.h"
+#include "platform/ZelvFileStamp.h"
 
 class ZelvLibrary;
 

@@ -1,9 +1,9 @@
 #include "params/ZelvPresetSelection.h"
 
-#include "engine/ZelvDeliverable.h"
+#include "platform/ZelvDeliverable.h"
 #include "params/ZelvAbstractParameterManager.h"
 #include "params/ZelvBoolParameter.h"
-#include "params/ZelvClock.h"
+#include "platform/ZelvClock.h"
 #include "params/ZelvParameterIds.h"
 #include "params/ZelvPresetEngine.h"
 #include "params/ZelvStringEnumParameter.h"

@@ -2,7 +2,7 @@
 // ending and stopping, and blocks longer than the one prepared for.
 #include "engine/EffectSource.h"
 #include "engine/Metronome.h"
-#include "engine/ZelvAudioThread.h"
+#include "platform/ZelvAudioThread.h"
 #include "engine/ZelvChanterSource.h"
 #include "engine/ZelvDroneSource.h"
 #include "engine/ZelvLibraryPackage.h"

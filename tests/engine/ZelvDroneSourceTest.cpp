@@ -1,6 +1,6 @@
 #include "engine/ZelvDroneSource.h"
 
-#include "engine/ZelvAudioThread.h"
+#include "platform/ZelvAudioThread.h"
 #include "engine/ZelvChanterSource.h"
 #include "params/ZelvBoolParameter.h"
 #include "params/ZelvDoubleParameter.h"

@@ -2,11 +2,11 @@
 // preset hand-over, the structural guard and the real-time rules of the render.
 #include "engine/ZelvSource.h"
 
-#include "engine/ZelvAudioThread.h"
+#include "platform/ZelvAudioThread.h"
 #include "engine/ZelvChanterSource.h"
 #include "engine/ZelvContext.h"
-#include "engine/ZelvDeliverable.h"
-#include "engine/ZelvFolders.h"
+#include "platform/ZelvDeliverable.h"
+#include "platform/ZelvFolders.h"
 #include "engine/ZelvDroneSource.h"
 #include "engine/SampleNote.h"
 #include "params/ZelvBoolParameter.h"

@@ -1,8 +1,8 @@
 #include "engine/ZelvaneAudioProcessor.h"
 
 #include "engine/ZelvContext.h"
-#include "engine/ZelvDeliverable.h"
-#include "engine/ZelvFolders.h"
+#include "platform/ZelvDeliverable.h"
+#include "platform/ZelvFolders.h"
 #include "engine/ZelvSource.h"
 #include "params/ZelvDoubleParameter.h"
 #include "params/ZelvInstanceParameterManager.h"

@@ -1,6 +1,6 @@
 #include "midi/MidiHostParameterTable.h"
 
-#include "engine/ZelvDeliverable.h"
+#include "platform/ZelvDeliverable.h"
 #include "params/ZelvInstanceParameterManager.h"
 
 #include "MidiCoreFixture.h"

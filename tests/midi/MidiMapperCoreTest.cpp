@@ -2,7 +2,7 @@
 
 #include "engine/ZelvContext.h"
 #include "params/ZelvCommonParameterManager.h"
-#include "params/ZelvVersionSource.h"
+#include "platform/ZelvVersionSource.h"
 
 #include "MidiCoreFixture.h"
 #include "MessagePump.h"

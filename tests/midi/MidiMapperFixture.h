@@ -10,7 +10,7 @@
 #include "midi/MidiMapperCore.h"
 #include "midi/MidiMapperEngine.h"
 #include "engine/ZelvContext.h"
-#include "engine/ZelvDeliverable.h"
+#include "platform/ZelvDeliverable.h"
 #include "params/ZelvBoolParameter.h"
 #include "params/ZelvCommonParameterManager.h"
 #include "params/ZelvDoubleParameter.h"

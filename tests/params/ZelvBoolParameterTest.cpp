@@ -1,6 +1,6 @@
 #include "params/ZelvBoolParameter.h"
 
-#include "engine/ZelvDeliverable.h"
+#include "platform/ZelvDeliverable.h"
 #include "midi/MidiAssignment.h"
 
 #include "ParameterTestSupport.h"

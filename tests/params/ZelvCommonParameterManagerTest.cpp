@@ -1,12 +1,12 @@
 #include "params/ZelvCommonParameterManager.h"
 
-#include "engine/ZelvAudioThread.h"
+#include "platform/ZelvAudioThread.h"
 #include "params/ZelvBoolParameter.h"
 #include "params/ZelvDoubleParameter.h"
 #include "params/ZelvMidiConfigurationWriter.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
-#include "params/ZelvVersionSource.h"
+#include "platform/ZelvVersionSource.h"
 
 #include "CatalogueRows.h"
 #include "LoopbackHttpServer.h"

@@ -1,6 +1,6 @@
 #include "params/ZelvInstanceParameterManager.h"
 
-#include "engine/ZelvDeliverable.h"
+#include "platform/ZelvDeliverable.h"
 #include "midi/MidiAssignment.h"
 #include "params/ZelvBoolParameter.h"
 #include "params/ZelvDoubleParameter.h"

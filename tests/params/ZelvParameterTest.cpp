@@ -1,7 +1,7 @@
 #include "params/ZelvParameter.h"
 
-#include "engine/ZelvAudioThread.h"
-#include "engine/ZelvDeliverable.h"
+#include "platform/ZelvAudioThread.h"
+#include "platform/ZelvDeliverable.h"
 #include "midi/MidiAssignment.h"
 #include "params/ZelvBoolParameter.h"
 #include "params/ZelvDoubleParameter.h"

@@ -1,6 +1,6 @@
 #include "params/ZelvPresetSelection.h"
 
-#include "engine/ZelvDeliverable.h"
+#include "platform/ZelvDeliverable.h"
 #include "engine/ZelvLibrary.h"
 #include "params/ZelvParameterIds.h"
 

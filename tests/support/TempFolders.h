@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ZelvFolders.h"
+#include "platform/ZelvFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "params/ZelvClock.h"
-#include "ui/ZelvLauncher.h"
-#include "ui/ZelvNotices.h"
+#include "platform/ZelvClock.h"
+#include "platform/ZelvLauncher.h"
+#include "platform/ZelvNotices.h"
 
 #include <mutex>
 #include <vector>

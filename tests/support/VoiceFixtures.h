@@ -3,7 +3,7 @@
 #include "engine/ZelvContext.h"
 #include "params/ZelvCommonParameterManager.h"
 #include "params/ZelvInstanceParameterManager.h"
-#include "params/ZelvVersionSource.h"
+#include "platform/ZelvVersionSource.h"
 #include "ui/ZelvUiHub.h"
 
 #include "TempFolders.h"

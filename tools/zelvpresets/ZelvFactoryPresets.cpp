@@ -3,7 +3,7 @@
 #include "engine/ZelvContext.h"
 #include "engine/ZelvChanterSource.h"
 #include "engine/ZelvDroneSource.h"
-#include "engine/ZelvFolders.h"
+#include "platform/ZelvFolders.h"
 #include "engine/ZelvInstrumentDefinition.h"
 #include "engine/ZelvSampleDefinition.h"
 #include "engine/ZelvSource.h"

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "params/ZelvSeam.h"
+#include "platform/ZelvSeam.h"
 
 #include <juce_core/juce_core.h>
 
 // Where the version code of the newest release comes from: a small text file on the maker's
 // web server. The server's address is a setting (the environment's ZELVANE_VERSION_SERVER, else
-// the build's ZELVANE_VERSION_SERVER); without one nothing is asked. Tests put a double in its place.
+// the build's ZELVANE_VERSION_SERVER); without one nothing is asked.
+// Real: an HTTP(S) GET through juce::URL. Test double: answers a fixed text (or a loopback server).
 class ZelvVersionSource : public ZelvSeam<ZelvVersionSource>
 {
 public:

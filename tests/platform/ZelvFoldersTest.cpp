@@ -1,4 +1,4 @@
-#include "engine/ZelvFolders.h"
+#include "platform/ZelvFolders.h"
 
 #include "TempFolders.h"
 

@@ -1,4 +1,4 @@
-#include "params/ZelvClock.h"
+#include "platform/ZelvClock.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "params/ZelvVersionSource.h"
+#include "platform/ZelvVersionSource.h"
 
 #ifndef ZELVANE_VERSION_SERVER
  #define ZELVANE_VERSION_SERVER ""

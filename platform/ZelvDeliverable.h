@@ -2,6 +2,7 @@
 
 // Which deliverable is running: the standalone program or the VST3 plug-in.
 // Decided at run time in shared code: JUCE's application factory is set only in the standalone program.
+// Test double: ScopedForce answers one kind or the other while it lives.
 class ZelvDeliverable
 {
 public:

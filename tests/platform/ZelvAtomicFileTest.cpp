@@ -1,4 +1,4 @@
-#include "params/ZelvAtomicFile.h"
+#include "platform/ZelvAtomicFile.h"
 
 #include "TempFolders.h"
 #include "TestDoubles.h"

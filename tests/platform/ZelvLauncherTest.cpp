@@ -1,4 +1,4 @@
-#include "ui/ZelvLauncher.h"
+#include "platform/ZelvLauncher.h"
 
 #include "TempFolders.h"
 #include "TestDoubles.h"

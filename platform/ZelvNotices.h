@@ -1,11 +1,12 @@
 #pragma once
 
-#include "params/ZelvSeam.h"
+#include "platform/ZelvSeam.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Messages for the user that wait for no answer (JUCE's asynchronous message boxes).
 // notify() may be called from any thread: the notice is shown from the message thread.
+// Real: juce::AlertWindow::showMessageBoxAsync. Test double: records each title and text.
 class ZelvNotices : public ZelvSeam<ZelvNotices>
 {
 public:

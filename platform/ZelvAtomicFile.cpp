@@ -1,6 +1,6 @@
-#include "params/ZelvAtomicFile.h"
+#include "platform/ZelvAtomicFile.h"
 
-#include "params/ZelvClock.h"
+#include "platform/ZelvClock.h"
 
 bool ZelvAtomicFile::write (const juce::File& target, const Writer& writer)
 {

@@ -1,4 +1,4 @@
-#include "engine/ZelvAudioThread.h"
+#include "platform/ZelvAudioThread.h"
 
 #include <gtest/gtest.h>
 

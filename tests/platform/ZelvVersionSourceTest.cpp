@@ -1,4 +1,4 @@
-#include "params/ZelvVersionSource.h"
+#include "platform/ZelvVersionSource.h"
 
 #include "LoopbackHttpServer.h"
 

@@ -1,4 +1,4 @@
-#include "ui/ZelvNotices.h"
+#include "platform/ZelvNotices.h"
 
 namespace
 {

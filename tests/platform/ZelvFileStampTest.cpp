@@ -1,4 +1,4 @@
-#include "params/ZelvFileStamp.h"
+#include "platform/ZelvFileStamp.h"
 
 #include "TempFolders.h"
 

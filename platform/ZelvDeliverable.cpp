@@ -1,4 +1,4 @@
-#include "engine/ZelvDeliverable.h"
+#include "platform/ZelvDeliverable.h"
 
 #include <juce_events/juce_events.h>
 
