@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cmath>
 #include <limits>
 #include <mutex>
 
@@ -131,4 +132,13 @@ ZelvXmlReader::Result ZelvXmlReader::parseFile (const juce::File& file)
         return { nullptr, "it cannot be opened" };
 
     return parse (in.readEntireStreamAsString());
+}
+
+double ZelvXmlReader::getFiniteDouble (const juce::XmlElement& element, const juce::StringRef& attribute, double fallback)
+{
+    if (! element.hasAttribute (attribute))
+        return fallback;
+
+    const auto value = element.getDoubleAttribute (attribute, fallback);
+    return std::isfinite (value) ? value : fallback;
 }

@@ -28,6 +28,9 @@ public:
     // A file that does not exist, or cannot be read, is refused like a damaged one.
     static Result parseFile (const juce::File& file);
 
+    // A number attribute; absent, unreadable or not finite (NaN, infinities) gives the fallback.
+    static double getFiniteDouble (const juce::XmlElement& element, const juce::StringRef& attribute, double fallback);
+
     // The document alone, or null.
     static std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text) { return parse (text).document; }
 };
