@@ -155,6 +155,7 @@ public:
     int getProgramChange() const override;
     void setProgramChange (const juce::String& presetName, int program) override;
     void clearProgramChange() override;
+    std::unique_ptr<juce::XmlElement> createBuiltInPresetXml() const override;
     int getSoundingNote() const override { return currentNote.load(); }
     void resumeNote (int note) override;
     void showMessage (const juce::String& titleKey, const juce::String& textKey) override;

@@ -12,6 +12,7 @@
 #include "params/ZelvParameterIds.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "platform/ZelvNotices.h"
+#include "platform/ZelvXmlReader.h"
 
 namespace
 {
@@ -31,7 +32,7 @@ const juce::XmlElement* childNamed (const juce::XmlElement& parent, const juce::
 // without the "MIDI" element every configuration file has.
 std::unique_ptr<juce::XmlElement> parseConfigFile (const juce::File& file)
 {
-    auto root = PresetGroup::parseStrictly (file.loadFileAsString());
+    auto root = ZelvXmlReader::parseFile (file).document;
 
     if (root == nullptr || childNamed (*root, "MIDI") == nullptr)
         return nullptr;
