@@ -5,6 +5,7 @@
 #include "platform/ZelvAudioThread.h"
 #include "engine/ZelvContext.h"
 #include "platform/ZelvDeliverable.h"
+#include "platform/ZelvNotices.h"
 #include "engine/ZelvLibrary.h"
 #include "engine/ZelvLibraryPackage.h"
 #include "engine/SampleNote.h"
@@ -520,6 +521,23 @@ void ZelvSource::fillInstrumentLists()
     }
 }
 
+void ZelvSource::tellIfNoInstrument() const
+{
+    if (chanter == nullptr || chanter->getNumInstruments() > 0)
+        return;
+
+    juce::StringArray folders;
+
+    for (const auto& folder : library->getFolders())
+        folders.add (folder.quoted());
+
+    ZelvNotices::notifyOnce ("no instrument " + folders.joinIntoString (" "), juce::MessageBoxIconType::WarningIcon,
+                             "Library missing",
+                             "No chanter was found in the instrument library (" + folders.joinIntoString (", ")
+                                 + "): the library is missing, empty or damaged, so Zelvane cannot sound. "
+                                   "Installing Zelvane again puts the library back.");
+}
+
 void ZelvSource::initialiseInstruments (bool rescanLibrary)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -552,6 +570,7 @@ void ZelvSource::initialiseInstruments (bool rescanLibrary)
         library->rescan();
 
     fillInstrumentLists();
+    tellIfNoInstrument();
     presets->readListsAndRequestStartPreset (*library, rememberedName);
 
     applyOutputType();

@@ -91,6 +91,8 @@ public:
 
     // Instruments.
     void fillInstrumentLists();
+    // Tells the user once when the library gave no chanter at all (missing, empty or damaged).
+    void tellIfNoInstrument() const;
     void initialiseInstruments (bool rescanLibrary);
     void reloadInstruments (bool rescanLibrary) override;
     void ensureBufferSize (int numSamples);
