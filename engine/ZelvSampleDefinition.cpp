@@ -194,6 +194,11 @@ void ZelvSampleDefinition::loadData()
         return tell (juce::String ("the sample is not ") + (wav ? "a WAV" : "an AIFF")
                      + " file that can be read (it is empty, or its header is damaged)");
 
+    // A rate no audio file has (0 in a damaged header) would stall or race the resampler.
+    if (! (reader->sampleRate >= 1000.0 && reader->sampleRate <= 768000.0) || reader->numChannels == 0)
+        return tell ("the sample's header gives a sample rate of " + juce::String (reader->sampleRate) + " Hz and "
+                     + juce::String (reader->numChannels) + " channel(s), which no sound has");
+
     fileSampleRate = reader->sampleRate;
     fileBitDepth = (int) reader->bitsPerSample;
 
