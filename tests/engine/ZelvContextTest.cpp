@@ -6,6 +6,8 @@
 #include "engine/ZelvLibrary.h"
 #include "params/Translation.h"
 #include "engine/ZelvaneAudioProcessor.h"
+#include "platform/ZelvDeliverable.h"
+#include "platform/ZelvFolders.h"
 #include "ui/ZelvUiHub.h"
 
 #include "LibraryFixtures.h"
@@ -211,5 +213,69 @@ TEST_F (ZelvContextTest, HostPlayingFollowsThePlayHeadUnlessTheHostIsMainStage)
         const auto context = ZelvContext::createForTest ({ c.withProcessor ? &processor : nullptr, c.mainStage });
         EXPECT_EQ (context->isHostPlaying(), c.expected) << c.what;
     }
+}
+
+// Every setting of the preferences file, away from its default, through ten starts and closes of
+// the standalone program (with its metronome and the factory library's three languages).
+TEST (ZelvContextRestartTest, EveryPreferenceSurvivesTenRestartsUnchanged)
+{
+    const auto root = juce::File::createTempFile ("zelvrestart");
+    const ZelvFolders::ScopedOverride folders ({ zelvtest::builtFactoryLibrary(), root.getChildFile ("user"),
+                                                 root.getChildFile ("temp") });
+    root.getChildFile ("user").createDirectory();
+    root.getChildFile ("temp").createDirectory();
+    const ZelvDeliverable::ScopedForce standalone (ZelvDeliverable::Kind::standalone);
+    const auto prefs = root.getChildFile ("user").getChildFile ("zv_local_prefs.xml");
+
+    prefs.replaceWithText (R"(<ZELV_CONFIG latestVersion="04010700" skipVersion="1" remindDate="748913" language="2"
+        notation="1" audioChannelSplit="2" touchScreen="1" lastPresetFile="/home/piper/tunes/mine.PST"
+        audioLastFolder="/home/piper/recordings">
+      <METRONOME volume="2.5" tempo="97.0" sync="3" mesure="5"/>
+      <MUSICREADER articulation="100.0" transposition="-3.0" LastFile="/home/piper/tunes/reel.bww"/>
+    </ZELV_CONFIG>)");
+
+    juce::String afterFirst;
+
+    for (int start = 1; start <= 10; ++start)
+    {
+        SCOPED_TRACE (start);
+        {
+            const auto context = ZelvContext::createForTest ({});
+            ASSERT_NE (context->source, nullptr);
+            zelvtest::pumpMessages (100);
+        }
+
+        const auto written = juce::parseXML (prefs);
+        ASSERT_NE (written, nullptr);
+        const auto* metronome = written->getChildByName ("METRONOME");
+        const auto* reader = written->getChildByName ("MUSICREADER");
+        ASSERT_NE (metronome, nullptr);
+        ASSERT_NE (reader, nullptr);
+
+        EXPECT_EQ (metronome->getDoubleAttribute ("tempo"), 97.0);
+        EXPECT_EQ (metronome->getDoubleAttribute ("volume"), 2.5);
+        EXPECT_EQ (metronome->getIntAttribute ("sync"), 3);
+        EXPECT_EQ (metronome->getIntAttribute ("mesure"), 5);
+        EXPECT_EQ (reader->getDoubleAttribute ("articulation"), 100.0);
+        EXPECT_EQ (reader->getDoubleAttribute ("transposition"), -3.0);
+        EXPECT_EQ (reader->getStringAttribute ("LastFile"), "/home/piper/tunes/reel.bww");
+        EXPECT_EQ (written->getIntAttribute ("language"), 2);
+        EXPECT_EQ (written->getIntAttribute ("notation"), 1);
+        EXPECT_EQ (written->getIntAttribute ("audioChannelSplit"), 2);
+        EXPECT_EQ (written->getIntAttribute ("touchScreen"), 1);
+        EXPECT_EQ (written->getStringAttribute ("latestVersion"), "04010700");
+        EXPECT_EQ (written->getIntAttribute ("skipVersion"), 1);
+        EXPECT_EQ (written->getIntAttribute ("remindDate"), 748913);
+        EXPECT_EQ (written->getStringAttribute ("lastPresetFile"), "/home/piper/tunes/mine.PST");
+        EXPECT_EQ (written->getStringAttribute ("audioLastFolder"), "/home/piper/recordings");
+
+        // After the first start the file is the program's own text, and it stays that text.
+        if (start == 1)
+            afterFirst = prefs.loadFileAsString();
+        else
+            EXPECT_EQ (prefs.loadFileAsString(), afterFirst);
+    }
+
+    root.deleteRecursively();
 }
 }
