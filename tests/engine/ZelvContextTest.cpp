@@ -8,15 +8,21 @@
 #include "engine/ZelvaneAudioProcessor.h"
 #include "platform/ZelvDeliverable.h"
 #include "platform/ZelvFolders.h"
+#include "engine/ZelvSource.h"
+#include "params/ZelvBoolParameter.h"
+#include "params/ZelvInstanceParameterManager.h"
+#include "params/ZelvPresetSelection.h"
 #include "ui/ZelvUiHub.h"
 
 #include "LibraryFixtures.h"
 #include "MessagePump.h"
 #include "ParameterTestSupport.h"
 #include "TempFolders.h"
+#include "TestDoubles.h"
 
 #include <gmock/gmock.h>
 
+#include <map>
 #include <thread>
 
 using ::testing::ElementsAre;
@@ -275,6 +281,62 @@ TEST (ZelvContextRestartTest, EveryPreferenceSurvivesTenRestartsUnchanged)
         else
             EXPECT_EQ (prefs.loadFileAsString(), afterFirst);
     }
+
+    root.deleteRecursively();
+}
+
+// The standalone program over a user folder it cannot write (a full disk, a folder of another
+// user): the saves fail, the user is told once, and the files there stay as they were.
+TEST (ZelvContextUnwritableTest, AnUnwritableUserFolderIsToldOnceAndItsFilesStayAsTheyWere)
+{
+    const auto root = juce::File::createTempFile ("zelvunwritable");
+    const auto user = root.getChildFile ("user");
+    const ZelvFolders::ScopedOverride folders ({ zelvtest::builtFactoryLibrary(), user, root.getChildFile ("temp") });
+    user.createDirectory();
+    root.getChildFile ("temp").createDirectory();
+    const ZelvDeliverable::ScopedForce standalone (ZelvDeliverable::Kind::standalone);
+    const zelvtest::RecordingNotices notices;
+
+    // A first run leaves every file of the user folder behind.
+    {
+        const auto context = ZelvContext::createForTest ({});
+        context->globalSettings->getBoolParameter ("NEED_INIT")->setBoolValue (false, false, false);
+        ASSERT_TRUE (context->getSource()->getPresetSelection().saveCurrentPreset());
+        zelvtest::pumpMessages (50);
+    }
+
+    std::map<juce::String, juce::String> before;
+    for (const auto& file : user.findChildFiles (juce::File::findFiles, false, "*"))
+        before[file.getFileName()] = file.loadFileAsString();
+    ASSERT_GE (before.size(), 4u);  // preferences, presets, MIDI configuration, program changes
+    const auto toldBefore = notices.notices().size();
+
+    {
+        zelvtest::UnwritableFolder unwritable (user);
+
+        if (! unwritable.isUnwritable())
+        {
+            root.deleteRecursively();
+            GTEST_SKIP() << "this system lets every folder be written";
+        }
+
+        const auto context = ZelvContext::createForTest ({});
+        auto* source = context->getSource();
+        context->globalSettings->getBoolParameter ("TOUCH_SCREEN")->setBoolValue (true, false, false);
+        source->getPresetSelection().saveCurrentPreset();
+        source->getPresetSelection().savePreset ("Another", -1, "Mine", false, false);
+        context->getParameterRegistry()->getBoolParameter ("TEMPERED")->setBoolValue (true, false, false);
+        zelvtest::pumpMessages (50);
+
+        int namingTheFolder = 0;
+        for (size_t i = toldBefore; i < notices.notices().size(); ++i)
+            namingTheFolder += notices.notices()[i].text.contains (user.getFullPathName()) ? 1 : 0;
+        EXPECT_EQ (namingTheFolder, 1);
+    }
+
+    for (const auto& [name, text] : before)
+        EXPECT_EQ (user.getChildFile (name).loadFileAsString(), text) << name;
+    EXPECT_EQ (user.findChildFiles (juce::File::findFiles, false, "*").size(), (int) before.size());
 
     root.deleteRecursively();
 }
