@@ -27,7 +27,15 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
 
     const int savedX = settings != nullptr ? settings->getIntValue (windowXKey, noSavedPosition) : noSavedPosition;
     const int savedY = settings != nullptr ? settings->getIntValue (windowYKey, noSavedPosition) : noSavedPosition;
-    setBoundsConstrained (initialBounds (savedX, savedY, getWidth(), getHeight(), juce::Desktop::getInstance().getDisplays()));
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto userAreaFor = [&displays] (juce::Rectangle<int> r)
+    {
+        const auto* display = displays.getDisplayForRect (r);
+        return display != nullptr ? display->userArea : r;
+    };
+    const auto* primary = displays.getPrimaryDisplay();
+    const auto primaryArea = primary != nullptr ? primary->userArea : juce::Rectangle<int> (getWidth(), getHeight());
+    setBoundsConstrained (initialBounds (savedX, savedY, getWidth(), getHeight(), userAreaFor, primaryArea));
 
     if (auto* editor = holder->getProcessor()->getActiveEditor())
         setResizable (editor->isResizable(), false);
@@ -52,24 +60,18 @@ void StandaloneFilterWindow::closeButtonPressed()
     juce::JUCEApplicationBase::quit();
 }
 
-juce::Rectangle<int> StandaloneFilterWindow::initialBounds (int savedX, int savedY, int width, int height,
-                                                            const juce::Displays& displays)
+juce::Rectangle<int> StandaloneFilterWindow::initialBounds (
+    int savedX, int savedY, int width, int height,
+    const std::function<juce::Rectangle<int> (juce::Rectangle<int>)>& userAreaFor, juce::Rectangle<int> primaryUserArea)
 {
-    if (savedX != noSavedPosition && savedY != noSavedPosition)
-    {
-        if (const auto* display = displays.getDisplayForRect ({ savedX, savedY, width, height }))
-        {
-            const auto area = display->userArea;
-            const int x = juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - width), savedX);
-            const int y = juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - height), savedY);
-            return { x, y, width, height };
-        }
-    }
+    if (savedX == noSavedPosition || savedY == noSavedPosition)
+        return { primaryUserArea.getX() + primaryUserArea.getWidth() / 2 - width / 2,
+                 primaryUserArea.getY() + primaryUserArea.getHeight() / 2 - height / 2, width, height };
 
-    const auto* primary = displays.getPrimaryDisplay();
-    const auto area = primary != nullptr ? primary->userArea : juce::Rectangle<int> (0, 0, width, height);
-    return { area.getX() + area.getWidth() / 2 - width / 2, area.getY() + area.getHeight() / 2 - height / 2, width,
-             height };
+    const auto area = userAreaFor ({ savedX, savedY, width, height });
+    const int x = juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - width), savedX);
+    const int y = juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - height), savedY);
+    return { x, y, width, height };
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,9 +31,11 @@ public:
     virtual StandalonePluginHolder* getPluginHolder() { return holder.get(); }
 
     // Where a window of this size opens: the saved position pulled into the user area of the
-    // display it falls on, or centred on the primary display without one.
+    // display it falls on (as the function finds it), or centred in the primary display's user
+    // area without a saved position (either coordinate at noSavedPosition).
     static juce::Rectangle<int> initialBounds (int savedX, int savedY, int width, int height,
-                                               const juce::Displays& displays);
+                                               const std::function<juce::Rectangle<int> (juce::Rectangle<int>)>& userAreaFor,
+                                               juce::Rectangle<int> primaryUserArea);
 
 private:
     // Keeps the window's content within the editor's own limits, the window's borders added.
