@@ -154,6 +154,9 @@ juce::String ZelvAudioDeviceManager::initialise (int numInputChannelsNeeded, int
                                                              audioPart.get(), selectDefaultDeviceOnFailure,
                                                              preferredDefaultDeviceName, preferredSetupOptions);
 
+    if (getCurrentAudioDevice() == nullptr)
+        openAnotherDriver();
+
     if (savedState != nullptr)
     {
         savedMidiInputs.clear();
@@ -172,6 +175,26 @@ juce::String ZelvAudioDeviceManager::initialise (int numInputChannelsNeeded, int
     }
 
     return error;
+}
+
+void ZelvAudioDeviceManager::openAnotherDriver()
+{
+    // When the driver's devices are held by another (a sound card taken by a JACK server), the
+    // default device of another driver plays instead; none chosen, so the next start tries again.
+    const auto original = getCurrentAudioDeviceType();
+
+    for (auto* type : getAvailableDeviceTypes())
+    {
+        if (type->getTypeName() == original || type->getDeviceNames (false).isEmpty())
+            continue;
+
+        setCurrentAudioDeviceType (type->getTypeName(), false);
+
+        if (getCurrentAudioDevice() != nullptr)
+            return;
+    }
+
+    setCurrentAudioDeviceType (original, false);
 }
 
 std::unique_ptr<juce::XmlElement> ZelvAudioDeviceManager::createStateXml() const

@@ -48,6 +48,7 @@ public:
 
     // Opens the devices from a saved state, as JUCE's initialise does; the state's MIDI inputs are
     // enabled through the MIDI seam. A state whose root is not exactly "DEVICESETUP" counts as none.
+    // When no device of the driver opens, the default device of another driver is tried.
     juce::String initialise (int numInputChannelsNeeded, int numOutputChannelsNeeded, const juce::XmlElement* savedState,
                              bool selectDefaultDeviceOnFailure, const juce::String& preferredDefaultDeviceName = {},
                              const AudioDeviceSetup* preferredSetupOptions = nullptr);
@@ -81,6 +82,7 @@ private:
     enum class ListRefresh { tryFirstDevice, asItIs };
 
     void refreshDeviceLists (ListRefresh refresh);
+    void openAnotherDriver();
     void fillChannelList (juce::AudioIODevice& device, const AudioDeviceSetup& setup);
     void fillSampleRateList (juce::AudioIODevice& device);
     void fillBufferSizeList (juce::AudioIODevice& device);

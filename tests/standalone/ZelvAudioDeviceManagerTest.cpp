@@ -249,6 +249,27 @@ TEST_F (OnlyBrokenDevices, ADriverWhoseDevicesAllFailIsTriedOnceWithOneNotice)
     EXPECT_EQ (notices.notices().size(), 2u);
 }
 
+class FirstDriverBusy : public ZelvAudioDeviceManagerTest
+{
+protected:
+    static std::vector<zelvtest::FakeTypeSpec> types()
+    {
+        return { { "Gamma", { busyDevice() } }, { "Beta", { zelvtest::FakeDeviceSpec ("Out C") } } };
+    }
+
+    FirstDriverBusy() : ZelvAudioDeviceManagerTest (types()) {}
+};
+
+TEST_F (FirstDriverBusy, AnotherDriverPlaysWhenTheFirstOnesDevicesAreHeld)
+{
+    start();
+    EXPECT_EQ (manager->getCurrentAudioDeviceType(), "Beta");
+    EXPECT_EQ (openDevice(), "Out C");
+    EXPECT_EQ (driverList().getSelectedValue(), 2);
+    EXPECT_EQ (manager->createStateXml(), nullptr) << "nothing was chosen: the next start tries the first driver again";
+    EXPECT_TRUE (notices.notices().empty());
+}
+
 class OddDevices : public ZelvAudioDeviceManagerTest
 {
 protected:
