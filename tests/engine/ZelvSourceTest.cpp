@@ -492,48 +492,67 @@ TEST_F (ZelvSourceTest, EveryFactoryPresetSoundsAsItsSetUp)
 }
 namespace
 {
-TEST (ZelvSourceStandalone, TheMetronomeIsHeardButNotRecorded)
+// The engine of the standalone program over the factory library, prepared for rendering.
+class StandaloneEngine
 {
-    const ZelvDeliverable::ScopedForce standalone (ZelvDeliverable::Kind::standalone);
-    const auto root = juce::File::createTempFile ("zelvstandalone");
+public:
+    StandaloneEngine()
     {
-        const ZelvFolders::ScopedOverride folders ({ zelvtest::builtFactoryLibrary(), root.getChildFile ("user"),
-                                                     root.getChildFile ("temp") });
         root.getChildFile ("user").createDirectory();
         root.getChildFile ("temp").createDirectory();
-        auto context = ZelvContext::createForTest ({});
-        auto* source = context->getSource();
+        context = ZelvContext::createForTest ({});
+        source = context->getSource();
+        registry = context->getParameterRegistry();
         source->prepareToPlay (blockSize, rate);
-        EXPECT_TRUE (source->getRecorder().isWriterThreadRunning());
-
-        context->getParameterRegistry()->getBoolParameter (AUDIO_RECORDER_ISRECORDING)->setBoolValue (true, false, false);
-        context->globalSettings->getBoolParameter (METRONOME_ON)->setBoolValue (true, false, false);
-
-        float heard = 0.0f;
-        juce::AudioBuffer<float> out (2, blockSize);
-        for (int b = 0; b < (int) (2 * rate / blockSize); ++b)
-        {
-            juce::MidiBuffer midi;
-            out.clear();
-            source->processBlock (out, midi);
-            heard = juce::jmax (heard, out.getMagnitude (0, 0, blockSize));
-        }
-        EXPECT_GT (heard, 0.001f);
-
-        context->getParameterRegistry()->getBoolParameter (AUDIO_RECORDER_ISRECORDING)->setBoolValue (false, false, false);
-        const auto file = source->getRecorder().getAudioFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
-        ASSERT_NE (reader, nullptr);
-        // Rendered faster than real time, the writer's buffer may have dropped some of it.
-        EXPECT_GT (reader->lengthInSamples, 0);
-        juce::Range<float> range[2];
-        reader->readMaxLevels (0, reader->lengthInSamples, range, 2);
-        EXPECT_EQ (range[0].getEnd(), 0.0f);
-        EXPECT_EQ (range[0].getStart(), 0.0f);
     }
-    root.deleteRecursively();
+
+    ~StandaloneEngine()
+    {
+        context.reset();
+        root.deleteRecursively();
+    }
+
+    const ZelvDeliverable::ScopedForce standalone { ZelvDeliverable::Kind::standalone };
+    const juce::File root = juce::File::createTempFile ("zelvstandalone");
+    const ZelvFolders::ScopedOverride folders { { zelvtest::builtFactoryLibrary(), root.getChildFile ("user"), root.getChildFile ("temp") } };
+    std::unique_ptr<ZelvContext> context;
+    ZelvSource* source = nullptr;
+    ZelvInstanceParameterManager* registry = nullptr;
+};
+
+TEST (ZelvSourceStandalone, TheMetronomeIsHeardButNotRecorded)
+{
+    StandaloneEngine engine;
+    auto* source = engine.source;
+    EXPECT_TRUE (source->getRecorder().isWriterThreadRunning());
+
+    engine.registry->getBoolParameter (AUDIO_RECORDER_ISRECORDING)->setBoolValue (true, false, false);
+    engine.context->globalSettings->getBoolParameter (METRONOME_ON)->setBoolValue (true, false, false);
+
+    float heard = 0.0f;
+    juce::AudioBuffer<float> out (2, blockSize);
+    for (int b = 0; b < (int) (2 * rate / blockSize); ++b)
+    {
+        juce::MidiBuffer midi;
+        out.clear();
+        source->processBlock (out, midi);
+        heard = juce::jmax (heard, out.getMagnitude (0, 0, blockSize));
+    }
+    EXPECT_GT (heard, 0.001f);
+
+    engine.registry->getBoolParameter (AUDIO_RECORDER_ISRECORDING)->setBoolValue (false, false, false);
+    const auto file = source->getRecorder().getAudioFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+    ASSERT_NE (reader, nullptr);
+    // Rendered faster than real time, the writer's buffer may have dropped some of it.
+    EXPECT_GT (reader->lengthInSamples, 0);
+    juce::Range<float> range[2];
+    reader->readMaxLevels (0, reader->lengthInSamples, range, 2);
+    EXPECT_EQ (range[0].getEnd(), 0.0f);
+    EXPECT_EQ (range[0].getStart(), 0.0f);
 }
+
 // How the factory drones begin after a switch is turned on in the standalone program (where
 // both switches act at once): every 50 ms over the first half second, the level of the mix over
 // the next 50 ms and its pitch over the next 100 ms, against the steady tone it settles into
@@ -546,23 +565,14 @@ struct DroneStart
 
 DroneStart startDrones (const char* droneSwitch)
 {
-    const ZelvDeliverable::ScopedForce standalone (ZelvDeliverable::Kind::standalone);
-    const auto root = juce::File::createTempFile ("zelvdrones");
     std::vector<float> mix;
     double bassHz = 0;
     {
-        const ZelvFolders::ScopedOverride folders ({ zelvtest::builtFactoryLibrary(), root.getChildFile ("user"),
-                                                     root.getChildFile ("temp") });
-        root.getChildFile ("user").createDirectory();
-        root.getChildFile ("temp").createDirectory();
-        auto context = ZelvContext::createForTest ({});
-        auto* source = context->getSource();
-        auto* registry = context->getParameterRegistry();
-        source->prepareToPlay (blockSize, rate);
+        StandaloneEngine engine;
         // The bag's valve noise comes at random moments: not part of the drones' start.
-        registry->getBoolParameter (VALVE_ON)->setBoolValue (false, false, false);
-        bassHz = registry->getDoubleParameter (juce::String (DRONE_TUNING_) + "1")->getDoubleValue();
-        registry->getBoolParameter (droneSwitch)->setBoolValue (true, false, false);
+        engine.registry->getBoolParameter (VALVE_ON)->setBoolValue (false, false, false);
+        bassHz = engine.registry->getDoubleParameter (juce::String (DRONE_TUNING_) + "1")->getDoubleValue();
+        engine.registry->getBoolParameter (droneSwitch)->setBoolValue (true, false, false);
 
         juce::AudioBuffer<float> out (2, blockSize);
 
@@ -570,13 +580,12 @@ DroneStart startDrones (const char* droneSwitch)
         {
             juce::MidiBuffer midi;
             out.clear();
-            source->processBlock (out, midi);
+            engine.source->processBlock (out, midi);
 
             for (int i = 0; i < blockSize; ++i)
                 mix.push_back (0.5f * (out.getSample (0, i) + out.getSample (1, i)));
         }
     }
-    root.deleteRecursively();
 
     DroneStart start;
     const auto steadyFrom = (int) rate, steadyLength = (int) (0.5 * rate);

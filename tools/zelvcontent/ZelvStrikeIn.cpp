@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 namespace
 {
@@ -70,16 +71,10 @@ ZelvStrikeIn ZelvStrikeIn::fromSection (const ZelvTextTable::Section& s)
     if (! strike.isOn())
         return strike;
 
-    if (s.has ("strike_delay_ms"))
-    {
-        const auto range = s.getNumbers ("strike_delay_ms");
+    std::tie (strike.delayMinMs, strike.delayMaxMs) = s.getRange ("strike_delay_ms", { strike.delayMinMs, strike.delayMaxMs }, true);
 
-        if (range.size() != 2 || range[0] < 0 || range[0] > range[1])
-            throw std::runtime_error ((s.where() + ": \"strike_delay_ms\" is \"earliest latest\"").toStdString());
-
-        strike.delayMinMs = range[0];
-        strike.delayMaxMs = range[1];
-    }
+    if (strike.delayMinMs < 0)
+        throw std::runtime_error ((s.where() + ": \"strike_delay_ms\" cannot be negative").toStdString());
 
     strike.riseMs = s.getDouble ("strike_rise_ms", strike.riseMs);
     strike.swellDb = s.getDouble ("strike_swell_db", strike.swellDb);
@@ -89,16 +84,7 @@ ZelvStrikeIn ZelvStrikeIn::fromSection (const ZelvTextTable::Section& s)
     strike.raspMs = s.getDouble ("strike_rasp_ms", strike.raspMs);
     strike.rasp = s.getDouble ("strike_rasp", strike.rasp);
 
-    if (s.has ("strike_rasp_band_hz"))
-    {
-        const auto band = s.getNumbers ("strike_rasp_band_hz");
-
-        if (band.size() != 2 || band[0] >= band[1])
-            throw std::runtime_error ((s.where() + ": \"strike_rasp_band_hz\" is \"low high\"").toStdString());
-
-        strike.raspLowHz = band[0];
-        strike.raspHighHz = band[1];
-    }
+    std::tie (strike.raspLowHz, strike.raspHighHz) = s.getRange ("strike_rasp_band_hz", { strike.raspLowHz, strike.raspHighHz });
 
     if (strike.riseMs <= 0 || strike.raspMs <= 0 || strike.riseMs > 1000.0 * strike.settleSeconds || strike.rasp < 0 || strike.rasp > 1)
         throw std::runtime_error ((s.where() + ": the strike-in needs strike_rise_ms above 0 and within strike_seconds, "
