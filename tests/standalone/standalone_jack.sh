@@ -30,13 +30,16 @@ for run in first second; do
     start_program
     [ -z "$(windows_named 'AudioDevice Error')" ] || fail "$run start: a notice about the device"
     connections="$(jack_lsp -c)"
-    grep -A1 '^Zelvane:out_3$' <<<"$connections" | grep -q 'system:playback_3' || fail "$run start: out_3 not connected: $connections"
-    grep -A1 '^Zelvane:out_1$' <<<"$connections" | grep -q 'system:playback' && fail "$run start: out_1 still connected"
+    [[ "$(grep -A1 '^Zelvane:out_3$' <<<"$connections")" == *system:playback_3* ]] \
+        || fail "$run start: out_3 not connected: $connections"
+    [[ "$(grep -A1 '^Zelvane:out_1$' <<<"$connections")" == *system:playback* ]] \
+        && fail "$run start: out_1 still connected"
     jack_rec -f "$home/out.wav" -d 1 Zelvane:out_3 Zelvane:out_4 >/dev/null 2>&1
     [ "$(stat -c %s "$home/out.wav")" -gt 40000 ] || fail "$run start: nothing recorded from the device"
     click_close_button
     expect_clean_exit
-    setting audioSetup | grep -q 'deviceType="JACK"' || fail "$run start: the set-up was not stored: $(setting audioSetup)"
-    setting audioSetup | grep -q 'audioDeviceOutChans="1100"' || fail "$run start: the output pair was not stored"
+    stored="$(setting audioSetup)"
+    [[ "$stored" == *'deviceType="JACK"'* && "$stored" == *'audioDeviceOutChans="1100"'* ]] \
+        || fail "$run start: the set-up was not stored again: $stored"
 done
 echo "passed"
