@@ -10,12 +10,12 @@
 #include "params/ZelvNoteParameter.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "platform/ZelvDeliverable.h"
-#include "platform/ZelvFolders.h"
 
 #include "FakeDevices.h"
 #include "InstrumentFixtures.h"
 #include "LibraryFixtures.h"
 #include "MessagePump.h"
+#include "TempFolders.h"
 #include "TestDoubles.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +66,18 @@ public:
         return pid > 0;
     }
 
+    // Waits for the program to end by itself; -1 when it did not run or was stopped by a signal.
+    int exitCode()
+    {
+        int status = 0;
+
+        if (pid <= 0 || ::waitpid (pid, &status, 0) != pid)
+            return -1;
+
+        pid = -1;
+        return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    }
+
     void stop()
     {
         if (! isRunning())
@@ -94,27 +106,31 @@ class StandaloneJackSlowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! onPath ("jackd") || ! onPath ("jack_rec") || ! onPath ("jack_wait"))
+        if (! onPath ("jackd") || ! onPath ("jack_rec") || ! onPath ("jack_lsp"))
             GTEST_SKIP() << "JACK's server and tools are not installed";
 
-        root = juce::File::createTempFile ("zelvjack");
-        root.getChildFile ("user").createDirectory();
-        root.getChildFile ("temp").createDirectory();
-        folders = std::make_unique<ZelvFolders::ScopedOverride> (ZelvFolders::Set {
-            zelvtest::builtFactoryLibrary(), root.getChildFile ("user"), root.getChildFile ("temp") });
+        folders = std::make_unique<zelvtest::TempFolders> (zelvtest::builtFactoryLibrary());
 
         // A server of this test's own; JUCE's client and JACK's tools find it by name.
         const auto name = "zelvtest-" + juce::String::toHexString (juce::Random().nextInt64());
         ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
         ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        server = std::make_unique<Program> (juce::StringArray { "jackd", "--no-realtime", "-n", name, "-d", "dummy",
+        server = std::make_unique<Program> (juce::StringArray { "jackd", "--no-realtime", "-t", "5000", "-n", name, "-d", "dummy",
                                                                 "-r", "48000", "-p", "512", "-P", "4", "-C", "0" });
         ASSERT_TRUE (server->started());
-        Program wait ({ "jack_wait", "-w", "-t", "10" });
-        while (wait.isRunning())
-            juce::Thread::sleep (20);
 
-        ASSERT_TRUE (server->isRunning()) << "jackd did not start";
+        // Asked again until it answers: two servers starting at once can turn a first client away.
+        bool answered = false;
+
+        for (int attempt = 0; attempt < 100 && ! answered && server->isRunning(); ++attempt)
+        {
+            answered = Program ({ "jack_lsp" }).exitCode() == 0;
+
+            if (! answered)
+                juce::Thread::sleep (100);
+        }
+
+        ASSERT_TRUE (answered) << "jackd did not start";
     }
 
     void TearDown() override
@@ -123,9 +139,6 @@ protected:
         server.reset();
         folders.reset();
         ::unsetenv ("JACK_DEFAULT_SERVER");
-
-        if (root != juce::File())
-            root.deleteRecursively();
     }
 
     void start()
@@ -143,7 +156,7 @@ protected:
     juce::AudioBuffer<float> record (const juce::String& left, const juce::String& right, double seconds,
                                      const std::function<void (double)>& during)
     {
-        const auto file = root.getChildFile ("recorded.wav");
+        const auto file = folders->temp().getChildFile ("recorded.wav");
         file.deleteFile();
         Program recorder ({ "jack_rec", "-f", file.getFullPathName(), "-d", juce::String (seconds), left, right });
         const auto begin = juce::Time::getMillisecondCounterHiRes();
@@ -168,8 +181,7 @@ protected:
         return buffer;
     }
 
-    juce::File root;
-    std::unique_ptr<ZelvFolders::ScopedOverride> folders;
+    std::unique_ptr<zelvtest::TempFolders> folders;
     std::unique_ptr<Program> server;
     const ZelvDeliverable::ScopedForce standalone { ZelvDeliverable::Kind::standalone };
     zelvtest::RecordingNotices notices;

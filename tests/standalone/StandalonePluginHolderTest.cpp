@@ -7,11 +7,11 @@
 #include "params/ZelvCommonParameterManager.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "platform/ZelvDeliverable.h"
-#include "platform/ZelvFolders.h"
 
 #include "FakeDevices.h"
 #include "LibraryFixtures.h"
 #include "MessagePump.h"
+#include "TempFolders.h"
 #include "TestDoubles.h"
 
 #include <gtest/gtest.h>
@@ -86,19 +86,7 @@ TEST (CallbackMaxSizeEnforcerTest, BlocksLongerThanAnnouncedArriveInPiecesCoveri
 class StandalonePluginHolderTest : public ::testing::Test
 {
 protected:
-    StandalonePluginHolderTest()
-        : root (juce::File::createTempFile ("zelvholder")),
-          folders ({ zelvtest::builtFactoryLibrary(), root.getChildFile ("user"), root.getChildFile ("temp") })
-    {
-        root.getChildFile ("user").createDirectory();
-        root.getChildFile ("temp").createDirectory();
-    }
-
-    ~StandalonePluginHolderTest() override
-    {
-        holder.reset();
-        root.deleteRecursively();
-    }
+    ~StandalonePluginHolderTest() override { holder.reset(); }
 
     StandalonePluginHolder& start()
     {
@@ -120,8 +108,7 @@ protected:
         return { { "Alpha", { a, FakeDeviceSpec ("Out B") } } };
     }
 
-    juce::File root;
-    ZelvFolders::ScopedOverride folders;
+    zelvtest::TempFolders folders { zelvtest::builtFactoryLibrary() };
     const ZelvDeliverable::ScopedForce standalone { ZelvDeliverable::Kind::standalone };
     zelvtest::RecordingNotices notices;
     juce::PropertySet settings;

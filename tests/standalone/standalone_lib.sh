@@ -49,11 +49,20 @@ click_close_button() {
     xdotool mousemove --window "$window" $((w - 16)) 13 click 1
 }
 
+# Waits up to 10 s for the notice about the audio device; sets $notice.
+wait_for_notice() {
+    notice=""
+    for _ in $(seq 1 100); do
+        notice="$(windows_named 'AudioDevice Error' | head -n 1)"
+        [ -n "$notice" ] && return 0
+        sleep 0.1
+    done
+    fail "no notice about the audio device"
+}
+
 # Closes the notice with its OK button (the return key), and waits until it has gone.
 dismiss_notice() {
-    local notice
-    notice="$(windows_named 'AudioDevice Error' | head -n 1)"
-    [ -n "$notice" ] || fail "no notice to dismiss"
+    wait_for_notice
     xdotool windowactivate --sync "$notice" key --clearmodifiers Return
     for _ in $(seq 1 50); do
         [ -z "$(windows_named 'AudioDevice Error')" ] && return 0

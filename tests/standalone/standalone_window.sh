@@ -18,6 +18,8 @@ close-button)
     read -r sw sh <<<"$(xdotool getdisplaygeometry)"
     [ "$w" -ge 1024 ] && [ "$h" -ge 612 ] || fail "window ${w}x${h} smaller than the editor"
     [ "$x" -eq $((sw / 2 - w / 2)) ] && [ "$y" -eq $((sh / 2 - h / 2)) ] || fail "not centred: $x,$y on ${sw}x${sh}"
+    wait_for_notice
+    sleep 0.5
     [ "$(windows_named 'AudioDevice Error' | wc -l)" -eq 1 ] || fail "expected one notice that there is no sound"
     dismiss_notice
     click_close_button
@@ -29,7 +31,7 @@ close-button)
     ;;
 quit-request)
     start_program
-    [ -n "$(windows_named 'AudioDevice Error')" ] || fail "expected the notice to be open"
+    wait_for_notice
     kill -TERM "$pid"
     expect_clean_exit
     [ "$(setting filterState)" = "0." ] || fail "filterState not stored"
