@@ -8,7 +8,15 @@ namespace
 {
 constexpr int titleHeight = 44;
 constexpr int headingHeight = 26;
+
+juce::Font face (int style, float height)
+{
+    auto* look = ZelvLookAndFeel::getInstance();
+    return look != nullptr ? look->getFontForStyle (style, height) : juce::Font (height);
 }
+}
+
+juce::Font ZelvGalleryGrid::captionFont() { return face (2, 13.0f); }
 
 ZelvGalleryGrid::ZelvGalleryGrid (const juce::String& sheetTitle, int width)
     : title (sheetTitle), cursor (margin, margin + titleHeight)
@@ -18,16 +26,20 @@ ZelvGalleryGrid::ZelvGalleryGrid (const juce::String& sheetTitle, int width)
 
 void ZelvGalleryGrid::place (std::unique_ptr<juce::Component> item, int width, int height, const juce::String& caption)
 {
-    if (cursor.x > margin && cursor.x + width > getWidth() - margin)
+    // Room for the caption under a narrow item: the item stands in the middle of its slot.
+    const auto captionWidth = caption.isEmpty() ? 0 : juce::jmin (170, captionFont().getStringWidth (caption) + 8);
+    const auto slot = juce::jmax (width, captionWidth);
+
+    if (cursor.x > margin && cursor.x + slot > getWidth() - margin)
         newRow();
 
-    item->setBounds (cursor.x, cursor.y, width, height);
+    item->setBounds (cursor.x + (slot - width) / 2, cursor.y, width, height);
     addAndMakeVisible (*item);
 
     if (caption.isNotEmpty())
-        captions.push_back ({ { cursor.x - gap / 2, cursor.y + height + 2, width + gap, captionHeight - 4 }, caption, false });
+        captions.push_back ({ { cursor.x, cursor.y + height + 2, slot, captionHeight - 4 }, caption, false });
 
-    cursor.x += width + gap;
+    cursor.x += slot + gap;
     rowHeight = juce::jmax (rowHeight, height + captionHeight);
     items.add (item.release());
     setSize (getWidth(), cursor.y + rowHeight + margin);
@@ -56,16 +68,19 @@ void ZelvGalleryGrid::finish()
 
 void ZelvGalleryGrid::paint (juce::Graphics& g)
 {
-    // The main page's wood, tiled at the editor's size.
-    g.fillAll (ZelvColours::woodDark);
-    const auto wood = ZelvArt::get ("main_background");
+    // The main page's wood, tiled at the editor's size (rendered at that size once, as the
+    // editor renders its backgrounds).
+    static const juce::Image wood = []
+    {
+        juce::Image tile (juce::Image::RGB, 1024, 612, true);
+        juce::Graphics tileGraphics (tile);
+        ZelvArt::get ("main_background").draw (tileGraphics, { 0, 0, 1024, 612 }, { 0, 0, 2048, 1224 });
+        return tile;
+    }();
 
-    for (int y = 0; y < getHeight(); y += 612)
-        for (int x = 0; x < getWidth(); x += 1024)
-            wood.draw (g, { (float) x, (float) y, 1024, 612 }, { 0, 98, 2048, 1224 - 98 });
-
-    auto* look = ZelvLookAndFeel::getInstance();
-    auto face = [look] (int style, float height) { return look != nullptr ? look->getFontForStyle (style, height) : juce::Font (height); };
+    for (int y = 0; y < getHeight(); y += wood.getHeight())
+        for (int x = 0; x < getWidth(); x += wood.getWidth())
+            g.drawImageAt (wood, x, y);
 
     g.setColour (ZelvColours::text);
     g.setFont (face (1, 30));
@@ -74,7 +89,7 @@ void ZelvGalleryGrid::paint (juce::Graphics& g)
     for (auto& caption : captions)
     {
         g.setColour (caption.heading ? ZelvColours::lightTeal : ZelvColours::mutedText.brighter (0.3f));
-        g.setFont (face (2, caption.heading ? 20.0f : 13.0f));
+        g.setFont (caption.heading ? face (2, 20.0f) : captionFont());
         g.drawFittedText (caption.text, caption.area, caption.heading ? juce::Justification::centredLeft : juce::Justification::centredTop, 2, 0.7f);
     }
 }

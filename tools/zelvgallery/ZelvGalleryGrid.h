@@ -33,6 +33,7 @@ public:
 private:
     struct Caption { juce::Rectangle<int> area; juce::String text; bool heading; };
 
+    static juce::Font captionFont();
     void place (std::unique_ptr<juce::Component> item, int width, int height, const juce::String& caption);
 
     juce::String title;

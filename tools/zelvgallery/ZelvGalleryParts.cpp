@@ -1,6 +1,7 @@
 #include "ZelvGalleryParts.h"
 
 #include "ui/ZelvArt.h"
+#include "ui/ZelvNameKeys.h"
 
 namespace ZelvGalleryParts
 {
@@ -17,12 +18,20 @@ private:
     std::function<void (juce::Graphics&, juce::Component&)> painter;
 };
 
-// Mouse-over as a mouse would give it (a button asks the desktop otherwise).
-class HoveredButton : public juce::TextButton
+// A button painted under the mouse or pressed, as a mouse would make it (a button asks the
+// desktop's mouse otherwise, and forgets a state set on it when it is shown).
+class PressedButton : public juce::TextButton
 {
 public:
-    using juce::TextButton::TextButton;
-    void paintButton (juce::Graphics& g, bool, bool down) override { juce::TextButton::paintButton (g, true, down); }
+    PressedButton (const juce::String& name, Press p) : juce::TextButton (name), press (p) {}
+
+    void paintButton (juce::Graphics& g, bool over, bool down) override
+    {
+        juce::TextButton::paintButton (g, over || press != Press::up, down || press == Press::down);
+    }
+
+private:
+    const Press press;
 };
 
 constexpr int menuItemHeight = 34;
@@ -30,14 +39,19 @@ constexpr int menuItemHeight = 34;
 
 std::unique_ptr<juce::TextButton> button (const juce::String& name, const juce::String& caption, bool toggled, Press press, bool enabled)
 {
-    auto b = press == Press::over ? std::make_unique<HoveredButton> (name) : std::make_unique<juce::TextButton> (name);
+    auto b = std::make_unique<PressedButton> (name, press);
     b->setButtonText (caption);
     b->setClickingTogglesState (true);
     b->setToggleState (toggled, juce::dontSendNotification);
     b->setEnabled (enabled);
 
-    if (press == Press::down)
-        b->setState (juce::Button::buttonDown);
+    // The colours a menu button takes when it is made.
+    if (ZelvNameKeys::isMenuButton (name))
+    {
+        b->setColour (juce::TextButton::buttonColourId, juce::Colour (0xffb1b6b1));
+        b->setColour (juce::TextButton::textColourOnId, juce::Colour (0xff000000));
+        b->setColour (juce::TextButton::textColourOffId, juce::Colour (0xff544c42));
+    }
 
     return b;
 }
