@@ -28,9 +28,9 @@ std::unique_ptr<juce::Component> makeKnobsSheet (ZelvGalleryContext&)
         for (auto value : { 0.0, 0.5, 1.0 })
             grid->add (knob (look.name, 0, 1, value), look.size, look.size, "at " + juce::String (value, 1));
 
-        grid->add (knob (look.name, -12, 12, 0), look.size, look.size, "-12..12 at 0");
-        grid->add (knob (look.name, -12, 12, -6), look.size, look.size, "-12..12 at -6");
-        grid->add (knob (look.name, -100, 50, 0), look.size, look.size, "-100..50 at 0");
+        grid->add (knob (look.name, -12, 12, 0), look.size, look.size, "-12 to 12, at 0");
+        grid->add (knob (look.name, -12, 12, -6), look.size, look.size, "-12 to 12, at -6");
+        grid->add (knob (look.name, -100, 50, 0), look.size, look.size, "-100 to 50, at 0");
         grid->add (knob (look.name, 0, 1, 0.5, false), look.size, look.size, "disabled");
         grid->add (knob (look.name, 0, 1, 0.7), 42, 42, "header size");
     }

@@ -19,6 +19,7 @@ struct Style
     std::vector<const char*> textKeys;
     juce::Justification justification = juce::Justification::centred;
     juce::uint32 textColour = 0;
+    const char* backdrop = nullptr;  // the picture the label stands on in its page
 };
 
 const std::vector<Style>& styles()
@@ -31,9 +32,11 @@ const std::vector<Style>& styles()
         { "laValueLabel_lcd", 3, 20, 102, 28, { "442.00 Hz", "_la3_frequency" } },
         { "presetLabel_ecran", 0, 22, 360, 41, { "_preset", "_preset_current_midi_configuration" }, juce::Justification::centredLeft },
         { "volumeLabel_rot_deg", 0, 16, 18, 51, { "_volume", "_drones" } },
-        { "chanterLabel_rot_deg4", 0, 18, 24, 120, { "_chanter", "_drones", "_mix" } },
-        { "zelvLabel_deg3", 0, 20, 120, 28, { "_flanger", "_vibrato", "_humanize" } },
-        { "zelvLabel_deg2", 0, 20, 120, 28, { "_flanger", "_vibrato", "_humanize" } },
+        { "zelvLabel5_rot_deg", 1, 50, 56, 224, { "_chanter", "_drones", "_mix" } },
+        { "zelvLabel37_deg2", 4, 35, 128, 28, { "_humanize", "_flanger" }, juce::Justification::centred, 0, "box_humanize" },
+        { "zelvLabel43_deg3", 5, 50, 96, 40, { "_valve" }, juce::Justification::centred, 0, "box_valve" },
+        { "volumeLabel2_deg4", 5, 60, 88, 48, { "_gain" }, juce::Justification::centred, 0, "box_gain" },
+        { "volumeLabel3_deg4", 0, 20, 88, 24, { "_vol_max" }, juce::Justification::centred, 0, "box_gain" },
         { "zelvLabel5_blue", 0, 20, 96, 24, { "_player_detune", "_player_position_min", "_player_duration_min", "_player_articulation" }, juce::Justification::centredLeft },
         { "presetFramed", 0, 14, 72, 20, { "_preset_user", "_preset_factory" } },
         { "zelvLabel17_Framed_blue", 0, 20, 46, 24, { "BWW", "MID" } },
@@ -64,7 +67,10 @@ std::unique_ptr<juce::Component> makeLabelsSheet (ZelvGalleryContext& sheet)
             else if (juce::String (style.name).contains ("_brown"))
                 l->setColour (juce::Label::textColourId, juce::Colour (0xffa52a2a));
 
-            grid->add (std::move (l), style.width, style.height, key);
+            if (style.backdrop != nullptr)
+                grid->add (onPicture (std::move (l), style.backdrop, 16), style.width + 32, style.height + 32, key);
+            else
+                grid->add (std::move (l), style.width, style.height, key);
         }
     }
 

@@ -35,7 +35,7 @@ std::unique_ptr<juce::Component> makeTypefacesSheet (ZelvGalleryContext& sheet)
 {
     auto grid = std::make_unique<ZelvGalleryGrid> ("Typefaces");
     const char* const styleNames[] { "1: Voltaire (logo and titles)", "2: Cuprum (the text face)", "3: VT323 (displays)",
-                                     "4: Roboto Slab Bold", "5: the clean face (Open Sans)", "6: the empty slot (JUCE's default font)" };
+                                     "4: Roboto Slab Bold", "5: the clean face (Open Sans)", "6: the empty slot (a plain font, hence the text face)" };
 
     for (int style = 1; style <= ZelvLookAndFeel::numFontStyles; ++style)
     {

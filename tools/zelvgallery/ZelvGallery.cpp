@@ -34,6 +34,10 @@ void ZelvGallery::setLanguage (const juce::String& language)
 {
     auto* choice = context->globalSettings->getStringEnumParameter (ZelvIds::LANGUAGE);
     choice->setSelectedValue (context->getTranslation()->indexOfLanguage (language), false);
+
+    // What follows the language (item texts, widgets) hears of it now rather than from a
+    // message loop, which the gallery does not run.
+    context->getTranslation()->dispatchPendingMessages();
 }
 
 ZelvGalleryContext ZelvGallery::getSheetContext() const

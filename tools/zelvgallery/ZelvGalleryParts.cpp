@@ -127,6 +127,32 @@ std::unique_ptr<juce::Component> openMenu (const juce::StringArray& items, int h
     });
 }
 
+std::unique_ptr<juce::Component> onPicture (std::unique_ptr<juce::Component> item, const juce::String& name, int border)
+{
+    struct Holder : public juce::Component
+    {
+        Holder (std::unique_ptr<juce::Component> i, const juce::String& n, int b) : item (std::move (i)), art (ZelvArt::get (n)), inset (b)
+        {
+            addAndMakeVisible (*item);
+        }
+
+        void resized() override { item->setBounds (getLocalBounds().reduced (inset)); }
+
+        void paint (juce::Graphics& g) override
+        {
+            // The middle of the picture, where a page's labels stand.
+            g.setOpacity (1.0f);
+            art.draw (g, getLocalBounds().toFloat(), art.getBounds().toFloat().reduced (20, 60));
+        }
+
+        std::unique_ptr<juce::Component> item;
+        ZelvArt::Picture art;
+        int inset;
+    };
+
+    return std::make_unique<Holder> (std::move (item), name, border);
+}
+
 std::unique_ptr<juce::Component> picture (const juce::String& name, int maximumWidth, int maximumHeight)
 {
     return std::make_unique<Painted> ([name, maximumWidth, maximumHeight] (juce::Graphics& g, juce::Component& c)

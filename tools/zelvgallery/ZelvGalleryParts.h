@@ -24,6 +24,9 @@ std::unique_ptr<juce::ComboBox> comboBox (const juce::String& name, const juce::
 std::unique_ptr<juce::Component> openMenu (const juce::StringArray& items, int highlighted, int ticked);
 juce::Rectangle<int> openMenuSize (const juce::StringArray& items);
 
+// The item standing on a picture of the art set (stretched under it), `border` pixels in.
+std::unique_ptr<juce::Component> onPicture (std::unique_ptr<juce::Component> item, const juce::String& picture, int border);
+
 // A picture of the art set at its design size, on a faint frame, for the art sheet.
 std::unique_ptr<juce::Component> picture (const juce::String& name, int maximumWidth, int maximumHeight);
 }
