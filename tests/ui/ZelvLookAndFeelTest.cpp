@@ -6,6 +6,7 @@
 #include "params/ZelvParameterIds.h"
 #include "ui/ZelvColours.h"
 
+#include "ParameterTestSupport.h"
 #include "TempFolders.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -246,32 +247,9 @@ TEST_F (ZelvLookAndFeelTest, TheFrontTabsCaptionIsTealWhateverColourIsAsked)
     EXPECT_EQ (pixelsNear (image, other, ZelvColours::teal, 20), 0);
 }
 
-// A processor with nothing in it, for its editor.
-class EmptyProcessor : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "empty"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return "empty"; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 TEST_F (ZelvLookAndFeelTest, MenusOpenInsideTheEditorThatHoldsTheirComboBox)
 {
-    EmptyProcessor processor;
+    zelvtest::BareProcessor processor;
     juce::GenericAudioProcessorEditor editor (processor);
     juce::Component page;
     juce::ComboBox box;
