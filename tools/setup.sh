@@ -13,6 +13,7 @@ debian_packages=(
     xvfb xauth openbox x11-utils xdotool wmctrl imagemagick
     libjack-jackd2-dev jackd2
     python3 python3-numpy
+    librsvg2-bin fonts-open-sans
 )
 
 missing=()
