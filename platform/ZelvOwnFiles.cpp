@@ -68,5 +68,5 @@ void ZelvOwnFiles::tellFolderInTheWay (const juce::File& file, const juce::Strin
 void ZelvOwnFiles::tellDamaged (const juce::String& path, const juce::String& problem)
 {
     ZelvNotices::notifyOnce ("damaged " + path + " " + problem, warning, "Library file damaged",
-                             "The library file " + path.quoted() + " cannot be used: " + problem + ".");
+                             "The library file " + path.quoted() + " is damaged: " + problem + ".");
 }

@@ -23,7 +23,7 @@ struct ZelvOwnFiles
     // A folder stands where the file should be: told once; it is neither read nor replaced.
     static void tellFolderInTheWay (const juce::File& file, const juce::String& what);
 
-    // A file of the instrument library that cannot be used (a package, a definition, a sample),
+    // A file of the instrument library that is damaged (a package, a definition, a sample),
     // named by its full path: told once for each file and problem.
     static void tellDamaged (const juce::String& path, const juce::String& problem);
 };
