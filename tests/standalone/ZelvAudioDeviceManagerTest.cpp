@@ -111,8 +111,9 @@ protected:
 
     zelvtest::FakeAudioDeviceTypes fakeTypes;
     zelvtest::FakeMidiInputs midiInputs;
-    zelvtest::RecordingNotices notices;
     std::unique_ptr<ZelvContext> context;
+    // Made after the context, whose empty test library is told of before: these are the devices' notices.
+    zelvtest::RecordingNotices notices;
     std::unique_ptr<ZelvAudioDeviceManager> manager;
 };
 

@@ -25,4 +25,45 @@ TempFolders::~TempFolders()
     folders.reset();
     rootFolder.deleteRecursively();
 }
+
+UnwritableFolder::UnwritableFolder (juce::File f) : folder (std::move (f))
+{
+    folder.setReadOnly (true, false);
+
+    if (! probeWrite())
+    {
+        unwritable = true;
+        return;
+    }
+
+    immutable = runChattr ("+i", folder);
+    unwritable = immutable && ! probeWrite();
+}
+
+UnwritableFolder::~UnwritableFolder()
+{
+    if (immutable)
+        runChattr ("-i", folder);
+
+    folder.setReadOnly (false, false);
+}
+
+bool UnwritableFolder::probeWrite() const
+{
+    const auto probe = folder.getChildFile (".probe-" + juce::Uuid().toString());
+    const bool written = probe.create().wasOk() && probe.existsAsFile();
+    probe.deleteFile();
+    return written;
+}
+
+bool UnwritableFolder::runChattr (const char* flag, const juce::File& target)
+{
+    juce::ChildProcess chattr;
+
+    if (! chattr.start (juce::StringArray { "chattr", flag, target.getFullPathName() }, 0))
+        return false;
+
+    chattr.waitForProcessToFinish (5000);
+    return chattr.getExitCode() == 0;
+}
 }

@@ -26,6 +26,25 @@ private:
     std::unique_ptr<ZelvFolders::ScopedOverride> folders;
 };
 
+// Makes a folder unwritable while it lives: by its permissions, or (for a user the permissions
+// do not stop) by the file system's immutable flag. isUnwritable() is false where neither works.
+class UnwritableFolder
+{
+public:
+    explicit UnwritableFolder (juce::File folder);
+    ~UnwritableFolder();
+
+    bool isUnwritable() const { return unwritable; }
+
+private:
+    bool probeWrite() const;
+    static bool runChattr (const char* flag, const juce::File& folder);
+
+    juce::File folder;
+    bool immutable = false;
+    bool unwritable = false;
+};
+
 // A test fixture with its own folders.
 class TempFoldersTest : public ::testing::Test
 {
