@@ -26,10 +26,18 @@ bool BWWRepeats::parseMark (std::string_view token, std::string_view previousUnt
 
 void BWWRepeats::unfold (std::vector<TuneEntry>& entries) const
 {
-    // Entries inserted (less those removed) so far: every mark's count is read shifted by it.
-    long offset = 0;
+    if (marks.empty())
+        return;
 
-    const auto at = [&] (size_t k) { return (long) marks[k].count + offset; };
+    // The list as it is played, built in one pass: the entries up to each end mark, then the
+    // copy that mark asks for. Positions are the counts of the marks in the list as read.
+    std::vector<TuneEntry> played;
+    played.reserve (entries.size() * 2);
+
+    const auto size = (long) entries.size();
+    long next = 0; // the first entry not yet in the played list
+
+    const auto count = [&] (size_t k) { return (long) marks[k].count; };
     const auto typesBefore = [&] (size_t i, std::initializer_list<Type> types)
     {
         if (i < types.size())
@@ -41,26 +49,21 @@ void BWWRepeats::unfold (std::vector<TuneEntry>& entries) const
                 return false;
         return true;
     };
-    // Positions in the list, in order, none past its end.
+    // Positions in order, none before the entries still to come nor past the list's end.
     const auto inOrder = [&] (std::initializer_list<long> positions)
     {
-        long previous = 0;
+        long previous = next;
         for (auto p : positions)
         {
             if (p < previous)
                 return false;
             previous = p;
         }
-        return previous <= (long) entries.size();
+        return previous <= size;
     };
-    const auto copyInto = [&] (long from, long to, long where)
+    const auto emit = [&] (long from, long to)
     {
-        const std::vector<TuneEntry> part (entries.begin() + from, entries.begin() + to);
-        entries.insert (entries.begin() + where, part.begin(), part.end());
-    };
-    const auto erase = [&] (long from, long count)
-    {
-        entries.erase (entries.begin() + from, entries.begin() + from + count);
+        played.insert (played.end(), entries.begin() + from, entries.begin() + to);
     };
 
     for (size_t i = 1; i < marks.size(); ++i)
@@ -68,44 +71,53 @@ void BWWRepeats::unfold (std::vector<TuneEntry>& entries) const
         if (marks[i].type != partEnd)
             continue;
 
-        const long end = at (i);
+        const long end = count (i);
 
         if (typesBefore (i, { partStart }))
         {
             // A ... becomes A A.
-            const long start = at (i - 1);
+            const long start = count (i - 1);
 
             if (! inOrder ({ start, end }))
                 continue;
 
-            copyInto (start, end, end);
-            offset += end - start;
+            emit (next, end);
+            emit (start, end);
         }
         else if (typesBefore (i, { partStart, firstEnding, endingEnd }))
         {
             // A '1 B _' becomes A B A.
-            const long start = at (i - 3), first = at (i - 2);
+            const long start = count (i - 3), first = count (i - 2);
 
             if (! inOrder ({ start, first, end }))
                 continue;
 
-            copyInto (start, first, end);
-            offset += first - start;
+            emit (next, end);
+            emit (start, first);
         }
         else if (typesBefore (i, { partStart, firstEnding, endingEnd, secondEnding, endingEnd }))
         {
-            // A '1 B _' '2 C _' becomes A B A C: the part with both endings is copied, the first
-            // ending leaves the copy and the second ending leaves the first pass.
-            const long start = at (i - 5), first = at (i - 4), firstEnd = at (i - 3);
-            const long second = at (i - 2), secondEnd = at (i - 1);
+            // A '1 B _' '2 C _' becomes A B A C: the first pass without the second ending, then
+            // the part again without the first.
+            const long start = count (i - 5), first = count (i - 4), firstEnd = count (i - 3);
+            const long second = count (i - 2), secondEnd = count (i - 1);
 
             if (! inOrder ({ start, first, firstEnd, second, secondEnd, end }))
                 continue;
 
-            copyInto (start, end, end);
-            erase (end + (first - start), firstEnd - first);
-            erase (second, secondEnd - second);
-            offset += (end - start) - (firstEnd - first) - (secondEnd - second);
+            emit (next, second);
+            emit (secondEnd, end);
+            emit (start, first);
+            emit (firstEnd, end);
         }
+        else
+        {
+            continue;
+        }
+
+        next = end;
     }
+
+    emit (next, size);
+    entries.swap (played);
 }
