@@ -41,6 +41,20 @@ std::string_view nextWord (std::string_view& text) noexcept
     return word;
 }
 
+// Skips leading blanks and a sign: the index after them, and whether the sign was a minus.
+size_t afterBlanksAndSign (std::string_view text, bool& negative) noexcept
+{
+    size_t i = 0;
+    while (i < text.size() && isBlank (text[i]))
+        ++i;
+
+    negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+
+    return i;
+}
+
 // Header texts are UTF-8; bytes that are not read as Latin-1.
 juce::String toText (std::string_view s)
 {
@@ -183,13 +197,8 @@ void BWWTuneParser::parseTextLine (std::string_view line)
 
 void BWWTuneParser::parseTuneTempo (std::string_view text)
 {
-    size_t i = 0;
-    while (i < text.size() && isBlank (text[i]))
-        ++i;
-
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
+    bool negative;
+    auto i = afterBlanksAndSign (text, negative);
 
     long value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
@@ -342,13 +351,8 @@ double BWWTuneParser::noteBeats (std::string_view numberText)
 
 double BWWTuneParser::decimalValue (std::string_view text)
 {
-    size_t i = 0;
-    while (i < text.size() && isBlank (text[i]))
-        ++i;
-
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
+    bool negative;
+    auto i = afterBlanksAndSign (text, negative);
 
     double mantissa = 0.0;
     int exponent = 0, significant = 0;

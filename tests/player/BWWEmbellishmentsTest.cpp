@@ -7,21 +7,10 @@
 #include <gtest/gtest.h>
 
 using zelvtest::describe;
+using zelvtest::expectEntries;
 
 namespace
 {
-struct Case
-{
-    const char* tokens;
-    const char* entries;
-};
-
-void expectEntries (std::initializer_list<Case> cases)
-{
-    for (const auto& c : cases)
-        EXPECT_EQ (describe (c.tokens), c.entries) << c.tokens;
-}
-
 TEST (BWWEmbellishments, TheTenFamiliesHoldTheirTokens)
 {
     const auto& table = BWWEmbellishments::get();

@@ -11,21 +11,10 @@
 
 using zelvtest::bww;
 using zelvtest::describe;
+using zelvtest::expectEntries;
 
 namespace
 {
-struct Case
-{
-    const char* text;
-    const char* entries;
-};
-
-void expectEntries (std::initializer_list<Case> cases)
-{
-    for (const auto& c : cases)
-        EXPECT_EQ (describe (c.text), c.entries) << c.text;
-}
-
 TEST (BWWTuneParserLines, EachKindOfLineIsReadOrSkipped)
 {
     expectEntries ({

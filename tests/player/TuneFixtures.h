@@ -5,6 +5,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -77,6 +79,19 @@ inline std::string describe (const std::vector<TuneEntry>& entries)
 inline std::string describe (const std::string& bwwText)
 {
     return describe (bww (bwwText)->entries);
+}
+
+// A table of BWW texts and the play lists they give.
+struct EntriesCase
+{
+    const char* text;
+    const char* entries;
+};
+
+inline void expectEntries (std::initializer_list<EntriesCase> cases)
+{
+    for (const auto& c : cases)
+        EXPECT_EQ (describe (c.text), c.entries) << c.text;
 }
 
 // A standard MIDI file of one track per sequence, written by JUCE's own writer.

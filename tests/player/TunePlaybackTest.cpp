@@ -38,22 +38,14 @@ class TunePlaybackTest : public ::testing::Test
 {
 protected:
     TunePlaybackTest()
-        : root (juce::File::createTempFile ("zelvtunes")),
-          folders ({ zelvtest::builtFactoryLibrary(), root.getChildFile ("user"), root.getChildFile ("temp") })
     {
-        root.getChildFile ("user").createDirectory();
-        root.getChildFile ("temp").createDirectory();
         context = ZelvContext::createForTest ({});
         source = context->getSource();
         source->prepareToPlay (blockSize, rate);
         reader = source->getTuneReader();
     }
 
-    ~TunePlaybackTest() override
-    {
-        context.reset();
-        root.deleteRecursively();
-    }
+    ~TunePlaybackTest() override { context.reset(); }
 
     ZelvBoolParameter& playing() { return *context->getParameterRegistry()->getBoolParameter (PLAYER_ISPLAYING); }
     ZelvDoubleParameter& number (const char* id)
@@ -94,7 +86,7 @@ protected:
 
     juce::File write (const juce::String& name, const juce::String& content)
     {
-        return zelvtest::writeText (root.getChildFile (name), content);
+        return zelvtest::writeText (folders.root().getChildFile (name), content);
     }
 
     // Plays until playing stops or the blocks run out: each change of the chanter's note, with
@@ -119,8 +111,7 @@ protected:
         return changes;
     }
 
-    juce::File root;
-    ZelvFolders::ScopedOverride folders;
+    zelvtest::FactoryLibraryFolders folders { "zelvtunes" };
     ZelvDeliverable::ScopedForce standalone { ZelvDeliverable::Kind::standalone };
     std::unique_ptr<ZelvContext> context;
     ZelvSource* source = nullptr;
@@ -220,7 +211,7 @@ TEST_F (TunePlaybackTest, AMidiTunePlaysItsEventsThroughTheMapperTransposedByThe
         { 0, juce::MidiMessage::tempoMetaEvent (500000) },
         { 0, juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100) }, { 470, juce::MidiMessage::noteOff (1, 69) },
         { 480, juce::MidiMessage::noteOn (1, 71, (juce::uint8) 100) }, { 950, juce::MidiMessage::noteOff (1, 71) } }) });
-    reader->loadFile (zelvtest::writeBytes (root.getChildFile ("tune.mid"), bytes));
+    reader->loadFile (zelvtest::writeBytes (folders.root().getChildFile ("tune.mid"), bytes));
     ASSERT_TRUE (reader->isMidi());
 
     const auto firstNotes = [this]
@@ -251,7 +242,7 @@ TEST_F (TunePlaybackTest, TheRenderNeitherAllocatesNorLocksWhileATunePlays)
     if (! zelvtest::ScopedRealTimeCheck::isAvailable())
         GTEST_SKIP() << "no real-time check in this build";
 
-    const auto midiFile = zelvtest::writeBytes (root.getChildFile ("tune.mid"), zelvtest::midiFileBytes (96, { zelvtest::sequence ({
+    const auto midiFile = zelvtest::writeBytes (folders.root().getChildFile ("tune.mid"), zelvtest::midiFileBytes (96, { zelvtest::sequence ({
         { 0, juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100) }, { 48, juce::MidiMessage::noteOff (1, 69) },
         { 48, juce::MidiMessage::controllerEvent (1, 1, 64) }, { 96, juce::MidiMessage::noteOn (1, 71, (juce::uint8) 100) },
         { 400, juce::MidiMessage::noteOff (1, 71) } }) }));
@@ -266,15 +257,12 @@ TEST_F (TunePlaybackTest, TheRenderNeitherAllocatesNorLocksWhileATunePlays)
 
         auto& position = number (PLAYER_POSITION);
         auto& playSwitch = playing();
-        int allocations = -1, locks = -1;
-        std::thread audio ([&]
-        {
-            juce::AudioBuffer<float> out (2, blockSize);
-            juce::MidiBuffer midi;
-            midi.ensureSize (1024);
-            const ZelvAudioThread::Scope audioThread;
-            zelvtest::ScopedRealTimeCheck check;
+        juce::AudioBuffer<float> out (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
 
+        const auto counted = zelvtest::countOnAudioThread ([&]
+        {
             for (int b = 0; b < 300; ++b)
             {
                 midi.clear();
@@ -285,14 +273,10 @@ TEST_F (TunePlaybackTest, TheRenderNeitherAllocatesNorLocksWhileATunePlays)
                 out.clear();
                 source->processBlock (out, midi);
             }
-
-            allocations = check.getAllocations();
-            locks = check.getLocks();
         });
-        audio.join();
 
-        EXPECT_EQ (allocations, 0);
-        EXPECT_EQ (locks, 0);
+        EXPECT_EQ (counted.allocations, 0);
+        EXPECT_EQ (counted.locks, 0);
         reader->rewind();
     }
 }
