@@ -11,7 +11,9 @@ debian_packages=(
     juce-modules-source libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth openbox x11-utils xdotool wmctrl imagemagick
+    libjack-jackd2-dev jackd2
     python3 python3-numpy
+    librsvg2-bin fonts-open-sans
     clang libclang-rt-14-dev llvm
 )
 

@@ -8,11 +8,12 @@
 
 namespace zelvtest
 {
-// Points the factory library, user and temporary folders at fresh empty folders for one test.
+// Points the factory library, user and temporary folders at fresh empty folders for one test;
+// the factory library may instead be an existing one (builtFactoryLibrary()), which is left alone.
 class TempFolders
 {
 public:
-    TempFolders();
+    explicit TempFolders (const juce::File& existingFactoryLibrary = {});
     ~TempFolders();
 
     const juce::File& root() const { return rootFolder; }
