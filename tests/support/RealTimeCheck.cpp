@@ -1,8 +1,11 @@
 #include "RealTimeCheck.h"
 
+#include "platform/ZelvAudioThread.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_MEMORY__)
  #define ZELV_REAL_TIME_CHECK 0
@@ -71,4 +74,21 @@ int ScopedRealTimeCheck::getAllocations() const { return allocations - allocatio
 int ScopedRealTimeCheck::getLocks() const { return locks - locksAtStart; }
 
 bool ScopedRealTimeCheck::isAvailable() { return ZELV_REAL_TIME_CHECK != 0; }
+
+RealTimeCount countOnAudioThread (const std::function<void()>& steps)
+{
+    RealTimeCount count;
+
+    std::thread audio ([&]
+    {
+        const ZelvAudioThread::Scope audioThread;
+        const ScopedRealTimeCheck check;
+        steps();
+        count.allocations = check.getAllocations();
+        count.locks = check.getLocks();
+    });
+    audio.join();
+
+    return count;
+}
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace zelvtest
 {
 // Counts what the calling thread does that a real-time thread must not: heap allocations
@@ -24,4 +26,14 @@ public:
 private:
     int allocationsAtStart, locksAtStart;
 };
+
+// Runs the steps on a thread of their own, marked as the audio thread (as a host's render
+// thread is), and counts what they allocate and lock there. Whatever the steps use is made
+// beforehand, on the caller's thread.
+struct RealTimeCount
+{
+    int allocations = -1, locks = -1;
+};
+
+RealTimeCount countOnAudioThread (const std::function<void()>& steps);
 }
