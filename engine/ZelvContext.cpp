@@ -11,6 +11,7 @@
 #include "params/ZelvCommonParameterManager.h"
 #include "params/Translation.h"
 #include "params/ZelvInstanceParameterManager.h"
+#include "ui/ParameterChooserPanel.h"
 #include "ui/ZelvUiHub.h"
 
 namespace
@@ -76,7 +77,8 @@ ZelvContext::ZelvContext (ZelvaneAudioProcessor* owner, bool mainStage)
     notation = NotationManager::getInstance();
     globalSettings = ZelvCommonParameterManager::getInstance (juce::File (userDataFolder()), translation, notation);
     parameterRegistry = new ZelvInstanceParameterManager (translation, notation);
-    // The look-and-feel and the parameter chooser come with the editor.
+    // The look-and-feel comes with the editor.
+    chooserPanel = new ParameterChooserPanel (*this);
     additionalInstruments = new InstrumentLoaderManager (*this);
     midiMapper = new MidiMapper (*this, processor);
     source = new ZelvSource (*this);
@@ -92,6 +94,8 @@ ZelvContext::~ZelvContext()
     midiMapper = nullptr;
     delete additionalInstruments;
     additionalInstruments = nullptr;
+    delete chooserPanel;
+    chooserPanel = nullptr;
 
     // The registry lets the host-visible parameters go (the processor deletes them) and deletes the rest.
     delete parameterRegistry;
