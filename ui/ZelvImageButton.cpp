@@ -1,7 +1,5 @@
 #include "ui/ZelvImageButton.h"
 
-#include "params/ZelvAbstractParameterManager.h"
-
 ZelvImageButton::ZelvImageButton (const juce::String& widgetName)
     : juce::ImageButton (widgetName)
 {
@@ -33,35 +31,20 @@ void ZelvImageButton::bindToParameter (ZelvContext& context, const juce::String&
 
 void ZelvImageButton::bindToParameter (const ZelvWidgetServices& services, const juce::String& id)
 {
-    parameter.reset();
-    parameterId.clear();
-    flags.release (*this);
-
-    if (auto* p = services.registry != nullptr ? services.registry->getBoolParameter (id) : nullptr)
-    {
-        parameterId = id;
-        parameter.attach (p);
-        setToggleState (p->getBoolValue(), juce::dontSendNotification);
-        flags.follow (*this, p->isEnabled(), p->isHidden());
-    }
+    binding.bind (services.registry, id);
 }
 
 void ZelvImageButton::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (! parameter.isSource (source))
-        return;
-
-    setToggleState (parameter->getBoolValue(), juce::dontSendNotification);
-    flags.follow (*this, parameter->isEnabled(), parameter->isHidden());
+    binding.follow (source);
 }
 
 void ZelvImageButton::clicked()
 {
-    if (auto* p = parameter.get())
-        p->setBoolValue (! p->getBoolValue(), false, false);
+    binding.toggle();
 }
 
 void ZelvImageButton::setVisible (bool shouldBeVisible)
 {
-    flags.allowVisible (*this, shouldBeVisible);
+    binding.allowVisible (shouldBeVisible);
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "params/ZelvBoolParameter.h"
-#include "ui/ZelvBroadcasterLink.h"
-#include "ui/ZelvWidgetFlags.h"
+#include "ui/ZelvSwitchBinding.h"
 #include "ui/ZelvWidgetServices.h"
 
 class ZelvContext;
@@ -38,16 +36,14 @@ public:
     // Shows the button only while allowed here and not hidden by the parameter.
     void setVisible (bool shouldBeVisible) override;
 
-    ZelvBoolParameter* getParameter() const { return parameter.get(); }
-    const juce::String& getParameterId() const { return parameterId; }
+    ZelvBoolParameter* getParameter() const { return binding.get(); }
+    const juce::String& getParameterId() const { return binding.getId(); }
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void clicked() override;
 
 private:
-    juce::String parameterId;
-    ZelvBroadcasterLink<ZelvBoolParameter, ZelvParameter> parameter { *this };
-    ZelvWidgetFlags flags;
+    ZelvSwitchBinding binding { *this, *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvImageButton)
 };

@@ -1,7 +1,5 @@
 #include "ui/ZelvTextButton.h"
 
-#include "params/ZelvAbstractParameterManager.h"
-
 namespace
 {
 struct ButtonColours
@@ -29,7 +27,7 @@ void ZelvTextButton::setTextKey (const juce::String& key)
 {
     textKey = key;
 
-    if (! parameter)
+    if (binding.get() == nullptr)
         setButtonText (translation ? translation->translate (textKey) : textKey);
 }
 
@@ -42,17 +40,8 @@ void ZelvTextButton::bindToParameter (const ZelvWidgetServices& services, const 
 {
     translation.attach (services.translation);
 
-    parameter.reset();
-    parameterId.clear();
-    flags.release (*this);
-
-    if (auto* p = services.registry != nullptr ? services.registry->getBoolParameter (id) : nullptr)
-    {
-        parameterId = id;
-        parameter.attach (p);
-        textKey = p->getLabelKey();
-        flags.follow (*this, p->isEnabled(), p->isHidden());
-    }
+    if (binding.bind (services.registry, id))
+        textKey = binding.get()->getLabelKey();
 
     refresh();
 }
@@ -61,30 +50,26 @@ void ZelvTextButton::refresh()
 {
     setButtonText (translation ? translation->translate (textKey) : textKey);
 
-    if (auto* p = parameter.get())
+    if (auto* p = binding.get())
         setToggleState (p->getBoolValue(), juce::dontSendNotification);
 }
 
 void ZelvTextButton::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (parameter.isSource (source))
-    {
-        flags.follow (*this, parameter->isEnabled(), parameter->isHidden());
-        textKey = parameter->getLabelKey();
-    }
+    if (binding.follow (source))
+        textKey = binding.get()->getLabelKey();  // a switch may change its caption
 
     refresh();
 }
 
 void ZelvTextButton::clicked()
 {
-    if (auto* p = parameter.get())
-        p->setBoolValue (! p->getBoolValue(), false, false);
+    binding.toggle();
 }
 
 void ZelvTextButton::setVisible (bool shouldBeVisible)
 {
-    flags.allowVisible (*this, shouldBeVisible);
+    binding.allowVisible (shouldBeVisible);
 }
 
 void ZelvTextButton::setColour (int colourId, juce::Colour colour)

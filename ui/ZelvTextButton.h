@@ -1,9 +1,8 @@
 #pragma once
 
 #include "params/Translation.h"
-#include "params/ZelvBoolParameter.h"
 #include "ui/ZelvBroadcasterLink.h"
-#include "ui/ZelvWidgetFlags.h"
+#include "ui/ZelvSwitchBinding.h"
 #include "ui/ZelvWidgetServices.h"
 
 class ZelvContext;
@@ -40,18 +39,16 @@ public:
     // Applies only buttonOnColourId; every other request is ignored.
     void setColour (int colourId, juce::Colour colour);
 
-    ZelvBoolParameter* getParameter() const { return parameter.get(); }
-    const juce::String& getParameterId() const { return parameterId; }
+    ZelvBoolParameter* getParameter() const { return binding.get(); }
+    const juce::String& getParameterId() const { return binding.getId(); }
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void clicked() override;
 
 private:
-    juce::String parameterId;
-    ZelvBroadcasterLink<ZelvBoolParameter, ZelvParameter> parameter { *this };
+    ZelvSwitchBinding binding { *this, *this };
     ZelvBroadcasterLink<Translation> translation { *this };
     juce::String textKey;
-    ZelvWidgetFlags flags;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvTextButton)
 };

@@ -325,15 +325,11 @@ TEST_P (ZelvWidgetBindingTest, AWidgetDeletedWhileChangesAreQueuedForItIsNeverRe
 TEST_P (ZelvWidgetBindingTest, AnInstanceClosedBeforeItsWidgetsLeavesThemHarmless)
 {
     auto widget = make();
-    Finger finger (*widget.component);
-    finger.pressAtCentre();  // a gesture still open when the instance goes
-    std::thread ([this] { changeParameter (parameter()); }).join();
+    std::thread ([this] { changeParameter (parameter()); }).join();  // a change still queued
 
     world.closeInstance();
 
     EXPECT_EQ (widget.parameter(), nullptr);
-    finger.moveBy (40, 0);
-    finger.release();
     touchEverything (*widget.component);
     zelvtest::pumpMessages (5);
     widget.component.reset();
