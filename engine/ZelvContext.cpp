@@ -12,6 +12,7 @@
 #include "params/Translation.h"
 #include "params/ZelvInstanceParameterManager.h"
 #include "ui/ParameterChooserPanel.h"
+#include "ui/ZelvLookAndFeel.h"
 #include "ui/ZelvUiHub.h"
 
 namespace
@@ -77,7 +78,7 @@ ZelvContext::ZelvContext (ZelvaneAudioProcessor* owner, bool mainStage)
     notation = NotationManager::getInstance();
     globalSettings = ZelvCommonParameterManager::getInstance (juce::File (userDataFolder()), translation, notation);
     parameterRegistry = new ZelvInstanceParameterManager (translation, notation);
-    // The look-and-feel comes with the editor.
+    lookAndFeel = ZelvLookAndFeel::retainInstance (globalSettings);
     chooserPanel = new ParameterChooserPanel (*this);
     additionalInstruments = new InstrumentLoaderManager (*this);
     midiMapper = new MidiMapper (*this, processor);
@@ -107,6 +108,8 @@ ZelvContext::~ZelvContext()
     notation = nullptr;
     Translation::releaseInstance();
     translation = nullptr;
+    ZelvLookAndFeel::releaseInstance();
+    lookAndFeel = nullptr;
 
     delete library;
     library = nullptr;

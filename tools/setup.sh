@@ -12,6 +12,7 @@ debian_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth openbox x11-utils xdotool wmctrl imagemagick
     python3 python3-numpy
+    librsvg2-bin fonts-open-sans
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "engine/ZelvLibrary.h"
 #include "params/Translation.h"
 #include "engine/ZelvaneAudioProcessor.h"
+#include "ui/ZelvLookAndFeel.h"
 #include "ui/ZelvUiHub.h"
 
 #include "LibraryFixtures.h"
@@ -122,11 +123,17 @@ TEST_F (ZelvContextTest, TheLastInstanceToCloseReleasesTheSharedSettings)
     EXPECT_NE (first->source, second->source);
     EXPECT_NE (first->midiMapper, second->midiMapper);
 
+    EXPECT_EQ (first->lookAndFeel, second->lookAndFeel);
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), first->lookAndFeel);
+
     first.reset();
     EXPECT_EQ (ZelvCommonParameterManager::instance(), second->globalSettings);
+    EXPECT_EQ (ZelvLookAndFeel::getInstance(), second->lookAndFeel);
     second.reset();
     EXPECT_EQ (ZelvCommonParameterManager::instance(), nullptr);
     EXPECT_EQ (ZelvCommonParameterManager::getReferenceCount(), 0);
+    EXPECT_EQ (ZelvLookAndFeel::getInstance(), nullptr);
+    EXPECT_EQ (dynamic_cast<ZelvLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
 }
 
 TEST_F (ZelvContextTest, DialogRequestsReachTheHubOnlyWhileAnEditorIsOpen)
