@@ -42,7 +42,7 @@ void ZelvLabel::bindToParameter (const ZelvWidgetServices& services, const juce:
     fontStyle = style;
 
     const auto current = getFont();
-    setFont (ZelvWidgetServices::fontForStyle (fontStyle, current.getHeight(), current.getStyleFlags()));
+    setFont (services.fontForStyle (fontStyle, current.getHeight(), current.getStyleFlags()));
 
     if (fontStyle == screenFontStyle)
         setTextColour (juce::Colour (screenTextColour));

@@ -181,6 +181,35 @@ void ZelvParameterTab::paintTick (juce::Graphics& g, int height) const
     g.fillPath (tick, tick.getTransformToScaleToFit (square, true));
 }
 
+void ZelvParameterTab::RowList::paintOverChildren (juce::Graphics& g)
+{
+    // Over the list's own background (its viewport paints it), under the outline.
+    drawEmptyRows (g);
+    juce::ListBox::paintOverChildren (g);
+}
+
+void ZelvParameterTab::RowList::drawEmptyRows (juce::Graphics& g)
+{
+    auto* rows = getModel();
+    auto* view = getViewport();
+
+    if (rows == nullptr || view == nullptr)
+        return;
+
+    const int rowH = getRowHeight();
+    const int width = view->getMaximumVisibleWidth();
+    const int numRows = rows->getNumRows();
+
+    for (int row = numRows, y = view->getY() + numRows * rowH - view->getViewPositionY(); y < view->getBottom();
+         ++row, y += rowH)
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (view->getX(), y, width, rowH);
+        g.setOrigin (view->getX(), y);
+        rows->paintListBoxItem (row, g, width, rowH, false);
+    }
+}
+
 void ZelvParameterTab::resized()
 {
     list.setBounds (getLocalBounds().reduced (8));

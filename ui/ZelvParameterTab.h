@@ -62,7 +62,18 @@ private:
     int valueAtRow (int row) const;
     void paintTick (juce::Graphics& g, int height) const;
 
-    juce::ListBox list;
+    // The list, which also shows the separators of the empty rows below its last item.
+    class RowList : public juce::ListBox
+    {
+    public:
+        using juce::ListBox::ListBox;
+        void paintOverChildren (juce::Graphics& g) override;
+
+    private:
+        void drawEmptyRows (juce::Graphics& g);
+    };
+
+    RowList list;
     juce::Font font { 20.0f, juce::Font::plain };
     ZelvBroadcasterLink<ZelvEnumParameter, ZelvParameter> parameter { *this };
     ZelvParameterTabListener* listener = nullptr;

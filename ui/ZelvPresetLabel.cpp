@@ -21,8 +21,7 @@ void ZelvPresetLabel::bindToParameters (const ZelvWidgetServices& services)
     presetModified.attach (services.registry != nullptr ? services.registry->getBoolParameter (ZelvIds::PRESET_MODIFIED)
                                                         : nullptr);
     colourPending = true;
-    // The screen picture comes with the look-and-feel's images; until then the label has none.
-    screen = {};
+    screen = ZelvArt::get ("preset_screen");
 }
 
 void ZelvPresetLabel::applyModifiedColour()
@@ -38,7 +37,7 @@ void ZelvPresetLabel::paint (juce::Graphics& g)
         applyModifiedColour();
 
     if (getWidth() <= widestWithScreen && screen.isValid())
-        g.drawImage (screen, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        screen.draw (g, getLocalBounds().toFloat());
 
     getLookAndFeel().drawLabel (g, *this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/ZelvBoolParameter.h"
+#include "ui/ZelvArt.h"
 #include "ui/ZelvLabel.h"
 
 // The name of the current preset on a small screen, in amber while the preset is modified since
@@ -27,7 +28,7 @@ private:
 
     ZelvBroadcasterLink<ZelvBoolParameter, ZelvParameter> presetModified { *this };
     bool colourPending = true;
-    juce::Image screen;
+    ZelvArt::Picture screen;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvPresetLabel)
 };

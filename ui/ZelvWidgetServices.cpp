@@ -3,6 +3,7 @@
 #include "engine/ZelvContext.h"
 #include "params/ZelvCommonParameterManager.h"
 #include "params/ZelvInstanceParameterManager.h"
+#include "ui/ZelvLookAndFeel.h"
 
 ZelvWidgetServices ZelvWidgetServices::of (const ZelvContext& context, bool global)
 {
@@ -11,15 +12,14 @@ ZelvWidgetServices ZelvWidgetServices::of (const ZelvContext& context, bool glob
                                : static_cast<ZelvAbstractParameterManager*> (context.parameterRegistry);
     services.translation = context.translation;
     services.chooser = context.chooserPanel;
+    services.lookAndFeel = context.lookAndFeel;
     return services;
 }
 
-juce::Font ZelvWidgetServices::fontForStyle (int style, float height, int styleFlags)
+juce::Font ZelvWidgetServices::fontForStyle (int style, float height, int styleFlags) const
 {
-    const float limited = juce::jmin (height, 10000.0f);
+    if (lookAndFeel != nullptr)
+        return lookAndFeel->getFontForStyle (style, height, styleFlags);
 
-    // The typefaces of styles 1 to 5 belong to the look-and-feel; until it gives them, every
-    // style draws in JUCE's default face.
-    juce::ignoreUnused (style);
-    return juce::Font (juce::jmax (limited, 0.1f), styleFlags);
+    return juce::Font (juce::jlimit (0.1f, 10000.0f, height), styleFlags);
 }

@@ -245,6 +245,23 @@ TEST_F (ParameterChooserPanelTest, RowsShowTheirTextAfterTheTickAreaAndEveryRowI
     }
 }
 
+TEST_F (ParameterChooserPanelTest, TheEmptyRowsBelowTheLastItemShowTheirSeparatorsToo)
+{
+    ZelvParameterTab tab (nullptr);
+    tab.setBounds (0, 0, 300, 8 + 6 * ZelvParameterTab::rowHeight + 8);
+    tab.setParameter (choice);  // three items in a list with room for six rows
+    tab.getListBox().setColour (juce::ListBox::backgroundColourId, juce::Colours::white);
+    const auto image = zelvtest::paintToImage (tab);
+    const auto& list = tab.getListBox();
+
+    for (int row = 0; row < 5; ++row)
+    {
+        const int y = list.getY() + list.getViewport()->getY() + (row + 1) * ZelvParameterTab::rowHeight - 1;
+        EXPECT_LT (image.getPixelAt (150, y).getBrightness(), 0.6f) << "row " << row;
+        EXPECT_GT (image.getPixelAt (150, y - 3).getBrightness(), 0.6f) << "row " << row;
+    }
+}
+
 TEST (ParameterChooserPanelContextTest, EveryInstanceHasAHiddenChooserThatItsComboBoxesOpen)
 {
     zelvtest::WidgetWorld world;

@@ -41,3 +41,22 @@ TEST (ZelvPresetLabelTest, ShowsTheTranslatedPresetNameInAmberWhileThePresetIsMo
     EXPECT_EQ (colour(), ZelvPresetLabel::savedColour);
 }
 }
+
+namespace
+{
+TEST (ZelvPresetLabelTest, ALabelNarrowerThan400PixelsStandsOnTheScreenPicture)
+{
+    WidgetWorld world;
+    world.presets().getStringParameter (ZelvIds::PRESET_NAME)->setValue ({}, true);
+
+    for (const int width : { 360, 399, 400, 480 })
+    {
+        ZelvPresetLabel label ("presetLabel_ecran", "_preset");
+        label.setSize (width, 40);
+        label.bindToParameters (world.context());
+        const auto middle = zelvtest::paintToImage (label).getPixelAt (width / 2, 20);
+
+        EXPECT_EQ (middle != juce::Colours::black, width < 400) << width;
+    }
+}
+}

@@ -9,6 +9,7 @@
 #include "params/ZelvDoubleParameter.h"
 #include "params/ZelvParameterIds.h"
 #include "params/ZelvStringParameter.h"
+#include "ui/ZelvLookAndFeel.h"
 
 #include "MessagePump.h"
 #include "WidgetFixtures.h"
@@ -94,6 +95,27 @@ TEST_F (ZelvTextWidgetsTest, ALabelShowsItsParametersValueOrCaptionByKind)
         label.bindToParameter (world.context(), c.id, false, c.showValue, 0);
         EXPECT_EQ (label.getText(), c.expected()) << c.id << " show value " << c.showValue;
     }
+}
+
+TEST_F (ZelvTextWidgetsTest, ALabelTakesTheFontOfItsStyleFromTheLookAndFeel)
+{
+    auto* look = world.context().lookAndFeel;
+    ASSERT_NE (look, nullptr);
+
+    for (const int style : { 0, 1, 3, 5 })
+    {
+        ZelvLabel label ("someLabel", "_drones");
+        label.setFont (juce::Font (21.0f, juce::Font::bold));
+        label.bindToParameter (world.context(), {}, false, false, style);
+
+        const auto expected = look->getFontForStyle (style, 21.0f, juce::Font::bold);
+        EXPECT_EQ (label.getFont().getTypefaceName(), expected.getTypefaceName()) << style;
+        EXPECT_FLOAT_EQ (label.getFont().getHeight(), 21.0f) << style;
+    }
+
+    ZelvLabel logo ("logoLabel1", "_x");
+    logo.bindToParameter (world.context(), {}, false, false, 1);
+    EXPECT_NE (logo.getFont().getTypefaceName(), juce::Font().getTypefaceName()) << "style 1 has a face of its own";
 }
 
 TEST_F (ZelvTextWidgetsTest, OnlyTheNameDecidesALabelsColour)
