@@ -1,4 +1,6 @@
 // The drop-down list JUCE opens for a combo box is a window of its own: these cases need a screen.
+// The list opens at once; it is looked at before the message loop runs, since JUCE closes it
+// again as soon as another program's window on the shared display has the focus.
 #include "ui/ParameterChooserPanel.h"
 #include "ui/ZelvComboBox.h"
 
@@ -27,9 +29,6 @@ protected:
         box.setBounds (10, 10, 200, 24);
         window.addToDesktop (0);
         window.setVisible (true);
-        window.toFront (true);
-        // JUCE closes its list at once while none of the program's windows has the focus.
-        zelvtest::pumpUntil ([this] { return window.getPeer() != nullptr && window.getPeer()->isFocused(); });
     }
 
     ~ZelvComboBoxUiTest() override
@@ -50,7 +49,6 @@ TEST_F (ZelvComboBoxUiTest, AChoiceMadeForTheDropDownOpensJucesList)
 {
     box.bindToParameter (ZelvWidgetServices { &registry, nullptr, &chooser }, "LISTED");
     box.showPopup();
-    zelvtest::pumpMessages (20);
 
     EXPECT_TRUE (box.isPopupActive());
     EXPECT_FALSE (chooser.isVisible());
@@ -61,7 +59,6 @@ TEST_F (ZelvComboBoxUiTest, WithoutAChooserTheBoxFallsBackToJucesList)
 {
     box.bindToParameter (ZelvWidgetServices { &registry, nullptr, nullptr }, "CHOSEN");
     box.showPopup();
-    zelvtest::pumpMessages (20);
 
     EXPECT_TRUE (box.isPopupActive());
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
@@ -71,7 +68,6 @@ TEST_F (ZelvComboBoxUiTest, AChoiceMadeForTheChooserOpensNoList)
 {
     box.bindToParameter (ZelvWidgetServices { &registry, nullptr, &chooser }, "CHOSEN");
     box.showPopup();
-    zelvtest::pumpMessages (20);
 
     EXPECT_FALSE (box.isPopupActive());
     EXPECT_TRUE (chooser.isVisible());
