@@ -153,8 +153,12 @@ TEST_F (EditorHostTest, ClosingTheEditorWithAMessageOpenLeavesNothingBehind)
     // says so in the editor's message dialog.
     auto* balance = [this]() -> juce::AudioProcessorParameter*
     {
+        // JUCE's VST3 id of the plug-in's parameter "BALANCE" (its id's hash).
+        const auto id = juce::String (juce::String ("BALANCE").hashCode() & 0x7fffffff);
+
         for (auto* p : instance->getParameters())
-            if (p->getName (100) == "Drones - Drone balance")
+            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p); hosted != nullptr
+                && hosted->getParameterID() == id)
                 return p;
         return nullptr;
     }();
