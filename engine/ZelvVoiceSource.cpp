@@ -5,6 +5,7 @@
 #include "engine/ZelvLibraryPackage.h"
 #include "params/Translation.h"
 #include "params/ZelvBoolParameter.h"
+#include "params/ZelvParameter.h"
 #include "platform/ZelvNotices.h"
 
 #include <cmath>
@@ -29,6 +30,10 @@ ZelvVoiceSource::~ZelvVoiceSource()
 {
     stopTimer();
     cancelPendingUpdate();
+
+    for (auto* parameter : claimed)
+        if (parameter->getOwner() == this)
+            parameter->setOwner (nullptr);
 
     // Notes first (they give their samples back), then the rest of the rows, then the
     // instruments that own the samples.

@@ -523,6 +523,7 @@ void MidiMapperCore::updateMappersAfterConfigChange()
 
         mapper->applyDroneStartMode();
         mapper->rebuildConfigurationList();
+        mapper->followCurrentConfiguration();
     }
 }
 

@@ -1,6 +1,5 @@
 #include "params/ZelvCommonParameterManager.h"
 
-#include "platform/ZelvAudioThread.h"
 #include "midi/MidiParameterDescriptions.h"
 #include "params/NotationManager.h"
 #include "params/Translation.h"
@@ -26,11 +25,6 @@ constexpr int versionMajor = 4, versionMinor = 1, versionPatch = 5, versionBuild
 
 constexpr bool standardPopup = true;
 constexpr bool chooserPanel = false;
-
-bool isMessageThread()
-{
-    return ZelvAudioThread::isMessageThread();
-}
 
 bool isVersionCode (const juce::String& text)
 {
@@ -79,7 +73,6 @@ ZelvCommonParameterManager::ZelvCommonParameterManager (const juce::File& folder
 ZelvCommonParameterManager::~ZelvCommonParameterManager()
 {
     stopTimer();
-    cancelPendingUpdate();
 
     if (auto* t = getTranslation())
         t->removeChangeListener (this);
@@ -178,28 +171,8 @@ void ZelvCommonParameterManager::createParameters()
 
 void ZelvCommonParameterManager::parameterChanged (ZelvParameter* parameter)
 {
-    const bool firstRunEnded = parameter == needInit && ! needInit->getBoolValue();
-
-    if (isMessageThread())
-    {
-        handleChange (parameter);
-        return;
-    }
-
-    // Files are written on the message thread only.
-    if (firstRunEnded)
-        needInitTurnedOff = true;
-
-    // The audio thread posts no message: the running watch timer saves.
-    if (ZelvAudioThread::isCurrent())
-        changedOnAudioThread = true;
-    else
-        triggerAsyncUpdate();
-}
-
-void ZelvCommonParameterManager::handleAsyncUpdate()
-{
-    handleChange (needInitTurnedOff.exchange (false) ? needInit : nullptr);
+    // On the message thread (ZelvParameterOwner): a change made elsewhere is written from there.
+    handleChange (parameter);
 }
 
 void ZelvCommonParameterManager::handleChange (ZelvParameter* parameter)
@@ -225,9 +198,6 @@ juce::File ZelvCommonParameterManager::getPreferencesFile() const
 
 void ZelvCommonParameterManager::timerCallback()
 {
-    if (changedOnAudioThread.exchange (false))
-        handleAsyncUpdate();
-
     const auto file = getPreferencesFile();
 
     if (file.existsAsFile() && ZelvFileStamp::of (file) != prefsStamp)

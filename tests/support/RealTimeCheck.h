@@ -2,11 +2,15 @@
 
 namespace zelvtest
 {
-// Counts what the calling thread does that a real-time thread must not: heap allocations
-// through operator new, and mutex locks (pthread mutexes: std::mutex, juce::CriticalSection).
-// Spin locks are not counted. Counting covers the lifetime of the object, on its thread only.
+// Counts what the calling thread does that a real-time thread must not: heap allocations (the
+// whole malloc family, interposed, and operator new; JUCE's containers allocate through malloc),
+// mutex locks (pthread mutexes and read-write locks: std::mutex, std::shared_mutex,
+// juce::CriticalSection, tries included) and condition-variable waits (std::condition_variable,
+// juce::WaitableEvent). Spin locks are not counted. Counting covers the lifetime of the object,
+// on its thread only.
 //
-// Not available in sanitizer builds, whose own allocator and interceptors come first.
+// In sanitizer builds, whose allocator comes first, allocations are counted through the
+// sanitizer's allocation hooks; locks and waits are counted the same way in every build.
 class ScopedRealTimeCheck
 {
 public:
@@ -15,6 +19,7 @@ public:
 
     int getAllocations() const;
     int getLocks() const;
+    int getWaits() const;
 
     static bool isAvailable();
 
@@ -22,6 +27,6 @@ public:
     ScopedRealTimeCheck& operator= (const ScopedRealTimeCheck&) = delete;
 
 private:
-    int allocationsAtStart, locksAtStart;
+    int allocationsAtStart, locksAtStart, waitsAtStart;
 };
 }
