@@ -6,12 +6,16 @@
 #include <new>
 
 #include <dlfcn.h>
+#include <execinfo.h>
+#include <unistd.h>
 #include <pthread.h>
 #include <time.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_MEMORY__)
  #define ZELV_SANITIZER_ALLOCATOR 1
- #include <sanitizer/allocator_interface.h>
+// The sanitizers' allocation hooks (declared here: the compiler's sanitizer headers are not always installed).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onAllocation) (const volatile void*, std::size_t),
+                                                          void (*onRelease) (const volatile void*));
 #else
  #define ZELV_SANITIZER_ALLOCATOR 0
 #endif
@@ -23,22 +27,48 @@ thread_local int allocations = 0;
 thread_local int locks = 0;
 thread_local int waits = 0;
 
+// With ZELVANE_REAL_TIME_TRACE set, every counted event prints the stack that led to it.
+void trace() noexcept
+{
+    static const bool wanted = std::getenv ("ZELVANE_REAL_TIME_TRACE") != nullptr;
+    thread_local bool tracing = false;
+
+    if (! wanted || tracing)
+        return;
+
+    tracing = true;  // the trace's own allocations are not traced
+    void* frames[64];
+    backtrace_symbols_fd (frames, backtrace (frames, 64), 2);
+    static const char end[] = "----\n";
+    [[maybe_unused]] const auto written = write (2, end, sizeof (end) - 1);
+    tracing = false;
+}
+
 inline void countAllocation() noexcept
 {
     if (checking > 0)
+    {
         ++allocations;
+        trace();
+    }
 }
 
 inline void countLock() noexcept
 {
     if (checking > 0)
+    {
         ++locks;
+        trace();
+    }
 }
 
 inline void countWait() noexcept
 {
     if (checking > 0)
+    {
         ++waits;
+        trace();
+    }
 }
 
 // The next definition of a function after this program's own: the C library's, or the

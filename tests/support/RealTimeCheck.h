@@ -10,7 +10,8 @@ namespace zelvtest
 // on its thread only.
 //
 // In sanitizer builds, whose allocator comes first, allocations are counted through the
-// sanitizer's allocation hooks; locks and waits are counted the same way in every build.
+// sanitizer's allocation hooks; locks and waits are counted the same way in every build. With the
+// environment variable ZELVANE_REAL_TIME_TRACE set, each counted event prints its stack.
 class ScopedRealTimeCheck
 {
 public:
