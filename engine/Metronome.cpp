@@ -30,7 +30,8 @@ Metronome::Metronome (ZelvAbstractParameterManager& globalSettings, ZelvLibraryP
     elapsed = 0.0;
     nextTick = -1.0;
 
-    updateSyncFactor();
+    // The stored tempo stays: the tune player follows it, not the other way round.
+    syncFactor = factorOfSync (syncFactor);
     updatePlayerTempo();
     updateMeasure();
 
@@ -136,19 +137,30 @@ void Metronome::parameterChanged (ZelvParameter* parameter)
 
 void Metronome::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == PLAYER_TEMPO && syncFactor > 0.0)
-        TEMPO->setDoubleValue (TEMPO->snap (syncFactor * PLAYER_TEMPO->getDoubleValue()), true, false);
+    if (source != PLAYER_TEMPO || syncFactor <= 0.0)
+        return;
+
+    // The player's tempo that this tempo gave it (TEMPO 61 at "X 2" gives 31) leaves it as it is.
+    if (PLAYER_TEMPO->snap (TEMPO->getDoubleValue() / syncFactor) == PLAYER_TEMPO->getDoubleValue())
+        return;
+
+    TEMPO->setDoubleValue (TEMPO->snap (syncFactor * PLAYER_TEMPO->getDoubleValue()), true, false);
+}
+
+double Metronome::factorOfSync (double otherwise) const
+{
+    switch (SYNC->getSelectedValue())
+    {
+        case 2: return 1.0;
+        case 3: return 2.0;
+        case 4: return 0.5;
+        default: return otherwise;
+    }
 }
 
 void Metronome::updateSyncFactor()
 {
-    switch (SYNC->getSelectedValue())
-    {
-        case 2: syncFactor = 1.0; break;
-        case 3: syncFactor = 2.0; break;
-        case 4: syncFactor = 0.5; break;
-        default: break;
-    }
+    syncFactor = factorOfSync (syncFactor);
 
     if (syncFactor > 0.0)
         TEMPO->setDoubleValue (TEMPO->snap (syncFactor * PLAYER_TEMPO->getDoubleValue()), true, false);

@@ -28,6 +28,7 @@ public:
     void parameterChanged (ZelvParameter* parameter) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
+    // SYNC's factor ("X 1" 1, "X 2" 2, "X 1/2" 0.5), then the tempo follows the player's.
     void updateSyncFactor();
     void updatePlayerTempo();
     void updateMeasure();
@@ -40,6 +41,8 @@ public:
     double getNextTick() const noexcept { return nextTick; }
 
 private:
+    // The factor SYNC selects, or the one given when it selects none of the three.
+    double factorOfSync (double otherwise) const;
     ZelvBoolParameter* ON = nullptr;
     ZelvDoubleParameter* VOLUME = nullptr;
     ZelvDoubleParameter* TEMPO = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/SampleNote.h"
 
 #include "engine/ZelvSampleDefinition.h"
+#include "platform/ZelvXmlReader.h"
 
 #include <cmath>
 #include <thread>
@@ -16,6 +17,16 @@ juce::String textAttribute (const juce::XmlElement& element, const char* name)
 {
     return element.getStringAttribute (name, "DEFAULT");
 }
+
+// A note's level and pitch as a preset may hold them: what is not a finite number is absent,
+// and no note goes beyond four octaves or 24 dB, whatever a damaged file says.
+constexpr double maximumNoteGain = 16.0;
+
+double positiveFactor (const juce::XmlElement& element, const char* name)
+{
+    const auto factor = ZelvXmlReader::getFiniteDouble (element, name, 1.0);
+    return factor > 0.0 ? juce::jlimit (1.0 / 16.0, 16.0, factor) : 1.0;
+}
 }
 
 SampleNote::SampleNote (const juce::XmlElement* element, int voiceTranspositionSemitones)
@@ -25,13 +36,14 @@ SampleNote::SampleNote (const juce::XmlElement* element, int voiceTranspositionS
         name = textAttribute (*element, "NAME");
         instrumentName = textAttribute (*element, "INSTRUMENT");
         sampleName = textAttribute (*element, "SAMPLE");
-        pitch = element->getDoubleAttribute ("PITCH", 1.0);
-        temperedPitch = element->getDoubleAttribute ("TMPPITCH", 1.0);
-        gain = (float) element->getDoubleAttribute ("GAIN", 1.0);
-        pan = (float) element->getDoubleAttribute ("PAN", 0.0);
+        pitch = positiveFactor (*element, "PITCH");
+        temperedPitch = positiveFactor (*element, "TMPPITCH");
+        gain = (float) juce::jlimit (0.0, maximumNoteGain, ZelvXmlReader::getFiniteDouble (*element, "GAIN", 1.0));
+        pan = (float) juce::jlimit (-1.0, 1.0, ZelvXmlReader::getFiniteDouble (*element, "PAN", 0.0));
         setTransposition (element->getIntAttribute ("TRANSPOSITION", 0));
         activeAtStart = element->getBoolAttribute ("ACTIVEATSTART", false);
         loop = element->getBoolAttribute ("LOOP", true);
+        loopRead = element->hasAttribute ("LOOP");
     }
 
     setVoiceTransposition (voiceTranspositionSemitones);
@@ -94,6 +106,10 @@ void SampleNote::writeXml (juce::XmlElement& parent) const
     element->setAttribute ("PAN", (double) getPan());
     element->setAttribute ("TRANSPOSITION", getTransposition());
     element->setAttribute ("ACTIVEATSTART", isActiveAtStart() ? 1 : 0);
+
+    // A note that does not loop says so again; one that was read with LOOP keeps it.
+    if (! loop || loopRead)
+        element->setAttribute ("LOOP", loop ? 1 : 0);
 }
 
 void SampleNote::start (bool fromStart)

@@ -133,6 +133,7 @@ private:
     ZelvRelaxed<double> voiceTranspositionFactor { 1.0 };
     ZelvRelaxed<bool> activeAtStart { false };
     bool loop = true;
+    bool loopRead = false;  // the note was read with a LOOP attribute
     ZelvSampleDefinition* definition = nullptr;
     int packageIndex = -1;
     int sampleIndex = -1;

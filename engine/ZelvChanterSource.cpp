@@ -1,5 +1,7 @@
 #include "engine/ZelvChanterSource.h"
 
+#include "platform/ZelvXmlReader.h"
+
 #include "engine/ZelvContext.h"
 #include "params/NotationManager.h"
 #include "params/ZelvBoolParameter.h"
@@ -385,8 +387,8 @@ bool ZelvChanterSource::readVoiceXml (const juce::XmlElement& voiceElement)
     if (! ZelvVoiceSource::readVoiceXml (voiceElement))
         return false;
 
-    CHANTER_ATTACK->setSnappedValue (voiceElement.getDoubleAttribute ("ATTACK", defaultTimeMs), true, false);
-    CHANTER_RELEASE->setSnappedValue (voiceElement.getDoubleAttribute ("RELEASE", defaultTimeMs), true, false);
+    CHANTER_ATTACK->setSnappedValue (ZelvXmlReader::getFiniteDouble (voiceElement, "ATTACK", defaultTimeMs), true, false);
+    CHANTER_RELEASE->setSnappedValue (ZelvXmlReader::getFiniteDouble (voiceElement, "RELEASE", defaultTimeMs), true, false);
     applyTimes();
     applySide(); // new notes carry the side weighting the control shows
     return true;
@@ -554,7 +556,7 @@ bool ZelvChanterSource::readXml (const juce::XmlElement* element)
     if (element != nullptr)
     {
         CHANTER_SECOND_ACTIVE->setBoolValue (element->getBoolAttribute ("ACTIVE", false), true, false);
-        CHANTER_SECOND_PRESENCE->setSnappedValue (element->getDoubleAttribute ("PRESENCE", defaultPresence), true, false);
+        CHANTER_SECOND_PRESENCE->setSnappedValue (ZelvXmlReader::getFiniteDouble (*element, "PRESENCE", defaultPresence), true, false);
         const int id = element->getIntAttribute ("HARMONY", 0);
         CHANTER_SECOND_HARMONY->setSelectedValue (id + harmonyValueOffset, true);
         selectHarmony (id);

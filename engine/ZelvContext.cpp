@@ -11,6 +11,7 @@
 #include "params/ZelvCommonParameterManager.h"
 #include "params/Translation.h"
 #include "params/ZelvInstanceParameterManager.h"
+#include "ui/ZelvLookAndFeel.h"
 #include "ui/ZelvUiHub.h"
 
 namespace
@@ -77,7 +78,8 @@ ZelvContext::ZelvContext (ZelvaneAudioProcessor* owner, bool mainStage)
     notation = NotationManager::getInstance();
     globalSettings = ZelvCommonParameterManager::getInstance (juce::File (userDataFolder()), translation, notation);
     parameterRegistry = new ZelvInstanceParameterManager (translation, notation);
-    // The look-and-feel and the parameter chooser come with the editor.
+    lookAndFeel = ZelvLookAndFeel::retainInstance (globalSettings);
+    // The parameter chooser comes with the editor's widgets.
     additionalInstruments = new InstrumentLoaderManager (*this);
     midiMapper = new MidiMapper (*this, processor);
     source = new ZelvSource (*this);
@@ -104,6 +106,8 @@ ZelvContext::~ZelvContext()
     notation = nullptr;
     Translation::releaseInstance();
     translation = nullptr;
+    ZelvLookAndFeel::releaseInstance();
+    lookAndFeel = nullptr;
 
     delete library;
     library = nullptr;

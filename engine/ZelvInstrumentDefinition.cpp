@@ -1,6 +1,8 @@
 #include "engine/ZelvInstrumentDefinition.h"
 
 #include "engine/ZelvLibraryPackage.h"
+#include "platform/ZelvOwnFiles.h"
+#include "platform/ZelvXmlReader.h"
 
 ZelvInstrumentDefinition::ZelvInstrumentDefinition (const juce::String& entry, ZelvLibraryPackage* definitionPackage)
     : package (definitionPackage), entryName (entry)
@@ -16,19 +18,33 @@ ZelvInstrumentDefinition::ZelvInstrumentDefinition (const juce::String& entry, Z
     const auto text = stream->readEntireStreamAsString();
     stream.reset();
 
-    if (text.isEmpty())
+    const auto read = ZelvXmlReader::parse (text);
+
+    if (read.document == nullptr)
+    {
+        ZelvOwnFiles::tellDamaged (package->describeEntry (entryName),
+                                   "the instrument definition cannot be read: " + read.problem);
         return;
+    }
 
-    const auto root = juce::XmlDocument::parse (text);
+    const auto& root = *read.document;
+    readable = true;
+    name = root.getStringAttribute ("NAME", "DEFAULT");
+    bb3 = root.getIntAttribute ("Bb3", 70);
 
-    if (root == nullptr)
-        return;
+    juce::StringArray corrections;
 
-    name = root->getStringAttribute ("NAME", "DEFAULT");
-    bb3 = root->getIntAttribute ("Bb3", 70);
+    for (auto* sample : root.getChildIterator())
+    {
+        auto* definition = samples.add (new ZelvSampleDefinition (*sample, package));
 
-    for (auto* sample : root->getChildIterator())
-        samples.add (new ZelvSampleDefinition (*sample, package));
+        for (const auto& correction : definition->getCorrections())
+            corrections.add ("sample " + definition->getName().quoted() + ": " + correction);
+    }
+
+    if (! corrections.isEmpty())
+        ZelvOwnFiles::tellDamaged (package->describeEntry (entryName),
+                                   "values out of range were limited (" + corrections.joinIntoString ("; ") + ")");
 }
 
 ZelvInstrumentDefinition::~ZelvInstrumentDefinition() = default;

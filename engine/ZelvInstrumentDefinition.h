@@ -7,8 +7,9 @@
 // attributes NAME (default "DEFAULT") and Bb3 (default 70), matched exactly, and one child
 // element per sample.
 //
-// Reading never fails: a missing, empty or malformed document gives a definition with an empty
-// name, Bb3 70 and no samples.
+// Reading never fails: a missing, empty or malformed document gives a definition that is not
+// readable, with an empty name, Bb3 70 and no samples; the user is told once which file it is.
+// Sample values beyond what a real instrument uses are limited, and the file named with them.
 class ZelvInstrumentDefinition
 {
 public:
@@ -20,6 +21,8 @@ public:
     // The index of the first sample with exactly this name (case-sensitive), or -1.
     int indexOfSample (const juce::String& sampleName) const;
 
+    // False when the document could not be read: such a definition is no instrument.
+    bool isReadable() const noexcept { return readable; }
     const juce::String& getName() const noexcept { return name; }
     int getBb3() const noexcept { return bb3; }
     int getNumSamples() const noexcept { return samples.size(); }
@@ -29,6 +32,7 @@ public:
 
 private:
     juce::String name;
+    bool readable = false;
     int bb3 = 70;
     juce::OwnedArray<ZelvSampleDefinition> samples;
     ZelvLibraryPackage* package;

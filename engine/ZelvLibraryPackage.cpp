@@ -1,6 +1,7 @@
 #include "engine/ZelvLibraryPackage.h"
 
 #include "platform/ZelvNotices.h"
+#include "platform/ZelvOwnFiles.h"
 
 ZelvLibraryPackage::ZelvLibraryPackage (const void* data, int size)
     : isFolder (false),
@@ -21,6 +22,13 @@ ZelvLibraryPackage::ZelvLibraryPackage (const juce::String& packagePath, bool fo
         zip = std::make_unique<juce::ZipFile> (new juce::FileInputSource (juce::File (path)));
 
     listArchive();
+
+    // An archive holds at least one entry; one that gives none cannot be used.
+    if (zip == nullptr || zip->getNumEntries() == 0)
+        ZelvOwnFiles::tellDamaged (path, juce::File (path).getSize() == 0
+                                             ? "the instrument package is empty"
+                                             : "the instrument package is not a ZIP archive that can be read "
+                                               "(it may be damaged or cut off)");
 }
 
 ZelvLibraryPackage::~ZelvLibraryPackage() = default;
@@ -55,6 +63,17 @@ void ZelvLibraryPackage::listArchive()
     }
 }
 
+juce::String ZelvLibraryPackage::describeEntry (const juce::String& entryName) const
+{
+    if (isFolder && juce::File::isAbsolutePath (path))
+        return juce::File (path).getChildFile (entryName).getFullPathName();
+
+    if (path.isEmpty())
+        return entryName;
+
+    return juce::File::addTrailingSeparator (path) + entryName;
+}
+
 std::unique_ptr<juce::InputStream> ZelvLibraryPackage::createInputStream (const juce::String& entryName) const
 {
     return isFolder ? openFolderEntry (entryName) : openArchiveEntry (entryName);
@@ -79,7 +98,7 @@ std::unique_ptr<juce::InputStream> ZelvLibraryPackage::openFolderEntry (const ju
         }
     }
 
-    ZelvNotices::notify (juce::MessageBoxIconType::WarningIcon, "Sample File No Found", tried);
+    ZelvNotices::notifyOnce ("missing " + tried, juce::MessageBoxIconType::WarningIcon, "Sample File No Found", tried);
     return nullptr;
 }
 
@@ -91,6 +110,7 @@ std::unique_ptr<juce::InputStream> ZelvLibraryPackage::openArchiveEntry (const j
         if (std::unique_ptr<juce::InputStream> stream { zip->createStreamForEntry (index) })
             return stream;
 
-    ZelvNotices::notify (juce::MessageBoxIconType::WarningIcon, " File No Found", entryName);
+    const auto where = describeEntry (entryName);
+    ZelvNotices::notifyOnce ("missing " + where, juce::MessageBoxIconType::WarningIcon, " File No Found", where);
     return nullptr;
 }

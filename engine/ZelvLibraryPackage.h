@@ -16,12 +16,17 @@ public:
 
     // A folder (isFolder true; the lists stay empty until the scan fills them) or a ZIP file on
     // disk (isFolder false; the lists are read from the archive at once). A file that is not a
-    // readable ZIP gives a package with empty lists.
+    // readable ZIP (damaged, cut off, empty) gives a package with empty lists, and the user is
+    // told once which file it is.
     ZelvLibraryPackage (const juce::String& path, bool isFolder);
 
     ~ZelvLibraryPackage();
 
-    // A new stream over the named entry, or null after telling the user what was not found.
+    // Where an entry is, for the user: the full path of a loose file, or the archive's full path
+    // followed by the entry's name inside it.
+    juce::String describeEntry (const juce::String& entryName) const;
+
+    // A new stream over the named entry, or null after telling the user (once) what was not found.
     // In a folder package the entry must lie inside the folder; in a ZIP package the name is
     // matched exactly (case-sensitive). Streams of one ZIP package must not outlive it.
     std::unique_ptr<juce::InputStream> createInputStream (const juce::String& entryName) const;

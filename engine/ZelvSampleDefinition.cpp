@@ -1,6 +1,7 @@
 #include "engine/ZelvSampleDefinition.h"
 
 #include "engine/ZelvLibraryPackage.h"
+#include "platform/ZelvOwnFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -62,6 +63,41 @@ int integerValue (const juce::XmlElement& sample, const char* tag, const char* d
     auto* messages = juce::MessageManager::getInstanceWithoutCreating();
     return messages == nullptr || messages->isThisTheMessageThread();
 }
+
+// The ranges a real instrument's samples keep to. A value beyond them (a damaged or hostile
+// file: a gain of 3e38 would make the output explode) is limited, and the correction kept for
+// the user.
+struct Limit
+{
+    const char* tag;
+    double lowest, highest;
+};
+
+constexpr Limit frequencyLimit { "FREQ", 0.0, 20000.0 };
+constexpr Limit pitchLimit { "PITCH", 1.0 / 16.0, 16.0 };
+constexpr Limit gainLimit { "GAIN", 0.0, 16.0 };
+
+template <typename Number>
+Number limited (Number value, const Limit& limit, juce::StringArray& corrections)
+{
+    const auto kept = (Number) juce::jlimit (limit.lowest, limit.highest, (double) value);
+
+    if (kept != value)
+        corrections.add (juce::String (limit.tag) + " " + juce::String ((double) value) + " is out of range ("
+                         + juce::String (limit.lowest) + " to " + juce::String (limit.highest) + "); "
+                         + juce::String ((double) kept) + " is used");
+
+    return kept;
+}
+
+int notNegative (int value, const char* tag, juce::StringArray& corrections)
+{
+    if (value >= 0)
+        return value;
+
+    corrections.add (juce::String (tag) + " " + juce::String (value) + " is negative; 0 is used");
+    return 0;
+}
 }
 
 ZelvSampleDefinition::ZelvSampleDefinition (const juce::XmlElement& sample, ZelvLibraryPackage* samplePackage)
@@ -79,7 +115,25 @@ ZelvSampleDefinition::ZelvSampleDefinition (const juce::XmlElement& sample, Zelv
       searchMaximum (integerValue (sample, "SEARCHMAX", "0") != 0)
 {
     const auto narrowed = (float) realValue (sample, "GAIN", "1.0");
-    gain = std::isfinite (narrowed) ? narrowed : 0.0f;
+    gain = limited (std::isfinite (narrowed) ? narrowed : 0.0f, gainLimit, corrections);
+    frequency = limited (frequency, frequencyLimit, corrections);
+
+    if (pitch > 0.0)
+    {
+        pitch = limited (pitch, pitchLimit, corrections);
+    }
+    else
+    {
+        corrections.add ("PITCH " + juce::String (pitch) + " is not above 0; 1 is used");
+        pitch = 1.0;
+    }
+
+    loopStart = notNegative (loopStart, "START", corrections);
+    crossFade = notNegative (crossFade, "CROSS", corrections);
+
+    if (loopEndAsRead < 0)
+        corrections.add ("END " + juce::String (loopEndAsRead) + " is negative; the sample is not loaded");
+
     loopEnd = loopEndAsRead;
 }
 
@@ -118,21 +172,32 @@ void ZelvSampleDefinition::loadData()
     if (package == nullptr)
         return;
 
+    // A missing file is told by the package.
     auto stream = package->createInputStream (file);
 
     if (stream == nullptr)
         return;
 
+    const auto tell = [this] (const juce::String& problem) { ZelvOwnFiles::tellDamaged (package->describeEntry (file), problem); };
     const auto streamBytes = stream->getTotalLength();
     std::unique_ptr<juce::AudioFormatReader> reader;
+    const bool wav = file.endsWithIgnoreCase (".wav");
 
-    if (file.endsWithIgnoreCase (".wav"))
+    if (wav)
         reader.reset (juce::WavAudioFormat().createReaderFor (stream.release(), true));
     else if (file.endsWithIgnoreCase ("aiff"))
         reader.reset (juce::AiffAudioFormat().createReaderFor (stream.release(), true));
+    else
+        return tell ("the sample's file name ends neither in .wav nor in .aiff, so it cannot be read");
 
     if (reader == nullptr)
-        return;
+        return tell (juce::String ("the sample is not ") + (wav ? "a WAV" : "an AIFF")
+                     + " file that can be read (it is empty, or its header is damaged)");
+
+    // A rate no audio file has (0 in a damaged header) would stall or race the resampler.
+    if (! (reader->sampleRate >= 1000.0 && reader->sampleRate <= 768000.0) || reader->numChannels == 0)
+        return tell ("the sample's header gives a sample rate of " + juce::String (reader->sampleRate) + " Hz and "
+                     + juce::String (reader->numChannels) + " channel(s), which no sound has");
 
     fileSampleRate = reader->sampleRate;
     fileBitDepth = (int) reader->bitsPerSample;
@@ -141,14 +206,23 @@ void ZelvSampleDefinition::loadData()
     auto frames = reader->lengthInSamples;
     const auto bytesPerFrame = juce::jmax (1, (int) reader->numChannels * (int) reader->bitsPerSample / 8);
 
-    if (streamBytes >= 0)
-        frames = juce::jmin (frames, streamBytes / bytesPerFrame);
+    if (streamBytes >= 0 && frames > streamBytes / bytesPerFrame)
+    {
+        frames = streamBytes / bytesPerFrame;
+        tell ("the sample is cut off (it holds less sound than its header says); what is there plays");
+    }
 
     // The sample after the loop end receives a copy of the first one, so the data needs at
     // least two samples and the loop end can be at most the last sample but one. A negative
-    // loop end has no meaning: such a sample stays unloaded.
-    if (frames < 2 || frames > std::numeric_limits<int>::max() || loopEndAsRead < 0)
+    // loop end has no meaning (the definition's notice says so): such a sample stays unloaded.
+    if (loopEndAsRead < 0)
         return;
+
+    if (frames < 2)
+        return tell ("the sample holds no sound");
+
+    if (frames > std::numeric_limits<int>::max())
+        return tell ("the sample is too long to be played");
 
     const auto fileLength = (int) frames;
 
@@ -164,13 +238,13 @@ void ZelvSampleDefinition::loadData()
     catch (const std::bad_alloc&)
     {
         buffer.reset();
-        return;
+        return tell ("there is not enough memory for the sample");
     }
 
     if (! reader->read (buffer.get(), 0, kept, 0, true, true))
     {
         buffer.reset();
-        return;
+        return tell ("the sample's sound cannot be read");
     }
 
     buffer->setSample (0, loopEnd + 1, buffer->getSample (0, 0));

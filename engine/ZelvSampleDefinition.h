@@ -12,12 +12,15 @@ class ZelvLibraryPackage;
 // (a mono file fills both); the sample after the loop end holds a copy of the first sample.
 //
 // acquire() and release() belong to the message thread (they read files and allocate): never
-// call them from the audio thread. The use count has no lock.
+// call them from the audio thread. The use count has no lock. An audio file that cannot be used
+// (missing, not a WAV or AIFF file, no sound, cut off) is told to the user once, by its path.
 class ZelvSampleDefinition
 {
 public:
     // Reads the values of the sample element (child elements matched in any case, absent ones
-    // taking their defaults); no audio is loaded yet. The package is not owned.
+    // taking their defaults); no audio is loaded yet. The package is not owned. Values beyond
+    // what a real instrument uses are limited (FREQ 0 to 20000 Hz, PITCH 1/16 to 16, GAIN 0 to
+    // 16, START and CROSS not below 0); getCorrections() says what was changed.
     ZelvSampleDefinition (const juce::XmlElement& sampleElement, ZelvLibraryPackage* package);
     ~ZelvSampleDefinition();
 
@@ -37,6 +40,8 @@ public:
     int getFirstMark() const noexcept { return firstMark; }
     int getSecondMark() const noexcept { return secondMark; }
     bool getSearchMaximum() const noexcept { return searchMaximum; }
+
+    const juce::StringArray& getCorrections() const noexcept { return corrections; }
 
     bool isLoaded() const noexcept { return loaded; }
     int getUseCount() const noexcept { return useCount; }
@@ -63,6 +68,7 @@ private:
     int fileBitDepth = 0;
     int firstMark, secondMark;
     bool searchMaximum;
+    juce::StringArray corrections;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvSampleDefinition)
 };

@@ -1,8 +1,11 @@
 #include "engine/ZelvSource.h"
 
+#include "engine/ZelvInstrumentDefinition.h"
+
 #include "platform/ZelvAudioThread.h"
 #include "engine/ZelvContext.h"
 #include "platform/ZelvDeliverable.h"
+#include "platform/ZelvNotices.h"
 #include "engine/ZelvLibrary.h"
 #include "engine/ZelvLibraryPackage.h"
 #include "engine/SampleNote.h"
@@ -535,6 +538,23 @@ void ZelvSource::fillInstrumentLists()
     }
 }
 
+void ZelvSource::tellIfNoInstrument() const
+{
+    if (chanter == nullptr || chanter->getNumInstruments() > 0)
+        return;
+
+    juce::StringArray folders;
+
+    for (const auto& folder : library->getFolders())
+        folders.add (folder.quoted());
+
+    ZelvNotices::notifyOnce ("no instrument " + folders.joinIntoString (" "), juce::MessageBoxIconType::WarningIcon,
+                             "Library missing",
+                             "No chanter was found in the instrument library (" + folders.joinIntoString (", ")
+                                 + "): the library is missing, empty or damaged, so Zelvane cannot sound. "
+                                   "Installing Zelvane again puts the library back.");
+}
+
 void ZelvSource::initialiseInstruments (bool rescanLibrary)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -567,6 +587,7 @@ void ZelvSource::initialiseInstruments (bool rescanLibrary)
         library->rescan();
 
     fillInstrumentLists();
+    tellIfNoInstrument();
     presets->readListsAndRequestStartPreset (*library, rememberedName);
 
     applyOutputType();
@@ -1184,6 +1205,51 @@ void ZelvSource::setStateFromXml (const juce::XmlElement* state)
 {
     const StructuralChange change (*this);
     presets->getHostState().setStateFromXml (state);
+}
+
+std::unique_ptr<juce::XmlElement> ZelvSource::createBuiltInPresetXml() const
+{
+    const auto* chanterInstrument = chanter != nullptr ? chanter->getInstrument (0) : nullptr;
+
+    if (chanterInstrument == nullptr || chanterInstrument->getNumSamples() == 0)
+        return {};
+
+    const auto addNote = [] (juce::XmlElement& voice, const ZelvInstrumentDefinition& instrument, int sample)
+    {
+        const auto sampleName = instrument.getSample (sample)->getName();
+        auto* note = voice.createNewChildElement ("NOTE");
+        note->setAttribute ("NAME", sampleName);
+        note->setAttribute ("INSTRUMENT", instrument.getName());
+        note->setAttribute ("SAMPLE", sampleName);
+    };
+
+    // The chanter plays every sample of its first instrument, from the one at its keynote.
+    auto preset = std::make_unique<juce::XmlElement> ("PRESET");
+    auto* chanterVoice = preset->createNewChildElement ("VOICE");
+    chanterVoice->setAttribute ("ISCHANTER", 1);
+    chanterVoice->setAttribute ("MONO", 1);
+    chanterVoice->setAttribute ("FONDAMENTALE", 0);
+
+    for (int j = 0; j < chanterInstrument->getNumSamples(); ++j)
+    {
+        addNote (*chanterVoice, *chanterInstrument, j);
+
+        if (chanterInstrument->getSample (j)->getNote() == chanterInstrument->getBb3())
+            chanterVoice->setAttribute ("FONDAMENTALE", j);
+    }
+
+    // The drones sound the first three samples of theirs.
+    if (const auto* droneInstrument = drones != nullptr ? drones->getInstrument (0) : nullptr)
+    {
+        auto* droneVoice = preset->createNewChildElement ("VOICE");
+        droneVoice->setAttribute ("ISCHANTER", 0);
+        droneVoice->setAttribute ("MONO", 0);
+
+        for (int j = 0; j < juce::jmin (3, droneInstrument->getNumSamples()); ++j)
+            addNote (*droneVoice, *droneInstrument, j);
+    }
+
+    return preset;
 }
 
 void ZelvSource::writeChanterXml (juce::XmlElement& preset)

@@ -97,6 +97,8 @@ public:
 
     // Instruments.
     void fillInstrumentLists();
+    // Tells the user once when the library gave no chanter at all (missing, empty or damaged).
+    void tellIfNoInstrument() const;
     void initialiseInstruments (bool rescanLibrary);
     void reloadInstruments (bool rescanLibrary) override;
     void ensureBufferSize (int numSamples);
@@ -161,6 +163,7 @@ public:
     int getProgramChange() const override;
     void setProgramChange (const juce::String& presetName, int program) override;
     void clearProgramChange() override;
+    std::unique_ptr<juce::XmlElement> createBuiltInPresetXml() const override;
     int getSoundingNote() const override { return currentNote.load(); }
     void resumeNote (int note) override;
     void showMessage (const juce::String& titleKey, const juce::String& textKey) override;

@@ -263,6 +263,10 @@ bool ZelvVoiceSource::loadInstrument (const juce::String& entryName, ZelvLibrary
 {
     auto definition = std::make_unique<ZelvInstrumentDefinition> (entryName, package);
 
+    // A definition that cannot be read is no instrument (the user has been told which file).
+    if (! definition->isReadable())
+        return false;
+
     for (auto* instrument : instruments)
         if (instrument->getName() == definition->getName())
             return false;

@@ -6,7 +6,10 @@
 #include "engine/ZelvContext.h"
 #include "platform/ZelvDeliverable.h"
 #include "engine/ZelvSource.h"
+#include "platform/ZelvXmlReader.h"
 #include "ui/ZelvaneAudioProcessorEditor.h"
+
+#include <cstring>
 
 ZelvaneAudioProcessor::ZelvaneAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -101,9 +104,46 @@ void ZelvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (ZelvDeliverable::isStandalone())
         return;
 
-    // A block that is not a state reaches the engine as no state at all.
-    const auto state = getXmlFromBinary (data, sizeInBytes);
-    runOnMessageThread ([this, &state] { context->getSource()->setStateFromXml (state.get()); });
+    // A block that holds no state (not the stored form, damaged, hostile) changes nothing: the
+    // instrument keeps sounding as it did.
+    const auto state = readStateBlock (data, sizeInBytes);
+
+    if (state != nullptr)
+        runOnMessageThread ([this, &state] { context->getSource()->setStateFromXml (state.get()); });
+}
+
+std::unique_ptr<juce::XmlElement> ZelvaneAudioProcessor::readStateBlock (const void* data, int sizeInBytes)
+{
+    // The stored form: "VC2!", the text's length (32 bits, little-endian), the UTF-8 text.
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    auto numBytes = juce::jmin (sizeInBytes - 8, length);
+
+    // The text ends at its terminating zero, when it has one.
+    if (const auto* end = static_cast<const char*> (std::memchr (text, 0, (size_t) numBytes)))
+        numBytes = (int) (end - text);
+
+    if (! juce::CharPointer_UTF8::isValidString (text, numBytes))
+        return {};
+
+    auto document = ZelvXmlReader::parseDocument (juce::String::fromUTF8 (text, numBytes));
+
+    if (document == nullptr)
+        return {};
+
+    // Any root is taken, as long as it holds what a state holds.
+    for (auto* child : document->getChildIterator())
+        if (child->getTagName().equalsIgnoreCase ("ZELV_CONFIG") || child->getTagName() == "PRESET")
+            return document;
+
+    return {};
 }
 
 bool ZelvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

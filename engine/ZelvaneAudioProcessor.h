@@ -41,6 +41,10 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // The state document of a block in the stored form, read strictly; null when the block holds
+    // none (too short, another form, damaged or hostile text, a document without a state's parts).
+    static std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes);
+
     // The instance's context, for the editor.
     ZelvContext& getContext() const noexcept { return *context; }
 

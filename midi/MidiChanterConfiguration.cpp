@@ -48,10 +48,23 @@ void readReal (ZelvDoubleParameter& parameter, const juce::XmlElement& element, 
     parameter.setSnappedValue (std::isfinite (x) ? x : fallback, true, false);
 }
 
-// An enum stored as its value minus one.
-void readChoice (ZelvStringEnumParameter& parameter, const juce::XmlElement& element, const char* name, int fallback)
+// An enum stored as its value minus one. A number that names no item takes the fallback's item
+// (the absent value), and is noted in the corrections.
+void readChoice (ZelvStringEnumParameter& parameter, const juce::XmlElement& element, const char* name, int fallback,
+                 juce::StringArray* corrections)
 {
-    parameter.setSelectedValue (element.getIntAttribute (name, fallback) + 1, true);
+    const int number = element.getIntAttribute (name, fallback);
+
+    if (parameter.getValues().contains (number + 1))
+    {
+        parameter.setSelectedValue (number + 1, true);
+        return;
+    }
+
+    if (corrections != nullptr)
+        corrections->add (juce::String (name) + "=" + juce::String (number).quoted());
+
+    parameter.setSelectedValue (fallback + 1, true);
 }
 }
 
@@ -141,18 +154,17 @@ void MidiChanterConfiguration::revert()
         copyFrom (*source);
 }
 
-void MidiChanterConfiguration::readXml (const juce::XmlElement& e, bool legacyDroneFlag)
+void MidiChanterConfiguration::readXml (const juce::XmlElement& e, bool legacyDroneFlag, juce::StringArray* corrections)
 {
     confName->setValue (e.getStringAttribute ("name", "DEFAULT CONFIG"), true);
     keyboardDetune->setSnappedValue (e.getIntAttribute ("transpose", 0), true, false);
 
-    int chanterNumber = e.getIntAttribute ("ChanterMidiChannel", 0);
-    if (chanterNumber < 0 || chanterNumber > 16)
-        chanterNumber = 0;
-
-    chanterChannel->setSelectedValue (chanterNumber + 1, true);
+    // A channel the list does not offer (16 and above) takes "_all": a wrong number must not
+    // switch the chanter off without a word.
+    readChoice (*chanterChannel, e, "ChanterMidiChannel", 0, corrections);
+    const int chanterNumber = chanterChannel->getSelectedValue() - 1;
     chanterOn->setBoolValue (e.getBoolAttribute ("ChanterMidiON", true), true, false);
-    keyboardChannel->setSelectedValue (e.getIntAttribute ("KeyboardMidiChannel", chanterNumber) + 1, true);
+    readChoice (*keyboardChannel, e, "KeyboardMidiChannel", chanterNumber, corrections);
     keyboardOn->setBoolValue (e.getBoolAttribute ("KeyboardMidiON", true), true, false);
 
     if (e.hasAttribute ("controlerType"))
@@ -179,14 +191,18 @@ void MidiChanterConfiguration::readXml (const juce::XmlElement& e, bool legacyDr
     readReal (*pitchBendRange, e, "PitchbendRange", 1.0);
     aftertouch->setBoolValue (e.getBoolAttribute ("AftertouchActive", false), true, false);
     readReal (*aftertouchRange, e, "AftertouchRange", 0.2);
-    readChoice (*aftertouchSpeed, e, "AftertouchSpeed", 1);
+    readChoice (*aftertouchSpeed, e, "AftertouchSpeed", 1, corrections);
 
-    const int startMode = e.getIntAttribute ("DroneMidiStartMode", -1);
-    droneStartMode->setSelectedValue (startMode == -1 ? (legacyDroneFlag ? 2 : 1) : startMode + 1, true);
+    const int legacyStartMode = legacyDroneFlag ? 1 : 0;
 
-    readChoice (*droneChannel, e, "DroneMidiChannel", 0);
+    if (e.getIntAttribute ("DroneMidiStartMode", -1) == -1)
+        droneStartMode->setSelectedValue (legacyStartMode + 1, true);
+    else
+        readChoice (*droneStartMode, e, "DroneMidiStartMode", legacyStartMode, corrections);
+
+    readChoice (*droneChannel, e, "DroneMidiChannel", 0, corrections);
     droneNote->setNote (e.getIntAttribute ("DroneMidiNote", 46), true);
-    readChoice (*droneStartLength, e, "DroneMidiStartLength", 0);
+    readChoice (*droneStartLength, e, "DroneMidiStartLength", 0, corrections);
 }
 
 void MidiChanterConfiguration::writeXml (juce::XmlElement& e) const

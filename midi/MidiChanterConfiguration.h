@@ -37,8 +37,10 @@ public:
     void revert();
 
     // One "MIDI_CONF_<n>" element of the configuration file. Reading sets every parameter
-    // without telling its owner; legacyDroneFlag is the drone start of older files.
-    void readXml (const juce::XmlElement& element, bool legacyDroneFlag);
+    // without telling its owner; legacyDroneFlag is the drone start of older files. A choice
+    // whose number names no item takes its default item; each such attribute is added to
+    // `corrections` ("name=\"number\"") when given.
+    void readXml (const juce::XmlElement& element, bool legacyDroneFlag, juce::StringArray* corrections = nullptr);
     void writeXml (juce::XmlElement& element) const;
 
     const juce::String idSuffix;

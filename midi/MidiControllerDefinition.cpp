@@ -2,6 +2,8 @@
 
 #include "engine/ZelvLibraryPackage.h"
 #include "platform/ZelvNotices.h"
+#include "platform/ZelvOwnFiles.h"
+#include "platform/ZelvXmlReader.h"
 
 MidiControllerDefinition::MidiControllerDefinition (const juce::String& entryName, const ZelvLibraryPackage& package)
 {
@@ -18,19 +20,29 @@ MidiControllerDefinition::MidiControllerDefinition (const juce::String& entryNam
 
     if (text.isEmpty())
     {
-        ZelvNotices::notify (juce::MessageBoxIconType::WarningIcon, "Controler MIDI file not found", entryName);
+        ZelvNotices::notify (juce::MessageBoxIconType::WarningIcon, "Controler MIDI file not found",
+                             package.describeEntry (entryName));
         return;
     }
 
-    readXml (text);
+    juce::StringArray corrections;
+
+    if (const auto problem = readXml (text, &corrections); problem.isNotEmpty())
+        ZelvOwnFiles::tellDamaged (package.describeEntry (entryName),
+                                   "the MIDI controller definition cannot be read: " + problem);
+    else if (! corrections.isEmpty())
+        ZelvOwnFiles::tellDamaged (package.describeEntry (entryName),
+                                   "channels that do not exist are left out (" + corrections.joinIntoString (", ") + ")");
 }
 
-void MidiControllerDefinition::readXml (const juce::String& text)
+juce::String MidiControllerDefinition::readXml (const juce::String& text, juce::StringArray* corrections)
 {
-    const auto root = juce::parseXML (text);
+    const auto read = ZelvXmlReader::parse (text);
 
-    if (root == nullptr)
-        return;
+    if (read.document == nullptr)
+        return read.problem;
+
+    const auto* root = read.document.get();
 
     valid = true;
 
@@ -43,8 +55,22 @@ void MidiControllerDefinition::readXml (const juce::String& text)
         valid = false;
 
     fundamental = root->getIntAttribute ("fondamental", -1);
-    chanterChannel = root->getIntAttribute ("chanterchannel", -1);
-    controlChannel = root->getIntAttribute ("controlchannel", -1);
+    // A channel the channel lists do not offer selects none, as an absent one does.
+    const auto channel = [&] (const char* attribute, int lowest)
+    {
+        const auto number = root->getIntAttribute (attribute, -1);
+
+        if (number >= lowest && number <= 15)
+            return number;
+
+        if (corrections != nullptr)
+            corrections->add (juce::String (attribute) + "=" + juce::String (number).quoted());
+
+        return -1;
+    };
+
+    chanterChannel = channel ("chanterchannel", -1);
+    controlChannel = channel ("controlchannel", -2);
     droneNote = root->getIntAttribute ("bourdon", -1);
 
     notes.clearQuick();
@@ -71,4 +97,6 @@ void MidiControllerDefinition::readXml (const juce::String& text)
 
         notes.add (midi - fundamental);
     }
+
+    return {};
 }

@@ -17,11 +17,14 @@ public:
     MidiControllerDefinition() = default;
 
     // Reads the entry of the package. An entry the package cannot open stays invalid (the package
-    // tells the user); an empty one is reported here and stays invalid.
+    // tells the user); an empty or damaged one is reported here (once) and stays invalid, and
+    // channels that do not exist are reported with the file's path.
     MidiControllerDefinition (const juce::String& entryName, const ZelvLibraryPackage& package);
 
-    // Parses one definition document. A text without a root element changes nothing.
-    void readXml (const juce::String& text);
+    // Parses one definition document. A text that is not a well-formed document changes nothing
+    // and gives what is wrong; otherwise the result is empty. A chanter channel outside -1..15,
+    // or a control channel outside -2..15, counts as none and is added to `corrections`.
+    juce::String readXml (const juce::String& text, juce::StringArray* corrections = nullptr);
 
     // Index of the first fingering with that relative note; -1 when there is none.
     int indexOfNote (int relativeNote) const { return notes.indexOf (relativeNote); }

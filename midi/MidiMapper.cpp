@@ -928,10 +928,7 @@ void MidiMapper::clearProgramChange()
     const int index = core->indexOfPreset (presetName->getText());
 
     if (index >= 0)
-    {
-        core->removeProgramChangeAt (index);  // every mapper updates its display
-        core->writeProgramChangeList();
-    }
+        core->removeProgramChangeAt (index);  // every mapper updates its display; the file is written once
 
     switchOffQuietly (presetPcLearn);
     switchOffQuietly (presetPcToggle);

@@ -2,16 +2,16 @@
 
 #include "engine/ZelvContext.h"
 #include "engine/ZelvLibrary.h"
-#include "params/PresetGroup.h"
 #include "params/Translation.h"
 #include "params/ZelvAbstractParameterManager.h"
-#include "platform/ZelvAtomicFile.h"
+#include "platform/ZelvOwnFiles.h"
 #include "params/ZelvBoolParameter.h"
 #include "params/ZelvCommonParameterManager.h"
 #include "params/ZelvNoteParameter.h"
 #include "params/ZelvParameterIds.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "platform/ZelvNotices.h"
+#include "platform/ZelvXmlReader.h"
 
 namespace
 {
@@ -31,7 +31,7 @@ const juce::XmlElement* childNamed (const juce::XmlElement& parent, const juce::
 // without the "MIDI" element every configuration file has.
 std::unique_ptr<juce::XmlElement> parseConfigFile (const juce::File& file)
 {
-    auto root = PresetGroup::parseStrictly (file.loadFileAsString());
+    auto root = ZelvXmlReader::parseFile (file).document;
 
     if (root == nullptr || childNamed (*root, "MIDI") == nullptr)
         return nullptr;
@@ -45,20 +45,25 @@ bool isProgramListFile (const juce::File& file)
     return file.loadFileAsData (bytes) && ! MidiProgramChangeList::isForeign (bytes);
 }
 
+constexpr const char* configWhat = "MIDI configuration file";
+constexpr const char* programListWhat = "program-change list";
+
 // Moves a file that is not ours out of the way and tells the user. False when it could not be
 // moved: then nothing may be written over it.
-bool setAside (const juce::File& file, const juce::String& what)
+bool setAside (const juce::File& file, const juce::String& what, const juce::String& problem)
 {
-    const auto aside = ZelvAtomicFile::moveAside (file);
+    return ZelvOwnFiles::setAside (file, what, problem, "the settings in use stay as they are.");
+}
 
-    if (aside == juce::File())
-        return false;
+// What keeps the file from being read as a configuration file; empty when it is one.
+juce::String problemWithConfigFile (const juce::File& file)
+{
+    const auto read = ZelvXmlReader::parseFile (file);
 
-    ZelvNotices::notify (juce::MessageBoxIconType::WarningIcon, "Zelvane",
-                         "The " + what + " " + file.getFullPathName().quoted()
-                             + " could not be read. It has been kept as " + aside.getFileName().quoted()
-                             + " and the settings in use stay as they are.");
-    return true;
+    if (read.document == nullptr)
+        return read.problem;
+
+    return childNamed (*read.document, "MIDI") == nullptr ? juce::String ("it holds no MIDI settings") : juce::String();
 }
 
 template <typename ParameterType>
@@ -409,32 +414,51 @@ void MidiMapperCore::readConfig()
 
     if (root == nullptr)
     {
-        setAside (file, "MIDI configuration file");
+        setAside (file, configWhat, problemWithConfigFile (file));
         return;
     }
 
     configFileStamp = stamp;
-    readConfigDocument (*root);
+    const auto corrections = readConfigDocument (*root);
     updateMappersAfterConfigChange();
+
+    if (! corrections.isEmpty())
+        ZelvNotices::notifyOnce ("midi values " + file.getFullPathName() + " " + corrections.joinIntoString (" "),
+                                 juce::MessageBoxIconType::WarningIcon, "MIDI settings corrected",
+                                 "The MIDI configuration file " + file.getFullPathName().quoted()
+                                     + " holds values that name no channel or choice ("
+                                     + corrections.joinIntoString (", ")
+                                     + "). They were replaced by the default ones; check the MIDI settings.");
 }
 
-void MidiMapperCore::readConfigDocument (const juce::XmlElement& root)
+juce::StringArray MidiMapperCore::readConfigDocument (const juce::XmlElement& root)
 {
     const bool legacyDroneFlag = root.getBoolAttribute ("droneOnOff", false);
     const auto& midi = *childNamed (root, "MIDI");
+    juce::StringArray corrections;
 
     for (int n = 1; n <= configurations.size(); ++n)
     {
+        juce::StringArray found;
+
         if (const auto* element = childNamed (midi, "MIDI_CONF_" + juce::String (n)))
-            configurations[n - 1]->readXml (*element, false);
+            configurations[n - 1]->readXml (*element, false, &found);
         else if (n == 1)
-            configurations[0]->readXml (midi, legacyDroneFlag);
+            configurations[0]->readXml (midi, legacyDroneFlag, &found);
+
+        for (const auto& correction : found)
+            corrections.add ("configuration " + juce::String (n) + ": " + correction);
     }
 
-    controlChannel->setSelectedValue (midi.hasAttribute ("ControlMidiChannel")
-                                          ? midi.getIntAttribute ("ControlMidiChannel") + 1
-                                          : configurations[0]->keyboardChannel->getSelectedValue(),
-                                      true);
+    // Without the attribute, or with a channel the list does not offer, the control channel is
+    // the first configuration's keyboard channel.
+    const auto keyboardChannel = configurations[0]->keyboardChannel->getSelectedValue();
+    const auto control = midi.getIntAttribute ("ControlMidiChannel", keyboardChannel - 1) + 1;
+
+    if (! controlChannel->getValues().contains (control))
+        corrections.add ("ControlMidiChannel=" + juce::String (control - 1).quoted());
+
+    controlChannel->setSelectedValue (controlChannel->getValues().contains (control) ? control : keyboardChannel, true);
 
     // The file lists every assigned record of the mapping list: one it leaves out was cleared by
     // whoever wrote it, and is cleared here too.
@@ -468,6 +492,7 @@ void MidiMapperCore::readConfigDocument (const juce::XmlElement& root)
     }
 
     showSelectedAssignment();
+    return corrections;
 }
 
 void MidiMapperCore::writeConfig()
@@ -480,7 +505,7 @@ void MidiMapperCore::writeConfig()
     const auto stamp = ZelvFileStamp::of (file);
 
     if (stamp.exists && stamp != configFileStamp && parseConfigFile (file) == nullptr
-        && ! setAside (file, "MIDI configuration file"))
+        && ! setAside (file, configWhat, problemWithConfigFile (file)))
         return;
 
     juce::XmlElement root ("ZELV_CONFIG");
@@ -505,7 +530,7 @@ void MidiMapperCore::writeConfig()
         element->setAttribute ("toggle", assignment->switchType - 1);
     }
 
-    if (ZelvAtomicFile::writeText (file, root.toString()))
+    if (ZelvOwnFiles::write (file, root.toString(), configWhat))
         configFileStamp = ZelvFileStamp::of (file);
 
     if (! getProgramListFile().exists())
@@ -544,7 +569,7 @@ void MidiMapperCore::readProgramChangeList()
 
     if (MidiProgramChangeList::isForeign (bytes))
     {
-        setAside (file, "program-change list");
+        setAside (file, programListWhat, "it is not a program-change list");
         return;
     }
 
@@ -575,12 +600,12 @@ void MidiMapperCore::writeProgramChangeList()
         return;
 
     if (stamp.exists && stamp != programListFileStamp && ! isProgramListFile (file)
-        && ! setAside (file, "program-change list"))
+        && ! setAside (file, programListWhat, "it is not a program-change list"))
         return;
 
     const auto text = programChanges.toText (translate ("_pc_list_format1"), translate ("_pc_list_format2"), groups);
 
-    if (ZelvAtomicFile::writeText (file, text))
+    if (ZelvOwnFiles::write (file, text, programListWhat))
         programListFileStamp = ZelvFileStamp::of (file);
 }
 

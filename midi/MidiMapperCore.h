@@ -122,7 +122,8 @@ private:
     MidiMapperCore (MidiCoreMapper& firstMapper, const Services& services);
 
     void initialise();
-    void readConfigDocument (const juce::XmlElement& root);
+    // Applies the document; returns the values that named no channel or choice and fell back.
+    juce::StringArray readConfigDocument (const juce::XmlElement& root);
     void updateMappersAfterConfigChange();
     std::vector<MidiProgramChangeList::PresetGroup> presetGroups() const;
     juce::String translate (const juce::String& key) const;

@@ -74,6 +74,45 @@ struct Record
     juce::String name;
 };
 
+// Names and groups holding the field separator or a line end are written with those characters
+// (and "%") as %XX escapes, and the record ends in a fourth field saying so. Every other record
+// is "number;name;group" as it always was: older readers, which take the name up to the next
+// ";", read it the same.
+constexpr const char* escapedMark = "escaped";
+
+bool needsEscapes (const juce::String& field) { return field.containsAnyOf (";\r\n"); }
+
+juce::String escaped (const juce::String& field)
+{
+    return field.replace ("%", "%25").replace (";", "%3B").replace ("\r", "%0D").replace ("\n", "%0A");
+}
+
+juce::String unescaped (const juce::String& field)
+{
+    juce::MemoryOutputStream bytes;
+    const std::string utf8 = field.toStdString();
+
+    for (size_t i = 0; i < utf8.size(); ++i)
+    {
+        const auto digit = [&] (size_t at)
+        {
+            return at < utf8.size() ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) utf8[at]) : -1;
+        };
+
+        if (utf8[i] == '%' && digit (i + 1) >= 0 && digit (i + 2) >= 0)
+        {
+            bytes.writeByte ((char) (digit (i + 1) * 16 + digit (i + 2)));
+            i += 2;
+        }
+        else
+        {
+            bytes.writeByte (utf8[i]);
+        }
+    }
+
+    return bytes.toUTF8();
+}
+
 Record readRecord (const juce::String& line)
 {
     Record record;
@@ -82,9 +121,12 @@ Record readRecord (const juce::String& line)
     if (separator <= 0)
         return record;
 
+    const auto fields = juce::StringArray::fromTokens (line, ";", {});
+    const bool escapes = fields.size() == 4 && fields[3] == escapedMark;
+
     const auto rest = line.substring (separator + 1);
     const int nameEnd = rest.indexOfChar (';');
-    record.name = nameEnd >= 0 ? rest.substring (0, nameEnd) : rest;
+    record.name = escapes ? unescaped (fields[1]) : (nameEnd >= 0 ? rest.substring (0, nameEnd) : rest);
 
     bool hasDigits = false;
     record.number = leadingInteger (line.substring (0, separator), hasDigits);
@@ -169,7 +211,14 @@ juce::String MidiProgramChangeList::toText (const juce::String& firstLine, const
                           [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
 
         for (const auto& name : names)
-            text << getProgramChangeForPreset (name) << ";" << name << ";" << group.name << "\n";
+        {
+            text << getProgramChangeForPreset (name) << ";";
+
+            if (needsEscapes (name) || needsEscapes (group.name))
+                text << escaped (name) << ";" << escaped (group.name) << ";" << escapedMark << "\n";
+            else
+                text << name << ";" << group.name << "\n";
+        }
     }
 
     return text;

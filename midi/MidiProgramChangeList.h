@@ -9,8 +9,10 @@
 // compared exactly.
 //
 // Its file lists, after two explanatory lines, every preset as "number;name;group" (number -1
-// for a preset without one), group after group, each group's presets ordered by name. The file
-// can be edited by hand; lines that are not records are skipped when it is read.
+// for a preset without one), group after group, each group's presets ordered by name. A name or
+// group holding ";", CR or LF is written with those (and "%") as %XX escapes and a fourth field
+// "escaped", so that it reads back whole; every other record keeps the plain form older readers
+// know. The file can be edited by hand; lines that are not records are skipped when it is read.
 //
 // Message thread only.
 class MidiProgramChangeList

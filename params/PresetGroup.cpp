@@ -1,6 +1,7 @@
 #include "params/PresetGroup.h"
 
 #include "platform/ZelvAtomicFile.h"
+#include "platform/ZelvXmlReader.h"
 
 std::atomic<int> PresetGroup::factoryListCounter { 0 };
 
@@ -70,7 +71,7 @@ std::unique_ptr<PresetGroup::GroupList> PresetGroup::readFromStream (juce::Input
 
 std::unique_ptr<PresetGroup::GroupList> PresetGroup::readFromText (const juce::String& text, bool factory)
 {
-    const auto root = parseStrictly (text);
+    const auto root = ZelvXmlReader::parseDocument (text);
 
     // A document of another kind is not a preset list, even when it parses.
     if (root == nullptr || ! hasTag (*root, listTag) || root->getNumChildElements() == 0)
@@ -176,28 +177,14 @@ void PresetGroup::mergeInto (PresetGroup& source, PresetGroup& shadowed)
     }
 }
 
-std::unique_ptr<juce::XmlElement> PresetGroup::parseStrictly (const juce::String& text)
+juce::String PresetGroup::problemWithList (const juce::File& file)
 {
-    juce::XmlDocument document (text);
-    auto root = document.getDocumentElement();
+    const auto read = ZelvXmlReader::parseFile (file);
 
-    if (root == nullptr || document.getLastParseError().isNotEmpty())
-        return {};
+    if (read.document == nullptr)
+        return read.problem;
 
-    // The parser forgives a document cut off inside a closing tag; such a file is not to be
-    // trusted, so the root must be closed where the text ends.
-    const auto end = text.trimEnd();
-
-    if (! end.endsWith ("</" + root->getTagName() + ">") && ! (root->getNumChildElements() == 0 && end.endsWith ("/>")))
-        return {};
-
-    return root;
-}
-
-bool PresetGroup::isPresetList (const juce::File& file)
-{
-    const auto root = parseStrictly (file.loadFileAsString());
-    return root != nullptr && hasTag (*root, listTag);
+    return hasTag (*read.document, listTag) ? juce::String() : juce::String ("it is not a preset list");
 }
 
 juce::String PresetGroup::entryName (const juce::XmlElement& entry)

@@ -30,7 +30,7 @@ public:
 
     // The groups of a list text: the LIST_GROUPs in document order, then the group of the loose
     // entries (named after the root, "USER" without a name) when it holds any. Null when the text
-    // is not a preset list or its root has no child. Entries of a factory list are marked FACTORY
+    // is not a well-formed preset list or its root has no child. Entries of a factory list are marked FACTORY
     // and READONLY.
     static std::unique_ptr<GroupList> readFromStream (juce::InputStream& stream, bool factory);
     static std::unique_ptr<GroupList> readFromText (const juce::String& text, bool factory);
@@ -52,11 +52,9 @@ public:
     static bool isReadOnly (const juce::XmlElement& entry);
     static bool isFactoryEntry (const juce::XmlElement& entry);
 
-    // The document of the text, or null when it is not XML or was cut off (the XML library alone
-    // would give whatever it read up to the cut).
-    static std::unique_ptr<juce::XmlElement> parseStrictly (const juce::String& text);
-    // True when the file holds a ZELV_PRESET_LIST document (with or without entries).
-    static bool isPresetList (const juce::File& file);
+    // What keeps the file from being read as a preset list (damaged, or a document of another
+    // kind); empty when it holds a ZELV_PRESET_LIST document, with or without entries.
+    static juce::String problemWithList (const juce::File& file);
 
     // The text every preset list file is written in.
     static juce::String toFileText (const juce::XmlElement& list);

@@ -3,7 +3,8 @@
 #include "midi/MidiParameterDescriptions.h"
 #include "params/NotationManager.h"
 #include "params/Translation.h"
-#include "platform/ZelvAtomicFile.h"
+#include "platform/ZelvOwnFiles.h"
+#include "platform/ZelvXmlReader.h"
 #include "params/ZelvBoolParameter.h"
 #include "platform/ZelvClock.h"
 #include "params/ZelvDoubleParameter.h"
@@ -14,7 +15,6 @@
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
 #include "platform/ZelvVersionSource.h"
-#include "platform/ZelvNotices.h"
 
 namespace
 {
@@ -24,6 +24,8 @@ using Shared = ZelvSharedInstance<ZelvCommonParameterManager>;
 constexpr int versionMajor = 4, versionMinor = 1, versionPatch = 5, versionBuild = 99;
 
 constexpr bool standardPopup = true;
+constexpr const char* preferencesTag = "ZELV_CONFIG";
+constexpr const char* preferencesWhat = "preferences file";
 constexpr bool chooserPanel = false;
 
 bool isVersionCode (const juce::String& text)
@@ -208,6 +210,9 @@ void ZelvCommonParameterManager::loadFromFile()
 {
     const auto file = getPreferencesFile();
 
+    if (file.isDirectory())
+        ZelvOwnFiles::tellFolderInTheWay (file, preferencesWhat);
+
     if (! file.existsAsFile())
     {
         needInit->setBoolValue (true, true, false);
@@ -217,29 +222,43 @@ void ZelvCommonParameterManager::loadFromFile()
     needInit->setBoolValue (false, true, false);
     prefsStamp = ZelvFileStamp::of (file);
     const auto text = file.loadFileAsString();
-    const auto root = juce::parseXML (text);
+    auto read = ZelvXmlReader::parse (text);
 
-    if (root == nullptr)
+    if (read.document != nullptr && ! isPreferencesDocument (*read.document))
+        read = { nullptr, "it is not a preferences file" };
+
+    if (read.document == nullptr)
     {
-        keepUnreadableFileAside (file);
+        keepUnreadableFileAside (file, read.problem);
         return;
     }
 
     prefsText = text;
-    applyDocument (*root);
+    applyDocument (*read.document);
 }
 
-void ZelvCommonParameterManager::keepUnreadableFileAside (const juce::File& file)
+bool ZelvCommonParameterManager::isPreferencesDocument (const juce::XmlElement& document)
 {
-    const auto aside = ZelvAtomicFile::moveAside (file);
+    return document.getTagName() == preferencesTag;
+}
+
+void ZelvCommonParameterManager::keepUnreadableFileAside (const juce::File& file, const juce::String& problem)
+{
+    ZelvOwnFiles::setAside (file, preferencesWhat, problem, "the settings start from their defaults.");
     prefsStamp = ZelvFileStamp::of (file);
     prefsText = {};
+}
 
-    ZelvNotices::notify (juce::MessageBoxIconType::WarningIcon, "Zelvane",
-                         "The preferences file \"" + file.getFullPathName() + "\" could not be read"
-                             + (aside == juce::File() ? juce::String (".")
-                                                      : "; it was kept as \"" + aside.getFileName() + "\".")
-                             + " The settings start from their defaults.");
+namespace
+{
+// An enum stored as its value minus one; an absent value, or one that names no item, takes the
+// default item.
+void readChoice (ZelvStringEnumParameter& parameter, const juce::XmlElement& element, const char* name,
+                 int defaultValue, bool silent)
+{
+    const auto value = element.getIntAttribute (name, defaultValue - 1) + 1;
+    parameter.setSelectedValue (parameter.getValues().contains (value) ? value : defaultValue, silent);
+}
 }
 
 void ZelvCommonParameterManager::applyDocument (const juce::XmlElement& root)
@@ -248,8 +267,8 @@ void ZelvCommonParameterManager::applyDocument (const juce::XmlElement& root)
     skipVersion = root.getIntAttribute ("skipVersion", 0) != 0;
     remindDate = root.getIntAttribute ("remindDate", 0);
 
-    notationChoice->setSelectedValue (root.getIntAttribute ("notation", -1) + 1, false);
-    audioOutputType->setSelectedValue (root.getIntAttribute ("audioChannelSplit", 0) + 1, true);
+    readChoice (*notationChoice, root, "notation", 1, false);
+    readChoice (*audioOutputType, root, "audioChannelSplit", 1, true);
     lastPresetFile->setValue (root.getStringAttribute ("lastPresetFile"), true);
 
     const juce::XmlElement* languageChild = nullptr;
@@ -267,18 +286,23 @@ void ZelvCommonParameterManager::applyDocument (const juce::XmlElement& root)
             reader = child;
     }
 
+    // English when the file names no language there is.
+    const auto english = getTranslation() != nullptr ? getTranslation()->indexOfLanguage ("english") : 1;
+
     if (languageChild != nullptr && getTranslation() != nullptr)
         language->setSelectedValue (getTranslation()->indexOfLanguage (languageChild->getStringAttribute ("language")),
                                     false);
     else
-        language->setSelectedValue (root.getIntAttribute ("language", -1) + 1, false);
+        readChoice (*language, root, "language", english, false);
 
     if (metronome != nullptr)
     {
-        metronomeVolume->setSnappedValue (metronome->getDoubleAttribute ("volume", 1.0), false, false);
-        metronomeTempo->setSnappedValue (metronome->getDoubleAttribute ("tempo", 60.0), false, false);
-        metronomeSync->setSelectedValue (juce::jmax (2, metronome->getIntAttribute ("sync", 2)), false);
-        metronomeMeasure->setSelectedValue (metronome->getIntAttribute ("mesure", 1), false);
+        metronomeVolume->setSnappedValue (ZelvXmlReader::getFiniteDouble (*metronome, "volume", 1.0), false, false);
+        metronomeTempo->setSnappedValue (ZelvXmlReader::getFiniteDouble (*metronome, "tempo", 60.0), false, false);
+        const auto sync = juce::jmax (2, metronome->getIntAttribute ("sync", 2));
+        metronomeSync->setSelectedValue (metronomeSync->getValues().contains (sync) ? sync : 2, false);
+        const auto measure = metronome->getIntAttribute ("mesure", 1);
+        metronomeMeasure->setSelectedValue (metronomeMeasure->getValues().contains (measure) ? measure : 1, false);
     }
 
     if (reader != nullptr)
@@ -294,7 +318,7 @@ void ZelvCommonParameterManager::applyDocument (const juce::XmlElement& root)
 
 std::unique_ptr<juce::XmlElement> ZelvCommonParameterManager::createDocument() const
 {
-    auto root = std::make_unique<juce::XmlElement> ("ZELV_CONFIG");
+    auto root = std::make_unique<juce::XmlElement> (preferencesTag);
     root->setAttribute ("currentVersion", getCurrentVersionCode());
     root->setAttribute ("latestVersion", latestVersion);
     root->setAttribute ("skipVersion", skipVersion ? 1 : 0);
@@ -333,13 +357,26 @@ void ZelvCommonParameterManager::saveToFile()
 
     const auto text = createDocument()->toString();
 
+    const auto stamp = ZelvFileStamp::of (file);
+
     // Nothing changed since the file was read or written here (a metronome beat, a repeated message).
-    if (text == prefsText && ZelvFileStamp::of (file) == prefsStamp)
+    if (text == prefsText && stamp == prefsStamp)
         return;
 
-    file.getParentDirectory().createDirectory();
+    // What another program left there since and this one cannot read is kept, never written over.
+    if (stamp.exists && stamp != prefsStamp)
+    {
+        auto read = ZelvXmlReader::parseFile (file);
 
-    if (ZelvAtomicFile::writeText (file, text))
+        if (read.document != nullptr && ! isPreferencesDocument (*read.document))
+            read = { nullptr, "it is not a preferences file" };
+
+        if (read.document == nullptr
+            && ! ZelvOwnFiles::setAside (file, preferencesWhat, read.problem, "your settings in use are saved in its place."))
+            return;
+    }
+
+    if (ZelvOwnFiles::write (file, text, preferencesWhat))
         prefsText = text;
 
     prefsStamp = ZelvFileStamp::of (file);

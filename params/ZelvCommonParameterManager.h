@@ -39,8 +39,13 @@ public:
     void parameterChanged (ZelvParameter* parameter) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
+    // Reads the file. One that is damaged or no preferences file (another root) is kept aside and
+    // the user told; a folder in its place is told once. Absent or unknown choices take their
+    // default items (English, the first notation), numbers that are not finite their defaults.
     void loadFromFile();
     // Writes the settings (not while the first-run set-up is pending, and not when nothing changed).
+    // A file another program left there that cannot be read is kept aside first; a write that
+    // fails is told once.
     void saveToFile();
     juce::File getPreferencesFile() const;
 
@@ -71,7 +76,8 @@ private:
     void handleChange (ZelvParameter* parameter);
     void applyDocument (const juce::XmlElement& root);
     std::unique_ptr<juce::XmlElement> createDocument() const;
-    void keepUnreadableFileAside (const juce::File& file);
+    void keepUnreadableFileAside (const juce::File& file, const juce::String& problem);
+    static bool isPreferencesDocument (const juce::XmlElement& document);
 
     void timerCallback() override;
 

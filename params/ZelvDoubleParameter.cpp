@@ -13,6 +13,9 @@ namespace
 constexpr double decibelValueStep = 0.000001;
 constexpr double decibelDisplayStep = 0.1;
 
+// A grid finer than this is no grid a host needs to know of.
+constexpr double maximumSteps = 1000000.0;
+
 // The parameter whose value is being sent to the host on this thread (see setValue).
 thread_local const ZelvDoubleParameter* parameterBeingEchoed = nullptr;
 
@@ -130,7 +133,8 @@ void ZelvDoubleParameter::storeValue (double newValue)
 
 void ZelvDoubleParameter::setDoubleValue (double newValue, bool silent, bool noHostNotify)
 {
-    if (std::isnan (newValue))
+    // A number that is not finite (a damaged file or state) counts as absent.
+    if (! std::isfinite (newValue))
         return;
 
     const double clamped = juce::jmax (getMinimum(), juce::jmin (getMaximum(), newValue));
@@ -170,12 +174,14 @@ void ZelvDoubleParameter::notifyHostNow()
 
 void ZelvDoubleParameter::setSnappedValue (double newValue, bool silent, bool noHostNotify)
 {
-    setDoubleValue (snap (newValue), silent, noHostNotify);
+    if (std::isfinite (newValue))
+        setDoubleValue (snap (newValue), silent, noHostNotify);
 }
 
 void ZelvDoubleParameter::setDisplayValue (double d, bool silent)
 {
-    setDoubleValue (snap (displayToValue (d)), silent, false);
+    if (std::isfinite (d))
+        setDoubleValue (snap (displayToValue (d)), silent, false);
 }
 
 void ZelvDoubleParameter::setRange (double newMinimum, double newMaximum, double newStep)
@@ -248,6 +254,28 @@ void ZelvDoubleParameter::setValue (float newValue)
     const double low = getDisplayMinimum();
     const double d = low + (double) newValue * (getDisplayMaximum() - low);
     setDoubleValue (snap (displayToValue (d)), false, true);
+}
+
+int ZelvDoubleParameter::getNumSteps() const
+{
+    // Only a linear display keeps the grid evenly spaced over the host's 0..1; in decibels the
+    // values are finer than any display step.
+    if (decibelMode)
+        return juce::AudioProcessorParameter::getNumSteps();
+
+    const double intervals = (getMaximum() - getMinimum()) / getStep();
+    const double whole = std::round (intervals);
+
+    if (! std::isfinite (intervals) || whole < 1.0 || whole >= maximumSteps
+        || std::abs (intervals - whole) > 1.0e-6 * juce::jmax (1.0, whole))
+        return juce::AudioProcessorParameter::getNumSteps();
+
+    return (int) whole + 1;
+}
+
+bool ZelvDoubleParameter::isDiscrete() const
+{
+    return getNumSteps() != juce::AudioProcessor::getDefaultNumParameterSteps();
 }
 
 float ZelvDoubleParameter::getDefaultValue() const

@@ -14,7 +14,8 @@ public:
                          double dragDivisor, juce::String unitKey, bool decibelMode, double scale, double offset);
     ~ZelvDoubleParameter() override;
 
-    // Clamps to the range; nothing happens when the value does not change. Otherwise mirrors it
+    // Clamps to the range; nothing happens when the value does not change, nor for a number that
+    // is not finite (NaN and infinities count as absent). Otherwise mirrors it
     // into the linked parameter, tells the owner (unless silent), sends a change message and, for
     // a host-visible parameter, tells the host (unless noHostNotify).
     void setDoubleValue (double newValue, bool silent, bool noHostNotify);
@@ -57,6 +58,10 @@ public:
     float getValue() const override;
     void setValue (float newValue) override;
     float getDefaultValue() const override;
+    // A linear parameter takes only the values of its step grid: it tells the host how many, so
+    // that the host's lanes show and store those values. Decibel parameters are continuous.
+    int getNumSteps() const override;
+    bool isDiscrete() const override;
     juce::String getText (float normalisedValue, int maximumStringLength) const override;
     juce::String getLabel() const override;
 

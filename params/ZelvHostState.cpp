@@ -2,7 +2,6 @@
 
 #include "platform/ZelvDeliverable.h"
 #include "params/ZelvAbstractParameterManager.h"
-#include "platform/ZelvAtomicFile.h"
 #include "params/ZelvBoolParameter.h"
 #include "platform/ZelvClock.h"
 #include "params/ZelvDoubleParameter.h"
@@ -14,13 +13,15 @@
 #include "params/ZelvPresetSelection.h"
 #include "params/ZelvPresetXml.h"
 #include "params/ZelvStringParameter.h"
-#include "platform/ZelvNotices.h"
+#include "platform/ZelvOwnFiles.h"
+#include "platform/ZelvXmlReader.h"
 
 #include <cmath>
 
 namespace
 {
 constexpr const char* configTag = "ZELV_CONFIG";
+constexpr const char* localAdjustmentsWhat = "file of local adjustments";
 
 void setBoolFrom (const juce::XmlElement& config, const char* attribute, ZelvBoolParameter* parameter)
 {
@@ -56,7 +57,7 @@ juce::File ZelvHostState::getLocalAdjustmentsFile() const
 
 std::unique_ptr<juce::XmlElement> ZelvHostState::createStateXml() const
 {
-    auto state = std::make_unique<juce::XmlElement> ("MYPLUGINSETTINGS");
+    auto state = std::make_unique<juce::XmlElement> (stateTag);
     const bool modified = presetModified->getBoolValue();
 
     state->setAttribute ("Modified", modified ? 1 : 0);
@@ -100,8 +101,9 @@ bool ZelvHostState::setStateFromXml (const juce::XmlElement* state)
 
         if (config != nullptr)
         {
-            if (config->hasAttribute ("Volume"))
-                volume->setSnappedValue (config->getDoubleAttribute ("Volume"), false, false);
+            // A number that is not finite counts as absent: the volume stays.
+            volume->setSnappedValue (ZelvXmlReader::getFiniteDouble (*config, "Volume", volume->getDoubleValue()), false,
+                                     false);
 
             setBoolFrom (*config, "Tempered", tempered);
             setBoolFrom (*config, "La440", la440);
@@ -127,7 +129,7 @@ bool ZelvHostState::setStateFromXml (const juce::XmlElement* state)
 
     if (override->getBoolValue())
     {
-        la3Frequency->setSnappedValue (config != nullptr ? config->getDoubleAttribute ("A3", 440.0) : 440.0, false, false);
+        la3Frequency->setSnappedValue (config != nullptr ? ZelvXmlReader::getFiniteDouble (*config, "A3", 440.0) : 440.0, false, false);
 
         const auto factor = (la3Frequency->getDoubleValue() / engine.getChanterReferenceFrequency())
                             / std::pow (2.0, (69 - fondamental->getNote()) / 12.0);
@@ -148,7 +150,12 @@ bool ZelvHostState::saveLocalAdjustments()
     if (file == juce::File())
         return false;
 
-    return ZelvAtomicFile::writeText (file, createStateXml()->toString());
+    // What another program left there and this one cannot read is kept, never written over.
+    if (file.existsAsFile() && file.getSize() > 0)
+        if (const auto problem = problemWith (file); problem.isNotEmpty() && ! setAside (file, problem))
+            return false;
+
+    return ZelvOwnFiles::write (file, createStateXml()->toString(), localAdjustmentsWhat);
 }
 
 bool ZelvHostState::loadLocalAdjustments()
@@ -158,20 +165,52 @@ bool ZelvHostState::loadLocalAdjustments()
 
     const auto file = getLocalAdjustmentsFile();
 
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File())
         return false;
 
-    const auto state = PresetGroup::parseStrictly (file.loadFileAsString());
-
-    if (state == nullptr && file.getSize() > 0)
+    if (file.isDirectory())
     {
-        const auto aside = ZelvAtomicFile::moveAside (file);
-        ZelvNotices::notify (juce::MessageBoxIconType::WarningIcon, "Local adjustments unreadable",
-                             "The file " + file.getFullPathName() + " could not be read. It was kept as "
-                                 + aside.getFullPathName() + ".");
+        ZelvOwnFiles::tellFolderInTheWay (file, localAdjustmentsWhat);
+        return false;
     }
 
-    return setStateFromXml (state.get());
+    if (! file.existsAsFile())
+        return false;
+
+    // An empty file holds nothing to keep.
+    auto read = ZelvXmlReader::parseFile (file);
+
+    if (read.document != nullptr && ! isStateDocument (*read.document))
+    {
+        read.document.reset();
+        read.problem = "it is not a state document";
+    }
+
+    if (read.document == nullptr && file.getSize() > 0)
+        setAside (file, read.problem);
+
+    return setStateFromXml (read.document.get());
+}
+
+bool ZelvHostState::isStateDocument (const juce::XmlElement& document)
+{
+    return document.getTagName() == stateTag;
+}
+
+juce::String ZelvHostState::problemWith (const juce::File& file)
+{
+    const auto read = ZelvXmlReader::parseFile (file);
+
+    if (read.document == nullptr)
+        return read.problem;
+
+    return isStateDocument (*read.document) ? juce::String() : juce::String ("it is not a state document");
+}
+
+bool ZelvHostState::setAside (const juce::File& file, const juce::String& problem)
+{
+    return ZelvOwnFiles::setAside (file, localAdjustmentsWhat, problem,
+                                   "the volume and tuning adjustments start from the preset's.");
 }
 
 void ZelvHostState::scheduleSave()

@@ -24,6 +24,10 @@ public:
                    juce::File userFolder);
 
     static constexpr const char* localAdjustmentsFileName = "zv_local_adjust.xml";
+    static constexpr const char* stateTag = "MYPLUGINSETTINGS";
+
+    // True for a document this class writes (its root is MYPLUGINSETTINGS).
+    static bool isStateDocument (const juce::XmlElement& document);
     juce::File getLocalAdjustmentsFile() const;
 
     // Builds the document from the parameters. The same state gives the same text.
@@ -36,9 +40,11 @@ public:
 
     // Standalone program only (nothing happens in the plug-in, nor while a state is applied or the
     // instruments are initialised). The file is replaced atomically; false when nothing was written.
+    // A file there that is no state document is moved aside first (the user is told).
     bool saveLocalAdjustments();
     // Reads and applies the file; false in the plug-in, without a file or when it names no listed
-    // preset. A file that cannot be read is moved aside (the user is told).
+    // preset. A file that is damaged or no state document is moved aside (the user is told) and
+    // treated as no document.
     bool loadLocalAdjustments();
 
     // The deferred save: any thread may move the deadline to 500 ms from now; the message thread
@@ -62,6 +68,9 @@ public:
     static constexpr int saveDelayMilliseconds = 500;
 
 private:
+    static juce::String problemWith (const juce::File& file);
+    static bool setAside (const juce::File& file, const juce::String& problem);
+
     ZelvPresetEngine& engine;
     ZelvPresetSelection& selection;
     const juce::File userFolder;

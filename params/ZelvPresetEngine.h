@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 // What the preset code asks of the engine that holds the voices, the effects chain and the MIDI
 // mapper. The engine source implements it by forwarding to its parts; a part that is not there
 // keeps the default, which does nothing (and accepts every element).
@@ -58,6 +60,10 @@ public:
     // Gives the preset name the program number (and saves the list), then updates the display.
     virtual void setProgramChange (const juce::String& presetName, int program) { juce::ignoreUnused (presetName, program); }
     virtual void clearProgramChange() {}
+
+    // What plays when no preset is listed at all: a preset with the voices' first instruments,
+    // everything else at its defaults. Null when there is nothing to play.
+    virtual std::unique_ptr<juce::XmlElement> createBuiltInPresetXml() const { return {}; }
 
     // The note the chanter is sounding (-1 when silent), and a note started again after a load.
     virtual int getSoundingNote() const { return -1; }

@@ -1,8 +1,12 @@
 #include "params/ZelvPresetList.h"
 
 #include "engine/ZelvLibrary.h"
-#include "platform/ZelvAtomicFile.h"
-#include "platform/ZelvNotices.h"
+#include "platform/ZelvOwnFiles.h"
+
+namespace
+{
+constexpr const char* listWhat = "preset list";
+}
 
 ZelvPresetList::ZelvPresetList (juce::File folder) : userFolder (std::move (folder)) {}
 
@@ -11,20 +15,25 @@ juce::File ZelvPresetList::getUserListFile() const
     return userFolder.getFullPathName().isEmpty() ? juce::File() : userFolder.getChildFile (userListFileName);
 }
 
-bool ZelvPresetList::setAsideIfUnreadable (const juce::File& file)
+bool ZelvPresetList::keepsUnreadableFile (const juce::File& file)
 {
+    if (file.isDirectory())
+    {
+        ZelvOwnFiles::tellFolderInTheWay (file, listWhat);
+        return true;
+    }
+
     // An empty file holds nothing to keep; a list without entries is readable.
     if (! file.existsAsFile() || file.getSize() == 0)
         return false;
 
-    if (PresetGroup::isPresetList (file))
+    const auto problem = PresetGroup::problemWithList (file);
+
+    if (problem.isEmpty())
         return false;
 
-    const auto aside = ZelvAtomicFile::moveAside (file);
-    ZelvNotices::notify (juce::MessageBoxIconType::WarningIcon, "Preset list unreadable",
-                         "The preset list " + file.getFullPathName() + " could not be read. It was kept as "
-                             + aside.getFullPathName() + "; a new list will be written in its place.");
-    return true;
+    return ! ZelvOwnFiles::setAside (file, listWhat, problem,
+                                     "your presets from it are not in the program; a new list will be written in its place.");
 }
 
 void ZelvPresetList::readPresetLists (const ZelvLibrary& library)
@@ -32,7 +41,7 @@ void ZelvPresetList::readPresetLists (const ZelvLibrary& library)
     groups.clear();
 
     const auto userList = getUserListFile();
-    setAsideIfUnreadable (userList);
+    const bool keptUnreadable = keepsUnreadableFile (userList);
     userListStamp = ZelvFileStamp::of (userList);
 
     for (int p = 0; p < library.getNumPackages(); ++p)
@@ -41,9 +50,10 @@ void ZelvPresetList::readPresetLists (const ZelvLibrary& library)
 
         for (const auto& entryName : package->presetListFiles)
         {
-            // The user's list was just set aside when it could not be read: it is gone now.
+            // The user's list was just set aside when it could not be read (it is gone now), or it
+            // could not be moved and stays unread.
             if (package->isFolder && juce::File (package->path).getChildFile (entryName) == userList
-                && ! userList.existsAsFile())
+                && (keptUnreadable || ! userList.existsAsFile()))
                 continue;
 
             auto stream = package->createInputStream (entryName);
@@ -134,11 +144,17 @@ bool ZelvPresetList::writePresetList()
     }
 
     // What another program left there and this one cannot read is kept, never overwritten.
-    setAsideIfUnreadable (file);
+    if (keepsUnreadableFile (file))
+        return false;
 
-    const bool written = ZelvAtomicFile::writeText (file, PresetGroup::toFileText (list));
+    const bool written = ZelvOwnFiles::write (file, PresetGroup::toFileText (list), listWhat);
     userListStamp = ZelvFileStamp::of (file);
     return written;
+}
+
+int ZelvPresetList::numAddressable (const PresetGroup& group)
+{
+    return juce::jmin (group.entries.size(), maxEntriesPerGroup);
 }
 
 juce::XmlElement* ZelvPresetList::getEntry (int id) const
@@ -177,7 +193,7 @@ bool ZelvPresetList::isPresetReadOnly (int id) const
 int ZelvPresetList::findPresetIdByName (const juce::String& name) const
 {
     for (int g = 0; g < groups.size(); ++g)
-        for (int e = 0; e < groups[g]->entries.size(); ++e)
+        for (int e = 0; e < numAddressable (*groups[g]); ++e)
             if (PresetGroup::entryName (*groups[g]->entries[e]) == name)
                 return makeId (g, e);
 

@@ -22,17 +22,24 @@ public:
     juce::File getUserListFile() const;
 
     // Rebuilds the list from every package of the catalogue, in catalogue order, and sorts it.
-    // A user list file that cannot be read is moved aside first (the user is told).
+    // A user list file that cannot be read is moved aside first (the user is told); one that
+    // cannot be moved, or a folder in its place, is left unread.
     void readPresetLists (const ZelvLibrary& library);
     // User groups first by name (any case), then factory groups by the order their lists were read.
     void sortPresetGroups();
     // Writes the writable entries to the user's list file (replaced atomically; an unreadable file
-    // there is moved aside first). False when it could not be written.
+    // there is moved aside first, and one that cannot be moved is not written over). False when it
+    // could not be written (the user is told once).
     bool writePresetList();
 
     // The stamp of the user's list file when this list last read or wrote it.
     const ZelvFileStamp& getUserListStamp() const { return userListStamp; }
     void setUserListStamp (const ZelvFileStamp& stamp) { userListStamp = stamp; }
+
+    // The ids give a group room for 999 entries: a larger group's further entries stay in the
+    // list and its file but have no id (nothing lists, finds or loads them).
+    static constexpr int maxEntriesPerGroup = 999;
+    static int numAddressable (const PresetGroup& group);
 
     static int makeId (int group, int entry) { return (group + 1) * 1000 + entry + 1; }
     static int groupOf (int id) { return id / 1000 - 1; }
@@ -73,7 +80,9 @@ public:
 
 private:
     void mergeGroup (PresetGroup* group);
-    bool setAsideIfUnreadable (const juce::File& file);
+    // True when the file is there but may not be read or written: it was unreadable and could not
+    // be moved aside, or it is a folder. An unreadable file that could be moved is gone after it.
+    static bool keepsUnreadableFile (const juce::File& file);
 
     juce::OwnedArray<PresetGroup> groups;
     PresetGroup shadowed { "", false, 0 };

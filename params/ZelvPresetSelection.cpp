@@ -8,6 +8,7 @@
 #include "params/ZelvPresetEngine.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
+#include "platform/ZelvNotices.h"
 
 #include <vector>
 
@@ -268,8 +269,23 @@ bool ZelvPresetSelection::savePreset (const juce::String& name, int groupIndex, 
     if (groupIndex >= list.getNumGroups() || (useImportCandidate && ! list.hasImportCandidate()))
         return false;
 
+    if (wouldOverfill (name, groupIndex, deleteCurrent))
+    {
+        ZelvNotices::notify (juce::MessageBoxIconType::WarningIcon, "Preset not saved",
+                             "The group " + list.getGroup (groupIndex)->name.quoted() + " already holds "
+                                 + juce::String (ZelvPresetList::maxEntriesPerGroup)
+                                 + " presets, as many as a group can hold. Save the preset in another group, or "
+                                   "delete one of this group first.");
+        return false;
+    }
+
     const auto program = engine.getProgramChange();
     presetName->setValue (name, false);
+
+    // The preset playing now, found again after the list changes below (a new group sorts the
+    // groups), so that a load that fails brings back this one.
+    auto* playingGroup = list.getGroup (getCurrentGroup());
+    const auto* playingEntry = list.getEntry (getCurrentPresetId());
 
     std::unique_ptr<juce::XmlElement> element;
 
@@ -294,6 +310,14 @@ bool ZelvPresetSelection::savePreset (const juce::String& name, int groupIndex, 
         list.addGroup (group);
         list.sortPresetGroups();
         groupIndex = list.indexOfGroup (group);
+    }
+
+    if (const auto g = list.indexOfGroup (playingGroup); g >= 0)
+    {
+        currentGroup = g;
+
+        if (const auto e = playingGroup->entries.indexOf (playingEntry); e >= 0)
+            currentEntry = e;
     }
 
     auto* target = list.getGroup (groupIndex);
@@ -327,6 +351,17 @@ bool ZelvPresetSelection::savePreset (const juce::String& name, int groupIndex, 
     rebuildPresetListParameters();
     hostState.saveLocalAdjustments();
     return written;
+}
+
+bool ZelvPresetSelection::wouldOverfill (const juce::String& name, int groupIndex, bool deleteCurrent) const
+{
+    const auto* group = list.getGroup (groupIndex);
+
+    if (group == nullptr || group->entries.size() < ZelvPresetList::maxEntriesPerGroup)
+        return false;
+
+    // A save that replaces an entry of that name, or a rename that takes one out first, adds none.
+    return ! list.isPresetNameInGroup (name, groupIndex) && ! (deleteCurrent && getCurrentGroup() == groupIndex);
 }
 
 bool ZelvPresetSelection::saveCurrentPreset()
@@ -420,7 +455,7 @@ void ZelvPresetSelection::rebuildPresetListParameters()
 
             std::vector<int> entryIndices;
 
-            for (int e = 0; e < entries.size(); ++e)
+            for (int e = 0; e < ZelvPresetList::numAddressable (*list.getGroup (g)); ++e)
                 entryIndices.push_back (e);
 
             const auto entryName = [&entries] (int e) { return PresetGroup::entryName (*entries[e]); };
@@ -490,6 +525,20 @@ void ZelvPresetSelection::readListsAndRequestStartPreset (const ZelvLibrary& lib
 
     pendingPresetId = id;
     tryLocalAdjustments = ZelvDeliverable::isStandalone();
+
+    // No preset at all (no factory list, the user's deleted): the engine plays its own defaults,
+    // and the render is not held back for a load that will never come.
+    if (id == -1)
+    {
+        applyBuiltInPreset();
+        renderMuted = false;
+    }
+}
+
+void ZelvPresetSelection::applyBuiltInPreset()
+{
+    if (const auto preset = engine.createBuiltInPresetXml())
+        presetXml.readPresetXml (*preset, false);
 }
 
 void ZelvPresetSelection::runStartupLoad()

@@ -53,8 +53,9 @@ public:
 
     // Actions.
     void loadPreset (int id);
-    // False when the preset could not be stored (no such group, no import candidate, or the user's
-    // list file could not be written).
+    // False when the preset could not be stored (no such group, no import candidate, a group that
+    // already holds as many presets as it can, which the user is told, or the user's list file
+    // could not be written).
     bool savePreset (const juce::String& name, int groupIndex, const juce::String& groupName, bool deleteCurrent,
                      bool useImportCandidate);
     bool saveCurrentPreset();
@@ -86,6 +87,9 @@ private:
     void watchUserList();
     void reloadAfterListChange (const char* titleKey, bool rescan, const ZelvFileStamp& seen);
     void requestIfDifferent (int id);
+    // True when the save would add a preset to a group that has no id left for it.
+    bool wouldOverfill (const juce::String& name, int groupIndex, bool deleteCurrent) const;
+    void applyBuiltInPreset();
 
     ZelvPresetEngine& engine;
     ZelvPresetList list;

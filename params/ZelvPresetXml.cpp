@@ -7,6 +7,7 @@
 #include "params/ZelvPresetEngine.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
+#include "platform/ZelvXmlReader.h"
 
 namespace
 {
@@ -20,6 +21,14 @@ ParameterType* required (ParameterType* parameter)
 bool hasTagIgnoringCase (const juce::XmlElement& element, const char* tag)
 {
     return element.getTagName().equalsIgnoreCase (tag);
+}
+
+// The tuning factor of a preset: a number within an octave either way; anything else (absent,
+// not a number, a damaged value) is no change.
+double globalPitch (const juce::XmlElement& preset)
+{
+    const auto factor = ZelvXmlReader::getFiniteDouble (preset, "GLOBALPITCH", 1.0);
+    return factor >= 0.5 && factor <= 2.0 ? factor : 1.0;
 }
 
 int presetVersion (const juce::XmlElement& preset)
@@ -129,15 +138,17 @@ bool ZelvPresetXml::readPresetXml (const juce::XmlElement& preset, bool modified
     engine.setMidiTransposition (transposition);
     engine.applyTuning (engine.getGlobalTuningFactor(), false);
 
-    engine.applyTuning (preset.getDoubleAttribute ("GLOBALPITCH", 1.0), false);
+    engine.applyTuning (globalPitch (preset), false);
 
     readGainAndValve (preset);
 
     // CHANTERGAIN is the older form of the drone balance.
-    if (preset.hasAttribute ("BOURDONPRESENCE"))
-        setSnappedSilently (balance, preset.getDoubleAttribute ("BOURDONPRESENCE"));
+    const auto presence = ZelvXmlReader::getFiniteDouble (preset, "BOURDONPRESENCE", -1.0);
+
+    if (presence >= 0.0)
+        setSnappedSilently (balance, presence);
     else
-        setSnappedSilently (balance, 1.0 - 0.5 * preset.getDoubleAttribute ("CHANTERGAIN", 1.0));
+        setSnappedSilently (balance, 1.0 - 0.5 * ZelvXmlReader::getFiniteDouble (preset, "CHANTERGAIN", 1.0));
 
     setBoolWithoutOwner (la440, std::abs (la3Frequency->getDoubleValue() - 440.0) <= 0.001);
 
@@ -181,9 +192,9 @@ void ZelvPresetXml::applyPresetEffects (const juce::XmlElement& preset)
 
 void ZelvPresetXml::readGainAndValve (const juce::XmlElement& preset)
 {
-    setSnappedSilently (gain, preset.getDoubleAttribute ("GAIN", 1.0));
+    setSnappedSilently (gain, ZelvXmlReader::getFiniteDouble (preset, "GAIN", 1.0));
     setBoolWithoutOwner (valveOn, preset.getBoolAttribute ("VALVEON", false));
-    setSnappedSilently (valveVolume, preset.getDoubleAttribute ("VALVEVOLUME", 1.0));
+    setSnappedSilently (valveVolume, ZelvXmlReader::getFiniteDouble (preset, "VALVEVOLUME", 1.0));
 }
 
 juce::String ZelvPresetXml::imageForChanter (const juce::String& chanterName)

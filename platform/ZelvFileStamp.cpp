@@ -6,7 +6,8 @@ ZelvFileStamp ZelvFileStamp::of (const juce::File& file)
 {
     struct stat info {};
 
-    if (file.getFullPathName().isEmpty() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+    if (file.getFullPathName().isEmpty() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0
+        || ! S_ISREG (info.st_mode))
         return {};
 
     ZelvFileStamp stamp;

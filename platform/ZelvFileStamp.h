@@ -4,6 +4,7 @@
 
 // What a file watcher compares: the modification time in nanoseconds and the size.
 // (juce::File gives whole seconds on Linux, which misses two writes within one second.)
+// Only a regular file exists: a folder standing in a file's place is no file.
 struct ZelvFileStamp
 {
     bool exists = false;

@@ -17,5 +17,13 @@ public:
 
     static void notify (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text);
 
+    // The same, once per problem: a notice under a key already told is not shown again until the
+    // key is forgotten (the problem went away). Keys are process-wide. True when it was shown.
+    static bool notifyOnce (const juce::String& key, juce::MessageBoxIconType icon, const juce::String& title,
+                            const juce::String& text);
+    static void forget (const juce::String& key);
+    // Forgets every key (a test starts afresh).
+    static void forgetAll();
+
     static ZelvNotices& defaultInstance();
 };

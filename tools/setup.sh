@@ -8,10 +8,12 @@ build_dir="${ZELVANE_BUILD_DIR:-$here/build}"
 
 debian_packages=(
     build-essential cmake ninja-build pkg-config ccache
-    juce-modules-source libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev
+    juce-modules-source libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev libxml2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth openbox x11-utils xdotool wmctrl imagemagick
+    libjack-jackd2-dev jackd2
     python3 python3-numpy
+    librsvg2-bin fonts-open-sans
 )
 
 missing=()

@@ -196,4 +196,27 @@ TEST_F (MetronomeTest, TempoFollowsThePlayerTempoThroughTheSyncFactor)
     sync.setSelectedValue (4, false); // "X 1/2"
     EXPECT_EQ (tempo.getDoubleValue(), 100.0);
 }
+
+TEST_F (MetronomeTest, TheStoredTempoIsKeptAtStartAndThePlayerFollowsIt)
+{
+    auto& tempo = setting<ZelvDoubleParameter> ("METRONOME_TEMPO");
+    auto& player = setting<ZelvDoubleParameter> ("PLAYER_TEMPO");
+    auto& sync = setting<ZelvStringEnumParameter> ("METRONOME_SYNC");
+
+    for (auto [factor, stored, playerTempo] : { std::tuple { 2, 97.0, 97.0 }, std::tuple { 3, 61.0, 31.0 },
+                                                std::tuple { 4, 45.0, 90.0 } })
+    {
+        SCOPED_TRACE (stored);
+        metronome.reset();
+        sync.setSelectedValue (factor, true);
+        tempo.setDoubleValue (stored, true, true);  // as the preferences file gave it
+        zelvtest::pumpMessages (20);
+
+        metronome = std::make_unique<Metronome> (bed.globals(), &clickPackage, nullptr);
+        zelvtest::pumpMessages (20);
+
+        EXPECT_EQ (tempo.getDoubleValue(), stored);
+        EXPECT_EQ (player.getDoubleValue(), playerTempo);
+    }
+}
 }

@@ -278,21 +278,56 @@ TEST_F (SampleNoteTest, ReadsAndWritesTheNoteElement)
     ASSERT_NE (written, nullptr);
     EXPECT_EQ (written->getTagName(), "NOTE");
 
-    const char* const order[] = { "NAME", "INSTRUMENT", "SAMPLE", "PITCH", "TMPPITCH", "GAIN", "PAN", "TRANSPOSITION", "ACTIVEATSTART" };
-    ASSERT_EQ (written->getNumAttributes(), 9);
+    const char* const order[] = { "NAME", "INSTRUMENT", "SAMPLE", "PITCH", "TMPPITCH", "GAIN", "PAN", "TRANSPOSITION",
+                                  "ACTIVEATSTART", "LOOP" };
+    ASSERT_EQ (written->getNumAttributes(), 10);
 
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 10; ++i)
         EXPECT_EQ (written->getAttributeName (i), order[i]);
 
-    // Written without LOOP, the note reads back as looping.
+    // A note that does not loop keeps saying so.
     SampleNote reread (written, 0);
-    EXPECT_TRUE (reread.isLooping());
+    EXPECT_FALSE (reread.isLooping());
     EXPECT_FLOAT_EQ (reread.getGain(), 0.75f);
     EXPECT_EQ (reread.getInstrumentName(), "DEFAULT");
+
+    // One read without LOOP is written without it, as it was.
+    element.removeAttribute ("LOOP");
+    juce::XmlElement again ("VOICE");
+    SampleNote (&element, 0).writeXml (again);
+    EXPECT_EQ (again.getChildElement (0)->getNumAttributes(), 9);
 
     SampleNote plain (nullptr, 0);
     EXPECT_EQ (plain.getName(), "unknown");
     EXPECT_TRUE (plain.isLooping());
+}
+
+TEST_F (SampleNoteTest, NumbersADamagedPresetGivesANoteAreAbsentOrLimited)
+{
+    struct Case { const char* value; double pitch; float gain, pan; };
+
+    const Case cases[] = {
+        { "nan", 1.0, 1.0f, 0.0f },
+        { "inf", 1.0, 1.0f, 0.0f },
+        { "-inf", 1.0, 1.0f, 0.0f },
+        { "3e38", 16.0, 16.0f, 1.0f },
+        { "-3e38", 1.0, 0.0f, -1.0f },
+        { "0", 1.0, 0.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        juce::XmlElement element ("NOTE");
+        for (const char* attribute : { "PITCH", "TMPPITCH", "GAIN", "PAN" })
+            element.setAttribute (attribute, c.value);
+
+        const SampleNote note (&element, 0);
+        EXPECT_DOUBLE_EQ (note.getPitch(), c.pitch);
+        EXPECT_DOUBLE_EQ (note.getTemperedPitch(), c.pitch);
+        EXPECT_FLOAT_EQ (note.getGain(), c.gain);
+        EXPECT_FLOAT_EQ (note.getPan(), c.pan);
+    }
 }
 
 TEST_F (SampleNoteTest, FrequencyFormulasAndTheirInverses)

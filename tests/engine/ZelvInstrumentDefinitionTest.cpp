@@ -120,15 +120,22 @@ TEST_F (ZelvInstrumentDefinitionTest, MissingEmptyOrMalformedDocumentsGiveAnEmpt
 
     for (const auto& text : unreadable)
     {
+        const zelvtest::RecordingNotices told;
         const auto definition = definitionFromText (text);
+        EXPECT_FALSE (definition->isReadable()) << text;
         EXPECT_EQ (definition->getName(), "") << text;
         EXPECT_EQ (definition->getBb3(), 70) << text;
         EXPECT_EQ (definition->getNumSamples(), 0) << text;
+
+        // The user is told which file cannot be read.
+        ASSERT_EQ (told.notices().size(), 1u) << text;
+        EXPECT_TRUE (told.notices()[0].text.contains (package()->describeEntry (definition->getEntryName()))) << text;
     }
 
     EXPECT_THAT (notices.notices(), IsEmpty());
 
     const ZelvInstrumentDefinition missing ("gone.DRO", package());
+    EXPECT_FALSE (missing.isReadable());
     EXPECT_EQ (missing.getName(), "");
     EXPECT_EQ (missing.getBb3(), 70);
     EXPECT_EQ (notices.notices().size(), 1u);
@@ -162,8 +169,51 @@ TEST_F (ZelvInstrumentDefinitionTest, NumberTextsParseLikeTheirFormats)
 
         const ZelvSampleDefinition definition (sample, nullptr);
         EXPECT_EQ (definition.getNote(), c.integer) << c.text;
-        EXPECT_DOUBLE_EQ (definition.getFrequency(), c.real) << c.text;
+        // Frequencies a real instrument cannot have are limited to 0 to 20000 Hz.
+        EXPECT_DOUBLE_EQ (definition.getFrequency(), juce::jlimit (0.0, 20000.0, c.real)) << c.text;
         EXPECT_EQ (definition.getSearchMaximum(), c.integer != 0) << c.text;
+    }
+}
+
+TEST_F (ZelvInstrumentDefinitionTest, ValuesNoRealInstrumentUsesAreLimitedAndTheFileIsNamedWithThem)
+{
+    struct Case { const char* tag; const char* text; double kept; };
+
+    const Case cases[] = {
+        { "GAIN", "3e38", 16.0 },    { "GAIN", "-2", 0.0 },      { "GAIN", "1e999", 0.0 },
+        { "PITCH", "1e300", 16.0 },  { "PITCH", "0", 1.0 },      { "PITCH", "-3", 1.0 },    { "PITCH", "0.001", 1.0 / 16.0 },
+        { "FREQ", "3e38", 20000.0 }, { "FREQ", "-440", 0.0 },
+        { "START", "-100", 0.0 },    { "CROSS", "-5", 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.tag) + " " + c.text);
+        const zelvtest::RecordingNotices told;
+        const auto definition = definitionFromText (
+            "<ZELV_INSTRUMENT NAME=\"Loud\"><SAMPLE><NAME>a</NAME><" + juce::String (c.tag) + ">" + c.text + "</"
+            + c.tag + "></SAMPLE><SAMPLE><NAME>b</NAME><GAIN>2</GAIN></SAMPLE></ZELV_INSTRUMENT>");
+
+        const auto* sample = definition->getSample (0);
+        const double values[] = { sample->getGain(), sample->getPitch(), sample->getFrequency(),
+                                  (double) sample->getLoopStart(), (double) sample->getCrossFade() };
+        const char* const tags[] = { "GAIN", "PITCH", "FREQ", "START", "CROSS" };
+
+        for (int i = 0; i < 5; ++i)
+            if (juce::String (tags[i]) == c.tag)
+                EXPECT_NEAR (values[i], c.kept, 1.0e-9);
+
+        EXPECT_FLOAT_EQ (definition->getSample (1)->getGain(), 2.0f);  // the good sample is as it was
+
+        // The text that is not a finite number is no value at all, and nothing to report.
+        const bool reported = juce::String (c.text) != "1e999";
+        ASSERT_EQ (told.notices().size(), reported ? 1u : 0u);
+        if (reported)
+        {
+            const auto text = told.notices()[0].text;
+            EXPECT_TRUE (text.contains (package()->describeEntry ("test.CHT"))) << text;
+            EXPECT_TRUE (text.contains ("\"a\": " + juce::String (c.tag))) << text;
+        }
     }
 }
 
@@ -250,11 +300,17 @@ TEST_F (ZelvInstrumentDefinitionTest, TheFileNameEndingChoosesTheReader)
 
     for (const auto& c : cases)
     {
+        const zelvtest::RecordingNotices told;
         const auto definition = definitionWithAudio (c.fileName, c.data);
         auto* sample = definition->getSample (0);
         sample->acquire();
 
         EXPECT_EQ (sample->isLoaded(), c.loads) << c.fileName;
+
+        // A file that does not load is told, by its path.
+        ASSERT_EQ (told.notices().size(), c.loads ? 0u : 1u) << c.fileName;
+        if (! c.loads)
+            EXPECT_TRUE (told.notices()[0].text.contains (package()->describeEntry (c.fileName))) << told.notices()[0].text;
 
         if (c.loads)
         {

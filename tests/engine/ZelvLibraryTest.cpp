@@ -111,7 +111,7 @@ TEST_F (ZelvLibraryTest, ArchiveListingSkipsUnderscoreNamesButKeepsControllersOn
     EXPECT_TRUE (inMemory.isMemoryPackage());
 }
 
-TEST_F (ZelvLibraryTest, UnreadableArchivesAndMissingFoldersGiveNothingAndSayNothing)
+TEST_F (ZelvLibraryTest, UnreadableArchivesAreToldOnceAndMissingFoldersGiveNothing)
 {
     zelvtest::writeText (folders.userData().getChildFile ("broken.ZVL"), "not a zip at all");
     zelvtest::writeBytes (folders.userData().getChildFile ("empty.ZVC"), {});
@@ -132,7 +132,18 @@ TEST_F (ZelvLibraryTest, UnreadableArchivesAndMissingFoldersGiveNothingAndSayNot
         EXPECT_EQ (readAll (package->createInputStream ("a.DRO")), "<null>");
     }
 
-    EXPECT_EQ (notices.notices().size(), 3u); // one for each entry asked for, none for the scans
+    // One for each archive that cannot be read, then one for each entry asked for; none for the
+    // folders, and none when the scan finds the same archives again.
+    const auto shown = notices.notices();
+    ASSERT_EQ (shown.size(), 5u);
+    EXPECT_TRUE (shown[0].text.contains (folders.userData().getChildFile ("broken.ZVL").getFullPathName())) << shown[0].text;
+    EXPECT_TRUE (shown[0].text.contains ("not a ZIP archive")) << shown[0].text;
+    EXPECT_TRUE (shown[1].text.contains (folders.userData().getChildFile ("empty.ZVC").getFullPathName())) << shown[1].text;
+    EXPECT_TRUE (shown[1].text.contains ("empty")) << shown[1].text;
+    EXPECT_EQ (shown[2].text, folders.userData().getChildFile ("broken.ZVL").getFullPathName() + "/a.DRO");
+
+    library.rescan();
+    EXPECT_EQ (notices.notices().size(), 5u);
 }
 
 TEST_F (ZelvLibraryTest, EntriesOpenAndMissingOnesAreReportedWithTheirPaths)

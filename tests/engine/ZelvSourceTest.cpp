@@ -19,6 +19,7 @@
 #include "params/ZelvPresetSelection.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "params/ZelvStringParameter.h"
+#include "tools/zelvcontent/ZelvSampleChecks.h"
 #include "tools/zelvpresets/ZelvFactoryPresets.h"
 
 #include "LibraryFixtures.h"
@@ -518,46 +519,159 @@ TEST_F (ZelvSourceTest, EveryFactoryPresetSoundsAsItsSetUp)
 }
 namespace
 {
-TEST (ZelvSourceStandalone, TheMetronomeIsHeardButNotRecorded)
+// The engine of the standalone program over the factory library, prepared for rendering.
+class StandaloneEngine
 {
-    const ZelvDeliverable::ScopedForce standalone (ZelvDeliverable::Kind::standalone);
-    const auto root = juce::File::createTempFile ("zelvstandalone");
+public:
+    StandaloneEngine()
     {
-        const ZelvFolders::ScopedOverride folders ({ zelvtest::builtFactoryLibrary(), root.getChildFile ("user"),
-                                                     root.getChildFile ("temp") });
         root.getChildFile ("user").createDirectory();
         root.getChildFile ("temp").createDirectory();
-        auto context = ZelvContext::createForTest ({});
-        auto* source = context->getSource();
+        context = ZelvContext::createForTest ({});
+        source = context->getSource();
+        registry = context->getParameterRegistry();
         source->prepareToPlay (blockSize, rate);
-        EXPECT_TRUE (source->getRecorder().isWriterThreadRunning());
+    }
 
-        context->getParameterRegistry()->getBoolParameter (AUDIO_RECORDER_ISRECORDING)->setBoolValue (true, false, false);
-        context->globalSettings->getBoolParameter (METRONOME_ON)->setBoolValue (true, false, false);
+    ~StandaloneEngine()
+    {
+        context.reset();
+        root.deleteRecursively();
+    }
 
-        float heard = 0.0f;
+    const ZelvDeliverable::ScopedForce standalone { ZelvDeliverable::Kind::standalone };
+    const juce::File root = juce::File::createTempFile ("zelvstandalone");
+    const ZelvFolders::ScopedOverride folders { { zelvtest::builtFactoryLibrary(), root.getChildFile ("user"), root.getChildFile ("temp") } };
+    std::unique_ptr<ZelvContext> context;
+    ZelvSource* source = nullptr;
+    ZelvInstanceParameterManager* registry = nullptr;
+};
+
+TEST (ZelvSourceStandalone, TheMetronomeIsHeardButNotRecorded)
+{
+    StandaloneEngine engine;
+    auto* source = engine.source;
+    EXPECT_TRUE (source->getRecorder().isWriterThreadRunning());
+
+    engine.registry->getBoolParameter (AUDIO_RECORDER_ISRECORDING)->setBoolValue (true, false, false);
+    engine.context->globalSettings->getBoolParameter (METRONOME_ON)->setBoolValue (true, false, false);
+
+    float heard = 0.0f;
+    juce::AudioBuffer<float> out (2, blockSize);
+    for (int b = 0; b < (int) (2 * rate / blockSize); ++b)
+    {
+        juce::MidiBuffer midi;
+        out.clear();
+        source->processBlock (out, midi);
+        heard = juce::jmax (heard, out.getMagnitude (0, 0, blockSize));
+    }
+    EXPECT_GT (heard, 0.001f);
+
+    engine.registry->getBoolParameter (AUDIO_RECORDER_ISRECORDING)->setBoolValue (false, false, false);
+    const auto file = source->getRecorder().getAudioFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+    ASSERT_NE (reader, nullptr);
+    // Rendered faster than real time, the writer's buffer may have dropped some of it.
+    EXPECT_GT (reader->lengthInSamples, 0);
+    juce::Range<float> range[2];
+    reader->readMaxLevels (0, reader->lengthInSamples, range, 2);
+    EXPECT_EQ (range[0].getEnd(), 0.0f);
+    EXPECT_EQ (range[0].getStart(), 0.0f);
+}
+
+// How the factory drones begin after a switch is turned on in the standalone program (where
+// both switches act at once): every 50 ms over the first half second, the level of the mix over
+// the next 50 ms and its pitch over the next 100 ms, against the steady tone it settles into
+// (1.0 to 1.5 s).
+struct DroneStart
+{
+    std::vector<double> levelDb, cents;
+    double steadyRms = 0, steadyHz = 0, steadyCentroid = 0;
+};
+
+DroneStart startDrones (const char* droneSwitch)
+{
+    std::vector<float> mix;
+    double bassHz = 0;
+    {
+        StandaloneEngine engine;
+        // The bag's valve noise comes at random moments: not part of the drones' start.
+        engine.registry->getBoolParameter (VALVE_ON)->setBoolValue (false, false, false);
+        bassHz = engine.registry->getDoubleParameter (juce::String (DRONE_TUNING_) + "1")->getDoubleValue();
+        engine.registry->getBoolParameter (droneSwitch)->setBoolValue (true, false, false);
+
         juce::AudioBuffer<float> out (2, blockSize);
-        for (int b = 0; b < (int) (2 * rate / blockSize); ++b)
+
+        while (mix.size() < (size_t) (1.5 * rate))
         {
             juce::MidiBuffer midi;
             out.clear();
-            source->processBlock (out, midi);
-            heard = juce::jmax (heard, out.getMagnitude (0, 0, blockSize));
-        }
-        EXPECT_GT (heard, 0.001f);
+            engine.source->processBlock (out, midi);
 
-        context->getParameterRegistry()->getBoolParameter (AUDIO_RECORDER_ISRECORDING)->setBoolValue (false, false, false);
-        const auto file = source->getRecorder().getAudioFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
-        ASSERT_NE (reader, nullptr);
-        // Rendered faster than real time, the writer's buffer may have dropped some of it.
-        EXPECT_GT (reader->lengthInSamples, 0);
-        juce::Range<float> range[2];
-        reader->readMaxLevels (0, reader->lengthInSamples, range, 2);
-        EXPECT_EQ (range[0].getEnd(), 0.0f);
-        EXPECT_EQ (range[0].getStart(), 0.0f);
+            for (int i = 0; i < blockSize; ++i)
+                mix.push_back (0.5f * (out.getSample (0, i) + out.getSample (1, i)));
+        }
     }
-    root.deleteRecursively();
+
+    DroneStart start;
+    const auto steadyFrom = (int) rate, steadyLength = (int) (0.5 * rate);
+    start.steadyRms = ZelvSampleChecks::rmsOf (mix.data() + steadyFrom, steadyLength);
+    start.steadyHz = ZelvSampleChecks::measurePitch (mix.data() + steadyFrom, steadyLength, rate, bassHz);
+    start.steadyCentroid = ZelvSampleChecks::measureTimbre (mix.data() + steadyFrom, steadyLength, rate, start.steadyHz).centroidOverF0;
+
+    const auto step = (int) (0.05 * rate), pitchWindow = 2 * step;
+
+    for (int from = 0; from + pitchWindow <= (int) (0.5 * rate); from += step)
+    {
+        start.levelDb.push_back (ZelvSampleChecks::decibels (ZelvSampleChecks::rmsOf (mix.data() + from, step) / start.steadyRms));
+        start.cents.push_back (1200.0 * std::log2 (ZelvSampleChecks::measurePitch (mix.data() + from, pitchWindow, rate, start.steadyHz)
+                                                   / start.steadyHz));
+    }
+
+    return start;
+}
+
+juce::String trace (const DroneStart& s)
+{
+    juce::String text;
+
+    for (size_t w = 0; w < s.levelDb.size(); ++w)
+        text << (int) (w * 50) << " ms: " << juce::String (s.levelDb[w], 1) << " dB " << juce::String (s.cents[w], 1) << " ct; ";
+
+    return text;
+}
+
+TEST (ZelvSourceStandalone, AFullDroneStartStrikesInWhereAShortOneBeginsInTheSteadyTone)
+{
+    const auto full = startDrones (DRONE_ON);
+    const auto quick = startDrones (DRONE_ON_SHORT);
+    SCOPED_TRACE ("full start: " + trace (full).toStdString());
+    SCOPED_TRACE ("short start: " + trace (quick).toStdString());
+    ASSERT_GT (full.steadyRms, 0.01);
+
+    // The reeds catch: the level rises from well below the steady tone and the pitch settles
+    // from a little flat over a third of a second.
+    EXPECT_LT (full.levelDb[0], -6.0);
+    EXPECT_LT (*std::min_element (full.cents.begin() + 1, full.cents.begin() + 4), -6.0);
+    EXPECT_GT (*std::min_element (full.cents.begin() + 1, full.cents.begin() + 4), -40.0);
+
+    for (size_t w = 7; w < full.levelDb.size(); ++w)
+    {
+        EXPECT_NEAR (full.levelDb[w], 0.0, 2.0) << "window " << w;
+        EXPECT_NEAR (full.cents[w], 0.0, 2.0) << "window " << w;
+    }
+
+    // The short start is the steady tone from its first window on.
+    for (size_t w = 0; w < quick.levelDb.size(); ++w)
+    {
+        EXPECT_NEAR (quick.levelDb[w], 0.0, 1.5) << "window " << w;
+        EXPECT_NEAR (quick.cents[w], 0.0, 2.0) << "window " << w;
+    }
+
+    // Both end in the same tone.
+    EXPECT_NEAR (ZelvSampleChecks::decibels (full.steadyRms / quick.steadyRms), 0.0, 0.3);
+    EXPECT_NEAR (1200.0 * std::log2 (full.steadyHz / quick.steadyHz), 0.0, 0.3);
+    EXPECT_NEAR (full.steadyCentroid / quick.steadyCentroid, 1.0, 0.03);
 }
 }

@@ -423,9 +423,12 @@ TEST_F (ZelvVoiceSourceTest, OtherNotesAreReadBesideTheVoiceOrNotAtAll)
 
     EXPECT_FALSE (voice->readNotesXml (voiceElement ({ { "dc0" }, { "lost", false, "Gone" } })));
     zelvtest::pumpMessages (5);
-    const auto notices = bed.notices.notices();
+    // (The bed's own context has no library, which it is told of too.)
+    std::vector<zelvtest::RecordingNotices::Notice> notices;
+    for (const auto& notice : bed.notices.notices())
+        if (notice.title == "Note or instrument not found")
+            notices.push_back (notice);
     ASSERT_EQ (notices.size(), 1u);
-    EXPECT_EQ (notices[0].title, "Note or instrument not found");
     EXPECT_EQ (notices[0].text, "Instrument:Gone note:lost");
     EXPECT_EQ (voice->getNumOtherNotes (0), 0) << "no half-read list is left";
 }

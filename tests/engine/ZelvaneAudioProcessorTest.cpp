@@ -48,6 +48,40 @@ juce::MemoryBlock stateBlock (const char* magic, juce::int32 length, const juce:
     return out.getMemoryBlock();
 }
 
+TEST (ZelvaneAudioProcessorStateBlockTest, OnlyWholeStateDocumentsAreTakenFromABlock)
+{
+    const juce::String good = "<MYPLUGINSETTINGS Modified=\"0\"><ZELV_CONFIG Volume=\"0.5\"/></MYPLUGINSETTINGS>";
+    juce::MemoryBlock random (4000);
+    juce::Random generator (17);
+    generator.fillBitsRandomly (random.getData(), random.getSize());
+    auto randomAfterMagic = stateBlock ("VC2!", 3000, {});
+    randomAfterMagic.append (random.getData(), random.getSize());
+
+    struct Case { const char* what; juce::MemoryBlock block; bool taken; };
+
+    const Case cases[] = {
+        { "a state", stateBlock ("VC2!", good.length() + 1, good), true },
+        { "a length beyond the data reads what is there", stateBlock ("VC2!", 100000, good), true },
+        { "another root holding the settings", stateBlock ("VC2!", 200, "<OLDER><ZELV_CONFIG Volume=\"1\"/></OLDER>"), true },
+        { "cut in the middle", stateBlock ("VC2!", good.length() / 2, good), false },
+        { "cut inside the closing tag", stateBlock ("VC2!", 200, good.dropLastCharacters (1)), false },
+        { "a document without the settings", stateBlock ("VC2!", 200, "<MYPLUGINSETTINGS Modified=\"0\"/>"), false },
+        { "nested thirty thousand deep", stateBlock ("VC2!", 510000, juce::String::repeatedString ("<a>", 30000)
+                                                                             + juce::String::repeatedString ("</a>", 30000)), false },
+        { "random bytes", random, false },
+        { "random bytes after the magic", randomAfterMagic, false },
+        { "not UTF-8", stateBlock ("VC2!", 20, juce::String::fromUTF8 ("<A>\xc3</A>")), false },
+        { "nothing", juce::MemoryBlock(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto state = ZelvaneAudioProcessor::readStateBlock (c.block.getData(), (int) c.block.getSize());
+        EXPECT_EQ (state != nullptr, c.taken);
+    }
+}
+
 TEST_F (ZelvaneAudioProcessorTest, StateRoundTripsAndBlocksThatAreNoStateChangeNothing)
 {
     const ZelvDeliverable::ScopedForce plugin (ZelvDeliverable::Kind::plugin);

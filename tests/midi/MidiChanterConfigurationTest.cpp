@@ -236,7 +236,7 @@ TEST_F (MidiChanterConfigurationTest, ReadsTheValuesOfOlderAndHandEditedFiles)
     const Case cases[] = {
         { R"(ChanterMidiChannel="-2")", chanterChannel, "1" },
         { R"(ChanterMidiChannel="15")", chanterChannel, "16" },
-        { R"(ChanterMidiChannel="16")", chanterChannel, "-1" },
+        { R"(ChanterMidiChannel="16")", chanterChannel, "1" },  // no such channel: "_all", never none
         { R"(ChanterMidiChannel="17")", chanterChannel, "1" },
         { R"(ChanterMidiChannel="4")", keyboardChannel, "5" },
         { R"(ChanterMidiChannel="4" KeyboardMidiChannel="0")", keyboardChannel, "1" },
@@ -253,7 +253,7 @@ TEST_F (MidiChanterConfigurationTest, ReadsTheValuesOfOlderAndHandEditedFiles)
         { R"(Holdtime="nan")", hold, "0.1" },
         { R"(DroneMidiStartMode="-1")", droneMode, "1" },
         { R"(DroneMidiStartMode="3")", droneMode, "4" },
-        { R"(DroneMidiStartMode="9")", droneMode, "-1" },
+        { R"(DroneMidiStartMode="9")", droneMode, "1" },
         { R"(DroneMidiNote="-9")", droneNote, "-2" },
     };
 
@@ -268,6 +268,36 @@ TEST_F (MidiChanterConfigurationTest, ReadsTheValuesOfOlderAndHandEditedFiles)
         ASSERT_NE (element, nullptr);
         configuration.readXml (*element, false);
         EXPECT_EQ (c.read (configuration), c.expected) << c.attributes;
+    }
+}
+
+TEST_F (MidiChanterConfigurationTest, ChoicesThatNameNoItemFallBackAndAreReported)
+{
+    struct Case { const char* attributes; const char* reported; };
+
+    const Case cases[] = {
+        { R"(ChanterMidiChannel="15" KeyboardMidiChannel="0" DroneMidiChannel="3")", "" },
+        { R"(ChanterMidiChannel="16")", R"(ChanterMidiChannel="16")" },
+        { R"(KeyboardMidiChannel="99")", R"(KeyboardMidiChannel="99")" },
+        { R"(ChanterMidiChannel="-2" AftertouchSpeed="7" DroneMidiStartLength="2")",
+          R"(ChanterMidiChannel="-2"|AftertouchSpeed="7"|DroneMidiStartLength="2")" },
+        { R"(DroneMidiStartMode="-1" DroneMidiChannel="16")", R"(DroneMidiChannel="16")" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        MidiChanterConfiguration configuration ("configuration 3", "_3", &storedOwner, &registry);
+        const auto element = juce::parseXML (juce::String ("<MIDI_CONF_3 ") + c.attributes + "/>");
+        ASSERT_NE (element, nullptr);
+
+        juce::StringArray corrections;
+        configuration.readXml (*element, false, &corrections);
+
+        EXPECT_EQ (corrections.joinIntoString ("|"), c.reported);
+        for (auto* choice : { configuration.chanterChannel, configuration.keyboardChannel, configuration.droneChannel,
+                              configuration.aftertouchSpeed, configuration.droneStartMode, configuration.droneStartLength })
+            EXPECT_GT (choice->getSelectedValue(), 0) << choice->getParameterID();
     }
 }
 }

@@ -97,6 +97,36 @@ TEST (MidiControllerDefinitionTest, ATextWithoutARootElementChangesNothing)
     }
 }
 
+TEST (MidiControllerDefinitionTest, ChannelsThatDoNotExistSelectNoneAndAreToldWithTheFile)
+{
+    struct Case { const char* channels; int chanter, control; bool told; };
+
+    const Case cases[] = {
+        { R"(chanterchannel="15" controlchannel="-2")", 15, -2, false },
+        { R"(chanterchannel="0" controlchannel="0")", 0, 0, false },
+        { R"(chanterchannel="16")", -1, -1, true },
+        { R"(chanterchannel="99" controlchannel="16")", -1, -1, true },
+        { R"(controlchannel="-3")", -1, -1, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.channels);
+        zelvtest::RecordingNotices notices;
+        const auto archive = zelvtest::zipBytes ({ { "c.CTM", zelvtest::textBytes (
+            "<C name=\"Chanter\" id=\"2\" fondamental=\"70\" " + juce::String (c.channels) + "><N midi=\"70\"/></C>") } });
+        const ZelvLibraryPackage package (archive.getData(), (int) archive.getSize());
+
+        const MidiControllerDefinition definition ("c.CTM", package);
+        EXPECT_TRUE (definition.valid);
+        EXPECT_EQ (definition.chanterChannel, c.chanter);
+        EXPECT_EQ (definition.controlChannel, c.control);
+        ASSERT_EQ (notices.notices().size(), c.told ? 1u : 0u);
+        if (c.told)
+            EXPECT_TRUE (notices.notices()[0].text.contains ("c.CTM"));
+    }
+}
+
 TEST (MidiControllerDefinitionTest, ReadsItsEntryFromALibraryPackage)
 {
     zelvtest::RecordingNotices notices;

@@ -321,6 +321,57 @@ TEST_F (MidiMapperCoreTest, OlderFilesAndHandEditsAreRead)
     EXPECT_THAT (notices.notices(), IsEmpty());
 }
 
+TEST_F (MidiMapperCoreTest, WellFormedFilesAreReadWhateverTheirSpacingAndComments)
+{
+    auto& core = join (first);
+    const juce::String conf = R"(<MIDI ControlMidiChannel="3"><MIDI_CONF_1 name="Spaced"/></MIDI>)";
+
+    for (const auto& text : { "<ZELV_CONFIG>" + conf + "</ZELV_CONFIG >",
+                              "<ZELV_CONFIG>\r\n  <!-- edited -->\r\n  " + conf + "\r\n</ZELV_CONFIG>\r\n<!-- end -->" })
+    {
+        SCOPED_TRACE (text);
+        core.getConfiguration (0)->confName->setValue ("before", true);
+        zelvtest::writeText (configFile(), text);
+        core.readConfig();
+
+        EXPECT_EQ (core.getConfiguration (0)->confName->getText(), "Spaced");
+        EXPECT_EQ (choice ("MIDI_CONTROL_CHANNEL").getSelectedValue(), 4);
+        EXPECT_EQ (configFile().loadFileAsString(), text);
+    }
+
+    EXPECT_THAT (notices.notices(), IsEmpty());
+}
+
+TEST_F (MidiMapperCoreTest, ChannelsTheListsDoNotOfferFallBackAndTheUserIsToldOnce)
+{
+    auto& core = join (first);
+    const juce::String text = R"(<ZELV_CONFIG><MIDI ControlMidiChannel="16">
+        <MIDI_CONF_1 name="Mine" ChanterMidiChannel="2" KeyboardMidiChannel="99"/></MIDI></ZELV_CONFIG>)";
+    zelvtest::writeText (configFile(), text);
+
+    core.readConfig();
+
+    const auto& one = *core.getConfiguration (0);
+    EXPECT_EQ (one.chanterChannel->getSelectedValue(), 3);
+    EXPECT_EQ (one.keyboardChannel->getSelectedValue(), 3);  // the chanter's channel, as when absent
+    EXPECT_EQ (choice ("MIDI_CONTROL_CHANNEL").getSelectedValue(), 3);  // the keyboard channel, as when absent
+    ASSERT_EQ (notices.notices().size(), 1u);
+    const auto told = notices.notices()[0].text;
+    EXPECT_TRUE (told.contains (configFile().getFullPathName())) << told;
+    EXPECT_TRUE (told.contains ("KeyboardMidiChannel=\"99\"")) << told;
+    EXPECT_TRUE (told.contains ("ControlMidiChannel=\"16\"")) << told;
+
+    // The same file read again tells nothing new, and the next write stores real channels.
+    zelvtest::writeText (configFile(), text + " ");
+    core.readConfig();
+    EXPECT_EQ (notices.notices().size(), 1u);
+    core.writeConfig();
+    const auto written = juce::parseXML (configFile());
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getChildByName ("MIDI")->getIntAttribute ("ControlMidiChannel"), 2);
+    EXPECT_EQ (written->getChildByName ("MIDI")->getChildByName ("MIDI_CONF_1")->getIntAttribute ("KeyboardMidiChannel"), 2);
+}
+
 TEST_F (MidiMapperCoreTest, AnAssignmentClearedElsewhereStaysCleared)
 {
     auto& core = join (first);

@@ -96,6 +96,53 @@ TEST (MidiProgramChangeListTest, WritesEveryPresetGroupByGroupOrderedByNameAndRe
     EXPECT_FALSE (MidiProgramChangeList::isForeign (zelvtest::textBytes (text)));
 }
 
+TEST (MidiProgramChangeListTest, NamesWithSeparatorsOrLineEndsReadBackWholeAndPlainOnesAreWrittenAsBefore)
+{
+    // What a reader that takes the name up to the next ";" finds in the file.
+    const auto olderReaderNames = [] (const juce::String& text)
+    {
+        juce::StringArray names;
+        for (const auto& line : juce::StringArray::fromLines (text))
+            if (line.containsChar (';'))
+                names.add (line.fromFirstOccurrenceOf (";", false, false).upToFirstOccurrenceOf (";", false, false));
+        return names;
+    };
+
+    struct Case { juce::String name, group; bool plain; };
+
+    const Case cases[] = {
+        { "Highland Pipes", "Factory", true },
+        { "50% drones, \"loud\"", "Mine", true },
+        { "A;B", "Mine", false },
+        { "Two\nlines", "Mine", false },
+        { "Old\r\nstyle;;", "Mine", false },
+        { "Plain", "My;group", false },
+        { "%3B stays %3B; really", "Mine", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MidiProgramChangeList list;
+        list.setProgramChange (c.name, 9);
+        const auto text = list.toText ("first", "second", { { c.group, { c.name, "Other" } } });
+
+        MidiProgramChangeList read;
+        read.readFrom (bytesOf (text.toStdString()));
+        EXPECT_EQ (read.getPresetForProgramChange (9), c.name);
+        EXPECT_EQ (read.getProgramChangeForPreset (c.name), 9);
+        EXPECT_EQ (juce::StringArray::fromLines (text).size(), 5);  // two explanatory lines, two records, the end
+
+        if (c.plain)
+        {
+            EXPECT_TRUE (text.contains ("\n9;" + c.name + ";" + c.group + "\n")) << text;
+            EXPECT_TRUE (olderReaderNames (text).contains (c.name));
+        }
+
+        EXPECT_TRUE (text.contains ("\n-1;Other;")) << text;  // the other preset stays plain
+    }
+}
+
 TEST (MidiProgramChangeListTest, TellsAForeignFileFromAnEditedOne)
 {
     struct Case

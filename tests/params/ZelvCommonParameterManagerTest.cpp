@@ -295,13 +295,17 @@ TEST_F (ZelvCommonParameterManagerTest, StoredValuesAreReadWithTheirRulesAndDefa
         double articulation;
     };
 
+    // An absent choice, or one that names no item, takes the default item: English, the first
+    // notation and output (the file is then written with real values, never "nothing selected").
     const Case cases[] = {
-        { "<ZELV_CONFIG/>", -1, -1, 1, 2, 4, 90 },  // absent: the defaults of the file, not of the program
-        { "<X language=\"1\" notation=\"2\" audioChannelSplit=\"1\"><METRONOME sync=\"0\"/></X>", 2, 3, 2, 2, 1, 90 },
-        { "<ZELV_CONFIG notation=\"7\"><METRONOME sync=\"1\" mesure=\"5\"/><MUSICREADER/></ZELV_CONFIG>", -1, -1, 1, 2, 5, 64 },
-        { "<ZELV_CONFIG language=\"0\"><LANGUAGE language=\"français\"/></ZELV_CONFIG>", 2, -1, 1, 2, 4, 90 },
-        { "<ZELV_CONFIG language=\"1\"><LANGUAGE language=\"klingon\"/></ZELV_CONFIG>", 1, -1, 1, 2, 4, 90 },
-        { "<ZELV_CONFIG><MUSICREADER articulation=\"100.9\" transposition=\"-3.7\"/></ZELV_CONFIG>", -1, -1, 1, 2, 4, 100 },
+        { "<ZELV_CONFIG/>", 1, 1, 1, 2, 4, 90 },
+        { "<ZELV_CONFIG language=\"1\" notation=\"2\" audioChannelSplit=\"1\"><METRONOME sync=\"0\"/></ZELV_CONFIG>", 2, 3, 2, 2, 1, 90 },
+        { "<ZELV_CONFIG notation=\"7\"><METRONOME sync=\"1\" mesure=\"5\"/><MUSICREADER/></ZELV_CONFIG>", 1, 1, 1, 2, 5, 64 },
+        { "<ZELV_CONFIG language=\"0\"><LANGUAGE language=\"français\"/></ZELV_CONFIG>", 2, 1, 1, 2, 4, 90 },
+        { "<ZELV_CONFIG language=\"1\"><LANGUAGE language=\"klingon\"/></ZELV_CONFIG>", 1, 1, 1, 2, 4, 90 },
+        { "<ZELV_CONFIG><MUSICREADER articulation=\"100.9\" transposition=\"-3.7\"/></ZELV_CONFIG>", 1, 1, 1, 2, 4, 100 },
+        { "<ZELV_CONFIG language=\"-2\" notation=\"-2\" audioChannelSplit=\"9\"><METRONOME sync=\"9\" mesure=\"0\"/></ZELV_CONFIG>", 1, 1, 1, 2, 1, 90 },
+        { "<ZELV_CONFIG language=\"5\" notation=\"3\"/>", 1, 1, 1, 2, 4, 90 },
     };
 
     for (const auto& c : cases)
@@ -418,6 +422,74 @@ TEST_F (ZelvCommonParameterManagerTest, AnUnreadableFileIsKeptAsideAndTheUserTol
     manager.getBoolParameter ("TOUCH_SCREEN")->setBoolValue (true, false, false);
     EXPECT_NE (readPrefs(), nullptr);
     EXPECT_EQ (aside[0].loadFileAsString(), unreadable);
+    EXPECT_EQ (notices.notices().size(), 1u);
+}
+
+TEST_F (ZelvCommonParameterManagerTest, WellFormedPreferencesAreReadAndDamagedOrForeignOnesKeptAsideIntact)
+{
+    struct Case { const char* what; juce::String text; bool readable; };
+    const juce::String body = "<METRONOME tempo=\"97.0\"/>";
+
+    const Case cases[] = {
+        { "a blank in the closing tag", "<ZELV_CONFIG touchScreen=\"1\">" + body + "</ZELV_CONFIG >", true },
+        { "a comment after the root", "<ZELV_CONFIG touchScreen=\"1\">" + body + "</ZELV_CONFIG>\r\n<!-- mine -->", true },
+        { "cut inside the closing tag", "<ZELV_CONFIG touchScreen=\"1\">" + body + "</ZELV_CONF", false },
+        { "another root", "<MYPLUGINSETTINGS touchScreen=\"1\">" + body + "</MYPLUGINSETTINGS>", false },
+        { "a NaN tempo", "<ZELV_CONFIG touchScreen=\"1\"><METRONOME tempo=\"nan\"/></ZELV_CONFIG>", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const zelvtest::RecordingNotices told;
+        for (const auto& aside : folders.userData().findChildFiles (juce::File::findFiles, false, "zv_local_prefs.xml.bad-*"))
+            aside.deleteFile();
+        writePrefs (c.text);
+
+        auto& manager = start();
+        const auto aside = folders.userData().findChildFiles (juce::File::findFiles, false, "zv_local_prefs.xml.bad-*");
+
+        EXPECT_EQ (manager.getBoolParameter ("TOUCH_SCREEN")->getBoolValue(), c.readable);
+        EXPECT_EQ (manager.getDoubleParameter ("METRONOME_TEMPO")->getDoubleValue(),
+                   c.readable && ! c.text.contains ("nan") ? 97.0 : 60.0);
+        EXPECT_EQ (aside.size(), c.readable ? 0 : 1);
+        EXPECT_EQ (told.notices().size(), c.readable ? 0u : 1u);
+
+        if (! c.readable)
+        {
+            EXPECT_EQ (aside[0].loadFileAsString(), c.text);
+            EXPECT_TRUE (told.notices()[0].text.contains (prefs().getFullPathName()));
+        }
+
+        ZelvCommonParameterManager::releaseInstance();
+    }
+}
+
+TEST_F (ZelvCommonParameterManagerTest, AFolderWhereThePreferencesShouldBeIsToldOnceAndLeftAlone)
+{
+    ASSERT_TRUE (prefs().createDirectory());
+    auto& manager = start();
+    manager.getBoolParameter ("NEED_INIT")->setBoolValue (false, false, false);
+    manager.getBoolParameter ("TOUCH_SCREEN")->setBoolValue (true, false, false);
+    zelvtest::pumpMessages (ZelvCommonParameterManager::watchIntervalMilliseconds + 300);
+
+    EXPECT_TRUE (prefs().isDirectory());
+    ASSERT_EQ (notices.notices().size(), 1u);
+    EXPECT_TRUE (notices.notices()[0].text.contains (prefs().getFullPathName()));
+}
+
+TEST_F (ZelvCommonParameterManagerTest, AFileSpoiltByAnotherProgramIsKeptAsideBeforeTheNextSave)
+{
+    auto& manager = startWithPrefs();
+    writePrefs ("<ZELV_CONFIG language=\"1\"");  // cut off by a program that crashed while writing it
+
+    manager.getBoolParameter ("TOUCH_SCREEN")->setBoolValue (true, false, false);
+
+    const auto aside = folders.userData().findChildFiles (juce::File::findFiles, false, "zv_local_prefs.xml.bad-*");
+    ASSERT_EQ (aside.size(), 1);
+    EXPECT_EQ (aside[0].loadFileAsString(), "<ZELV_CONFIG language=\"1\"");
+    ASSERT_NE (readPrefs(), nullptr);
+    EXPECT_EQ (readPrefs()->getIntAttribute ("touchScreen"), 1);
     EXPECT_EQ (notices.notices().size(), 1u);
 }
 

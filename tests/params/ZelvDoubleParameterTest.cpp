@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace
@@ -130,6 +132,68 @@ TEST (ZelvDoubleParameterTest, ValuesBetweenTheGridAndTheFloorStayInsideTheHostR
 
     EXPECT_EQ (p->getDisplayValue(), -60.0);
     EXPECT_GE (p->getValue(), 0.0f);
+}
+
+TEST (ZelvDoubleParameterTest, NumbersThatAreNotFiniteCountAsAbsentWhicheverSetterTheyReach)
+{
+    const double hostile[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity() };
+
+    for (const auto& spec : { volume, tone, la3 })
+    {
+        for (auto x : hostile)
+        {
+            SCOPED_TRACE (juce::String (spec.id) + " " + juce::String (x));
+            const auto p = make (spec);
+            p->setSnappedValue (0.5 * (spec.minimum + spec.maximum), true, true);  // neither end of the range
+            const auto before = p->getDoubleValue();
+            zelvtest::RecordingOwner owner;
+            p->setOwner (&owner);
+
+            p->setSnappedValue (x, false, true);
+            p->setDoubleValue (x, false, true);
+            p->setDisplayValue (x, false);
+
+            EXPECT_EQ (p->getDoubleValue(), before);
+            EXPECT_TRUE (std::isfinite (p->getDisplayValue()));
+            EXPECT_EQ (owner.count(), 0);
+        }
+    }
+
+    // A huge number is a number: it is clamped like any other.
+    const auto p = make (volume);
+    p->setSnappedValue (1.0e300, true, true);
+    EXPECT_EQ (p->getDoubleValue(), 1.0);
+}
+
+TEST (ZelvDoubleParameterTest, LinearParametersTellTheHostTheirStepsAndDecibelOnesAreContinuous)
+{
+    struct Case
+    {
+        DoubleSpec spec;
+        int steps;  // 0: continuous
+    };
+
+    const Case cases[] = {
+        { tone, 25 }, { bass, 191 }, { attack, 471 }, { la3, 6001 }, { fineTuning, 201 },
+        { volume, 0 }, { gain, 0 }, { pitchbend, 0 },  // a grid of two million values is no grid
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.spec.id);
+        const auto p = make (c.spec);
+        EXPECT_EQ (p->isDiscrete(), c.steps > 0);
+        EXPECT_EQ (p->getNumSteps(), c.steps > 0 ? c.steps : juce::AudioProcessor::getDefaultNumParameterSteps());
+
+        if (c.steps > 1)
+        {
+            // Every step of the host's lane is a value the parameter takes, and stays on it.
+            p->setValue (3.0f / (float) (c.steps - 1));
+            EXPECT_NEAR (p->getValue(), 3.0f / (float) (c.steps - 1), 1.0e-6);
+            EXPECT_NEAR (p->getDoubleValue(), c.spec.minimum + 3 * c.spec.step, 1.0e-9);
+        }
+    }
 }
 
 TEST (ZelvDoubleParameterTest, SnappedValuesAreTheDoublesTheirDecimalTextReadsAs)

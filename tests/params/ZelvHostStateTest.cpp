@@ -38,6 +38,12 @@ protected:
 
     juce::File adjustments() const { return folders.userData().getChildFile ("zv_local_adjust.xml"); }
 
+    static bool isStateFile (const juce::File& file)
+    {
+        const auto document = juce::parseXML (file);
+        return document != nullptr && document->getTagName() == "MYPLUGINSETTINGS";
+    }
+
     std::unique_ptr<ZelvDeliverable::ScopedForce> deliverable;
 };
 
@@ -190,6 +196,74 @@ TEST_F (ZelvHostStateTest, UnreadableLocalAdjustmentsAreKeptAsideAndNothingIsLoa
     EXPECT_EQ (selection.getCurrentPresetId(), 1001);
     EXPECT_EQ (notices.notices().size(), 1u);
     EXPECT_EQ (folders.userData().findChildFiles (juce::File::findFiles, false, "zv_local_adjust.xml.bad-*").size(), 1);
+}
+
+TEST_F (ZelvHostStateTest, LocalAdjustmentsAreReadWhateverTheirSpacingAndDamagedOnesAreKeptAsideIntact)
+{
+    struct Case { const char* what; juce::String text; bool readable; };
+    const juce::String config = "<ZELV_CONFIG LastPresetName=\"b3\" Volume=\"0.25\"/>";
+
+    const Case cases[] = {
+        { "as written", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<MYPLUGINSETTINGS Modified=\"0\">\r\n  " + config + "\r\n</MYPLUGINSETTINGS>\r\n", true },
+        { "blank in the closing tag", "<MYPLUGINSETTINGS>" + config + "</MYPLUGINSETTINGS >", true },
+        { "comment after the root", "<MYPLUGINSETTINGS>" + config + "</MYPLUGINSETTINGS>\n<!-- saved by hand -->", true },
+        { "cut inside the closing tag", "<MYPLUGINSETTINGS>" + config + "</MYPLUGINSETTINGS", false },
+        { "another program's document", "<ZELV_CONFIG><MIDI/></ZELV_CONFIG>", false },
+        { "not XML", "Volume=0.25", false },
+        { "a NaN volume", "<MYPLUGINSETTINGS><ZELV_CONFIG LastPresetName=\"b3\" Volume=\"nan\"/></MYPLUGINSETTINGS>", true },
+    };
+
+    start (ZelvDeliverable::Kind::standalone);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RecordingNotices told;
+        for (const auto& aside : folders.userData().findChildFiles (juce::File::findFiles, false, "zv_local_adjust.xml.bad-*"))
+            aside.deleteFile();
+        selection.loadPreset (1001);
+        real (ZelvIds::VOLUME).setDoubleValue (0.5, true, true);
+        writeText (adjustments(), c.text);
+
+        EXPECT_EQ (state().loadLocalAdjustments(), c.readable);
+
+        const auto aside = folders.userData().findChildFiles (juce::File::findFiles, false, "zv_local_adjust.xml.bad-*");
+
+        if (c.readable)
+        {
+            EXPECT_EQ (selection.getCurrentPresetId(), 2003);
+            EXPECT_TRUE (told.notices().empty());
+            EXPECT_TRUE (aside.isEmpty());
+            EXPECT_DOUBLE_EQ (real (ZelvIds::VOLUME).getDoubleValue(), c.text.contains ("nan") ? 0.5 : 0.25);
+        }
+        else
+        {
+            EXPECT_EQ (selection.getCurrentPresetId(), 1001);
+            EXPECT_DOUBLE_EQ (real (ZelvIds::VOLUME).getDoubleValue(), 0.5);
+            ASSERT_EQ (aside.size(), 1);
+            EXPECT_EQ (aside[0].loadFileAsString(), c.text);
+            ASSERT_EQ (told.notices().size(), 1u);
+            EXPECT_TRUE (told.notices()[0].text.contains (adjustments().getFullPathName()));
+        }
+
+        // Damaged or not, the next save writes a readable file (and only a readable one is kept).
+        ASSERT_TRUE (state().saveLocalAdjustments());
+        EXPECT_TRUE (isStateFile (adjustments()));
+    }
+}
+
+TEST_F (ZelvHostStateTest, ADocumentThatAppearedSinceTheLoadIsKeptAsideBeforeTheSave)
+{
+    start (ZelvDeliverable::Kind::standalone);
+    writeText (adjustments(), "<SOMETHING_ELSE/>");
+
+    ASSERT_TRUE (state().saveLocalAdjustments());
+
+    const auto aside = folders.userData().findChildFiles (juce::File::findFiles, false, "zv_local_adjust.xml.bad-*");
+    ASSERT_EQ (aside.size(), 1);
+    EXPECT_EQ (aside[0].loadFileAsString(), "<SOMETHING_ELSE/>");
+    EXPECT_TRUE (isStateFile (adjustments()));
+    EXPECT_EQ (notices.notices().size(), 1u);
 }
 
 TEST_F (ZelvHostStateTest, PluginNeitherWritesNorReadsLocalAdjustments)

@@ -121,6 +121,75 @@ TEST_F (ZelvPresetListTest, WriteWithoutEntriesGivesEmptyListThatStaysReadable)
     EXPECT_EQ (groupNames(), juce::StringArray ("Factory"));
 }
 
+TEST_F (ZelvPresetListTest, WellFormedUserListsAreReadWholeAndDamagedOnesKeptAsideIntact)
+{
+    const auto body = groupText ("Mine", presetText ("one") + presetText ("two"));
+    const juce::String closed = "<ZELV_PRESET_LIST>" + body + "</ZELV_PRESET_LIST>";
+
+    struct Case { const char* what; juce::String text; bool readable; };
+
+    const Case cases[] = {
+        { "as written", listText (body).replace ("\n", "\r\n") + "\r\n", true },
+        { "a blank in the closing tag", "<ZELV_PRESET_LIST>" + body + "</ZELV_PRESET_LIST >", true },
+        { "a comment after the list", closed + "\n<!-- my presets -->\n", true },
+        { "comments and blanks between entries", "<ZELV_PRESET_LIST>\n  <!-- a -->\n  " + body + "\n\n</ZELV_PRESET_LIST>", true },
+        { "cut inside the closing tag", closed.dropLastCharacters (2), false },
+        { "cut inside an entry", closed.substring (0, 50), false },
+        { "another program's document", "<ZELV_CONFIG><MIDI/></ZELV_CONFIG>", false },
+        { "tags crossed", "<ZELV_PRESET_LIST><LIST_GROUP NAME=\"Mine\"></ZELV_PRESET_LIST></LIST_GROUP>", false },
+        { "binary garbage", juce::String::fromUTF8 ("PK\x03\x04\x01garbage"), false },
+    };
+
+    addFactoryPackage ("a.ZVL", presetText ("f1"), "Factory");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RecordingNotices told;
+        for (const auto& aside : folders.userData().findChildFiles (juce::File::findFiles, false, "zelv_preset.PST.bad-*"))
+            aside.deleteFile();
+        writeText (userList(), c.text);
+
+        readLists();
+
+        const auto aside = folders.userData().findChildFiles (juce::File::findFiles, false, "zelv_preset.PST.bad-*");
+
+        if (c.readable)
+        {
+            EXPECT_EQ (groupNames(), juce::StringArray ("Mine", "Factory"));
+            EXPECT_EQ (entryNames (0), juce::StringArray ("one", "two"));
+            EXPECT_EQ (userList().loadFileAsString(), c.text);
+            EXPECT_TRUE (aside.isEmpty());
+            EXPECT_TRUE (told.notices().empty());
+        }
+        else
+        {
+            EXPECT_EQ (groupNames(), juce::StringArray ("Factory"));
+            ASSERT_EQ (aside.size(), 1);
+            EXPECT_EQ (aside[0].loadFileAsString(), c.text);
+            ASSERT_EQ (told.notices().size(), 1u);
+            EXPECT_TRUE (told.notices()[0].text.contains (userList().getFullPathName()));
+        }
+    }
+}
+
+TEST_F (ZelvPresetListTest, AFolderWhereTheUserListShouldBeIsLeftAloneAndToldOnce)
+{
+    addFactoryPackage ("a.ZVL", presetText ("f1"), "Factory");
+    ASSERT_TRUE (userList().createDirectory());
+    writeText (userList().getChildFile ("mine.txt"), "kept");
+
+    readLists();
+    EXPECT_FALSE (list.writePresetList());
+    readLists();
+
+    EXPECT_EQ (groupNames(), juce::StringArray ("Factory"));
+    EXPECT_TRUE (userList().isDirectory());
+    EXPECT_EQ (userList().getChildFile ("mine.txt").loadFileAsString(), "kept");
+    ASSERT_EQ (notices.notices().size(), 1u);
+    EXPECT_TRUE (notices.notices()[0].text.contains (userList().getFullPathName()));
+}
+
 TEST_F (ZelvPresetListTest, CorruptUserListIsKeptAsideOnceAndFactoryPresetsStillLoad)
 {
     addFactoryPackage ("a.ZVL", presetText ("f1"), "Factory");

@@ -215,6 +215,83 @@ TEST_F (ZelvPresetSelectionTest, SavingIntoANewGroupSortsItAmongTheUserGroupsAnd
     EXPECT_EQ (choice (ZelvIds::PRESET_LIST).getSelectedValue(), 1001);
 }
 
+TEST_F (ZelvPresetSelectionTest, AFailedLoadAfterSavingIntoANewGroupBringsBackThePresetThatWasPlaying)
+{
+    writeText (userList(), listText (groupText ("beta", presetText ("b1") + presetText ("b2", "GAIN=\"2\""))));
+    start ("b2");
+    ASSERT_EQ (selection.getCurrentPresetId(), 1002);
+    const auto file = writeText (folders.temp().getChildFile ("in.PST"),
+                                 listText (presetText ("Broken", "", "<VOICE INSTRUMENT=\"gone\"/>"), "Broken"));
+    engine.missingInstruments.add ("gone");
+    ASSERT_EQ (selection.getList().checkPresetFileToImport (file), -1);
+
+    // The new group sorts in front of the one playing; its preset cannot load.
+    selection.savePreset ("Broken", -1, "Alpha", false, true);
+
+    EXPECT_EQ (selection.getList().getGroup (0)->name, "Alpha");
+    EXPECT_EQ (selection.getCurrentPresetId(), 2002);
+    EXPECT_EQ (text (ZelvIds::PRESET_NAME).getText(), "b2");
+    EXPECT_EQ (text (ZelvIds::PRESET_FOLDER).getText(), "beta");
+    EXPECT_DOUBLE_EQ (real (ZelvIds::GAIN).getDoubleValue(), 2.0);
+}
+
+TEST_F (ZelvPresetSelectionTest, TheThousandthPresetOfAGroupIsRefusedAndTheListStaysAsItIs)
+{
+    juce::String full;
+    for (int i = 0; i < ZelvPresetList::maxEntriesPerGroup; ++i)
+        full << presetText ("p" + juce::String (i).paddedLeft ('0', 3));
+    writeText (userList(), listText (groupText ("Full", full) + groupText ("Next", presetText ("n1"))));
+    start ("p000");
+    const auto before = userList().loadFileAsString();
+
+    EXPECT_FALSE (selection.savePreset ("one too many", 0, "Full", false, false));
+
+    ASSERT_EQ (notices.notices().size(), 1u);
+    EXPECT_TRUE (notices.notices()[0].text.contains ("\"Full\""));
+    EXPECT_EQ (userList().loadFileAsString(), before);
+    EXPECT_EQ (selection.getList().getGroup (0)->entries.size(), ZelvPresetList::maxEntriesPerGroup);
+    EXPECT_EQ (selection.getList().findPresetIdByName ("one too many"), -1);
+    EXPECT_EQ (text (ZelvIds::PRESET_NAME).getText(), "p000");
+    EXPECT_EQ (selection.getList().findPresetIdByName ("n1"), 2001);
+
+    // Saving over a preset of the full group, or renaming one, adds none: both go through.
+    EXPECT_TRUE (selection.savePreset ("p005", 0, "Full", false, false));
+    EXPECT_TRUE (selection.savePreset ("renamed", 0, "Full", true, false));
+    EXPECT_EQ (selection.getList().getGroup (0)->entries.size(), ZelvPresetList::maxEntriesPerGroup);
+    EXPECT_EQ (notices.notices().size(), 1u);
+}
+
+TEST_F (ZelvPresetSelectionTest, EntriesPastTheLastIdOfAGroupAreKeptButNeverListedOrFound)
+{
+    juce::String big;
+    for (int i = 0; i < ZelvPresetList::maxEntriesPerGroup + 2; ++i)
+        big << presetText ("p" + juce::String (i).paddedLeft ('0', 4));
+    writeText (userList(), listText (groupText ("Big", big) + groupText ("Next", presetText ("n1"))));
+    start ("p0000");
+
+    EXPECT_EQ (items (ZelvIds::PRESET_LIST).size(), 1 + ZelvPresetList::maxEntriesPerGroup + 2);
+    EXPECT_FALSE (items (ZelvIds::PRESET_LIST).contains ("2000 p0999"));
+    EXPECT_EQ (selection.getList().findPresetIdByName ("p0999"), -1);
+    EXPECT_EQ (selection.getList().findPresetIdByName ("n1"), 2001);
+
+    ASSERT_TRUE (selection.getList().writePresetList());
+    EXPECT_EQ (PresetGroup::readFile (userList())->entries.size(), ZelvPresetList::maxEntriesPerGroup + 2);
+}
+
+TEST_F (ZelvPresetSelectionTest, WithNoPresetLeftTheEngineDefaultsPlayAndTheRenderIsNotHeldBack)
+{
+    writeText (userList(), listText (groupText ("A", presetText ("a1"))));
+    start ("a1");
+
+    userList().deleteFile();
+    selection.tick();  // the watch sees the list gone and reloads
+
+    EXPECT_EQ (selection.getPendingPresetId(), -1);
+    EXPECT_TRUE (engine.called ("chanter voice"));
+    EXPECT_FALSE (selection.isRenderSilent());
+    EXPECT_EQ (text (ZelvIds::PRESET_NAME).getText(), "DEFAULT");
+}
+
 TEST_F (ZelvPresetSelectionTest, RenamingOntoALaterEntryOfTheGroupReplacesIt)
 {
     writeText (userList(), listText (groupText ("A", presetText ("one") + presetText ("two") + presetText ("three"))));

@@ -5,6 +5,8 @@
 #include "PresetFixtures.h"
 #include "TempFolders.h"
 
+#include <cmath>
+
 using namespace zelvtest;
 
 namespace
@@ -150,6 +152,34 @@ TEST_F (ZelvPresetXmlTest, AbsentAttributesTakeTheirDefaults)
     EXPECT_EQ (engine.chanterMode, 0);
     EXPECT_TRUE (engine.called ("tuning 1.000000"));
     EXPECT_TRUE (flag (ZelvIds::PRESET_MODIFIED).getBoolValue());
+}
+
+TEST_F (ZelvPresetXmlTest, NumbersThatAreNotFiniteAreAbsentAndAWildPitchChangesNothing)
+{
+    struct Case { const char* value; double tuning; double gain; };
+
+    const Case cases[] = {
+        { "nan", 1.0, 1.0 }, { "inf", 1.0, 1.0 }, { "-inf", 1.0, 1.0 },
+        { "3e38", 1.0, 10.0 },  // a huge gain is clamped, a huge pitch is no pitch
+        { "0", 1.0, 0.0 }, { "-2", 1.0, 0.0 }, { "1.5", 1.5, 1.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        real (ZelvIds::GAIN).setDoubleValue (5, true, true);
+        real (ZelvIds::BALANCE).setDoubleValue (3, true, true);
+        engine.calls.clear();
+        const juce::String v (c.value);
+
+        ASSERT_TRUE (read (presetText ("p", "GLOBALPITCH=\"" + v + "\" GAIN=\"" + v + "\" BOURDONPRESENCE=\"" + v
+                                                + "\" VALVEVOLUME=\"" + v + "\"")));
+
+        EXPECT_TRUE (engine.called ("tuning " + juce::String (c.tuning, 6))) << engine.calls.joinIntoString ("|");
+        EXPECT_NEAR (real (ZelvIds::GAIN).getDoubleValue(), c.gain, 1e-9);
+        EXPECT_TRUE (std::isfinite (real (ZelvIds::BALANCE).getDoubleValue()));
+        EXPECT_TRUE (std::isfinite (real (ZelvIds::VALVE_VOLUME).getDoubleValue()));
+    }
 }
 
 TEST_F (ZelvPresetXmlTest, PictureIsChosenFromTheChanterWhenThePresetNamesNone)

@@ -314,4 +314,28 @@ TEST_F (VST3HostTest, BlocksOfOneToFourThousandSamplesStayClean)
         }
     }
 }
+
+// A host shows and stores the values a stepped parameter takes: whole semitones for the
+// transposition; the volume, in decibels, stays continuous.
+TEST_F (VST3HostTest, SteppedParametersTellTheHostTheirStepCount)
+{
+    auto instance = load (48000.0, 512);
+    ASSERT_NE (instance, nullptr);
+
+    auto* transposition = findParameter (*instance, "Tuning - Transposition");
+    ASSERT_NE (transposition, nullptr);
+    EXPECT_TRUE (transposition->isDiscrete());
+    EXPECT_EQ (transposition->getNumSteps(), 25);  // -12 to 12
+
+    // Every step the host offers is a whole semitone the instrument plays.
+    for (int semitones : { -12, -5, 0, 2, 12 })
+    {
+        transposition->setValueNotifyingHost ((float) (semitones + 12) / 24.0f);
+        EXPECT_EQ (transposition->getCurrentValueAsText().getIntValue(), semitones);
+    }
+
+    auto* volume = findParameter (*instance, "General - Volume");
+    ASSERT_NE (volume, nullptr);
+    EXPECT_FALSE (volume->isDiscrete());
+}
 }

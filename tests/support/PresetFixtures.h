@@ -94,6 +94,12 @@ public:
         calls.add ("program " + name + " " + juce::String (program));
     }
     void clearProgramChange() override { calls.add ("program cleared"); }
+    std::unique_ptr<juce::XmlElement> createBuiltInPresetXml() const override
+    {
+        auto preset = std::make_unique<juce::XmlElement> ("PRESET");
+        preset->createNewChildElement ("VOICE")->setAttribute ("INSTRUMENT", "built-in");
+        return preset;
+    }
     int getSoundingNote() const override { return soundingNote; }
     void resumeNote (int note) override { calls.add ("resume " + juce::String (note)); }
     void reloadInstruments (bool rescan) override

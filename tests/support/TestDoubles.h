@@ -45,7 +45,8 @@ public:
         juce::String title, text;
     };
 
-    RecordingNotices() : installed (*this) {}
+    // Starts afresh: problems told in earlier tests are told again.
+    RecordingNotices() : installed (*this) { ZelvNotices::forgetAll(); }
 
     void show (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override
     {

@@ -13,11 +13,11 @@ namespace
 {
 const juce::File dictionaries = juce::File (ZELVANE_FACTORY_LIBRARY_DIR).getChildFile ("Dictionnaries");
 
-// Name markers the look-and-feel finds inside component names and id suffixes: they are
-// written like keys but are never translated.
+// Name markers the look-and-feel finds inside component names, id suffixes and the suffixes of
+// the pictures' resource names: they are written like keys but are never translated.
 const std::set<std::string> notKeys { "_lcd", "_tab", "_rot", "_rot_deg", "_deg", "_deg2", "_deg3", "_deg4",
                                       "_st1", "_st12", "_st2", "_ped", "_ecran", "_blue", "_brown", "_fx",
-                                      "_midi_", "_drone_" };
+                                      "_midi_", "_drone_", "_png", "_2x_png", "_pressed" };
 
 // String literals written as translation keys: a leading underscore, then a lower-case letter
 // or a digit ("_1/2_tone"); bare id suffixes such as "_3" are not keys.

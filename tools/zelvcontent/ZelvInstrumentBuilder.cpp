@@ -106,8 +106,7 @@ ZelvInstrumentBuilder::Instrument ZelvInstrumentBuilder::build (const ZelvTextTa
     ZelvPipeSynth::Request request;
     request.loopSeconds = s.getDouble ("loop_seconds", 1.5);
     request.onsetSeconds = s.getDouble ("onset_seconds", 0.03);
-    request.strikeCents = s.getDouble ("strike_cents", 0);
-    request.strikeBrightness = s.getDouble ("strike_brightness", 0);
+    request.strike = ZelvStrikeIn::fromSection (s);
 
     std::vector<std::future<ZelvPipeNote>> jobs;
 

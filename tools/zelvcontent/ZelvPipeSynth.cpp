@@ -116,7 +116,6 @@ ZelvPipeNote ZelvPipeSynth::synthesise (const ZelvTimbre& timbre, const Request&
 {
     const auto loop = chooseLoop (r.targetHz, r.sampleRate, r.loopSeconds);
     const auto L = loop.samples;
-    const auto P = juce::jmax (1, (int) std::lround (r.onsetSeconds * r.sampleRate));
     const auto f0 = loop.cycles * r.sampleRate / L;
     const auto K = juce::jmax (1, (int) (0.48 * r.sampleRate / f0));
 
@@ -168,30 +167,28 @@ ZelvPipeNote ZelvPipeSynth::synthesise (const ZelvTimbre& timbre, const Request&
 
     auto wrap = [L] (int n) { return (size_t) (((n % L) + L) % L); };
 
-    // The onset: its extra phase from the glide (summed backwards from the loop start) and its
-    // envelope per harmonic.
-    std::vector<double> glidePhase ((size_t) P + 1, 0.0);
+    // The onset: a drone's strike-in, or else a short fade-in (no glide). Its random parts come
+    // from a generator of their own, so that the loop is the same with or without them.
+    const auto strike = r.strike.isOn() ? r.strike.render (f0, r.sampleRate, r.seed ^ 0x5a17u) : ZelvStrikeIn::Curves {};
+    const auto P = r.strike.isOn() ? strike.length() : juce::jmax (1, (int) std::lround (r.onsetSeconds * r.sampleRate));
 
-    for (int i = P - 1; i >= 0; --i)
+    // The onset's level of each harmonic at onset sample i (the upper ones lag in a strike-in).
+    auto onsetLevels = [&] (int i, std::vector<double>& out)
     {
-        const auto t = (double) i / P;
-        const auto cents = -r.strikeCents * (1.0 - t) * (1.0 - t);
-        const auto extra = twoPi * f0 / r.sampleRate * (std::pow (2.0, cents / 1200.0) - 1.0);
-        glidePhase[(size_t) i] = glidePhase[(size_t) i + 1] - extra;
-    }
+        if (! r.strike.isOn())
+        {
+            const auto t = (double) i / P;
+            std::fill (out.begin(), out.end(), 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * t));
+            return;
+        }
 
-    auto onsetEnvelope = [&] (int i, int k)
-    {
-        const auto t = (double) i / P;
+        const auto at = (size_t) i;
 
-        if (r.strikeCents == 0 && r.strikeBrightness == 0)
-            return 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * t);
-
-        const auto e = 1.0 - std::pow (1.0 - t, 3.0);
-        return std::pow (e, 1.0 + r.strikeBrightness * (k - 1) / 8.0);
+        for (int k = 1; k <= K; ++k)
+            out[(size_t) k - 1] = strike.level[at] * std::pow (strike.catchLevel[at], r.strike.brightness * (k - 1) / 8.0);
     };
 
-    auto tone = [&] (int n, double phase, int onsetIndex)
+    auto tone = [&] (int n, double phase, const std::vector<double>* harmonicLevels)
     {
         const auto nl = wrap (n);
         const auto s1 = std::sin (phase), c1 = std::cos (phase);
@@ -204,8 +201,8 @@ ZelvPipeNote ZelvPipeSynth::synthesise (const ZelvTimbre& timbre, const Request&
             const auto movement = 1.0 + timbre.shimmer * (shimmerSin[m][nl] * cosShimmer[i] + shimmerCos[m][nl] * sinShimmer[i]);
             auto a = amp[i] * movement;
 
-            if (onsetIndex >= 0)
-                a *= onsetEnvelope (onsetIndex, k);
+            if (harmonicLevels != nullptr)
+                a *= (*harmonicLevels)[i];
 
             sum += a * (sk * cosPhase[i] + ck * sinPhase[i]);
             const auto nextS = sk * c1 + ck * s1;
@@ -222,7 +219,7 @@ ZelvPipeNote ZelvPipeSynth::synthesise (const ZelvTimbre& timbre, const Request&
     for (int n = 0; n < L; ++n)
     {
         bodyPhase[(size_t) n] = masterPhase (n);
-        body[(size_t) n] = tone (n, bodyPhase[(size_t) n], -1);
+        body[(size_t) n] = tone (n, bodyPhase[(size_t) n], nullptr);
     }
 
     const auto toneRms = rmsOf (body, 0, body.size());
@@ -236,14 +233,26 @@ ZelvPipeNote ZelvPipeSynth::synthesise (const ZelvTimbre& timbre, const Request&
     for (int n = 0; n < L; ++n)
         body[(size_t) n] += breath (n, bodyPhase[(size_t) n]);
 
-    std::vector<double> onset ((size_t) P);
+    std::vector<double> onset ((size_t) P), levels ((size_t) K);
 
     for (int i = 0; i < P; ++i)
     {
         const auto n = i - P;
-        const auto phase = masterPhase (n) + glidePhase[(size_t) i];
-        const auto envelope = onsetEnvelope (i, 1);
-        onset[(size_t) i] = tone (n, phase, i) + envelope * breath (n, phase);
+        onsetLevels (i, levels);
+
+        if (! r.strike.isOn())
+        {
+            onset[(size_t) i] = tone (n, masterPhase (n), &levels) + levels[0] * breath (n, masterPhase (n));
+            continue;
+        }
+
+        // The reed's tone with its uneven first cycles, the breath as the reed gets going, and
+        // the rasp, which pulses with the reed once it has caught.
+        const auto at = (size_t) i;
+        const auto phase = masterPhase (n) + strike.phase[at];
+        const auto uneven = 1.0 + strike.unevenness[at] * std::cos (0.5 * phase);
+        const auto rasp = toneRms * strike.noise[at] * (1.0 + timbre.noisePulse * strike.catchLevel[at] * std::cos (phase + noisePhase));
+        onset[at] = tone (n, phase, &levels) * uneven + strike.catchLevel[at] * breath (n, phase) + rasp;
     }
 
     const auto gain = std::pow (10.0, timbre.levelDb / 20.0) / rmsOf (body, 0, body.size());

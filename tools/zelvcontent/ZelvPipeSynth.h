@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ZelvStrikeIn.h"
 #include "ZelvTimbre.h"
 
-// One sustained pipe note: an onset followed by a loop that is exactly periodic, so that the
-// loop end runs into the loop start without a step in level or slope (no cross-fade needed).
+// One sustained pipe note: an onset (a drone's strike-in) followed by a loop that is exactly
+// periodic, so that the loop end runs into the loop start without a step in level or slope (no
+// cross-fade needed), and the onset runs into the loop start the same way.
 struct ZelvPipeNote
 {
     std::vector<float> samples; // onset, one pass of the loop, then two more loop samples
@@ -21,9 +23,8 @@ public:
         double targetHz = 440;
         double sampleRate = 44100;
         double loopSeconds = 1.5;
-        double onsetSeconds = 0.03;
-        double strikeCents = 0;      // the onset glides up from this far below the note
-        double strikeBrightness = 0; // upper harmonics arrive this much later in the onset
+        double onsetSeconds = 0.03;  // a short fade-in, unless the note strikes in
+        ZelvStrikeIn strike;         // a drone reed's strike-in in place of the fade-in
         juce::uint32 seed = 1;
     };
 

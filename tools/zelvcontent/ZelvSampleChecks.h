@@ -9,11 +9,28 @@
 // A looped sample passes when its pitch is within 2 cents of its FREQ, the loop end runs
 // into the loop start within the waveform's own sample-to-sample range (level and slope),
 // nothing clips, it has no DC offset and its markers are ones the loader keeps as they are.
+// A drone sample also holds a strike-in before its loop start, which runs into the loop start
+// the same way and has settled onto the steady tone's pitch and level by then.
 struct ZelvSampleChecks
 {
     static constexpr double maxCents = 2.0;
     static constexpr float clipLevel = 0.99f;
     static constexpr double maxDcOffset = 0.002;
+
+    enum class Kind
+    {
+        chanter, // looped
+        drone,   // looped, with a strike-in before the loop
+        effect   // one-shot
+    };
+
+    static Kind kindOfEntry (const juce::String& entry)
+    {
+        if (entry.endsWithIgnoreCase (".CHT"))
+            return Kind::chanter;
+
+        return entry.endsWithIgnoreCase (".DRO") ? Kind::drone : Kind::effect;
+    }
 
     struct Report
     {
@@ -174,9 +191,22 @@ struct ZelvSampleChecks
     // loop: the step itself and the change of slope on both sides of it.
     static juce::StringArray checkLoopJoin (const float* d, int start, int end)
     {
+        return checkJoin (d, start, end, end, "loop join");
+    }
+
+    // The same for the strike-in's last sample running into the loop's first.
+    static juce::StringArray checkStrikeInJoin (const float* d, int start, int end)
+    {
+        return checkJoin (d, start, end, start, "strike-in's join to the loop");
+    }
+
+    // The samples d[before - 2], d[before - 1], then d[start], d[start + 1], against the
+    // largest step and bend inside the loop [start, end).
+    static juce::StringArray checkJoin (const float* d, int start, int end, int before, const juce::String& what)
+    {
         juce::StringArray problems;
 
-        if (end - start < 16)
+        if (end - start < 16 || before < 2)
             return problems;
 
         // The normal range, from the body of the loop (away from the join itself).
@@ -188,7 +218,7 @@ struct ZelvSampleChecks
             maxBend = juce::jmax (maxBend, (double) std::abs (d[i + 1] - 2 * d[i] + d[i - 1]));
         }
 
-        const auto last = d[end - 1], beforeLast = d[end - 2], first = d[start], second = d[start + 1];
+        const auto last = d[before - 1], beforeLast = d[before - 2], first = d[start], second = d[start + 1];
         const auto step = std::abs (first - last);
         const auto bendIn = std::abs (first - 2 * last + beforeLast);
         const auto bendOut = std::abs (second - 2 * first + last);
@@ -198,13 +228,85 @@ struct ZelvSampleChecks
         maxBend *= 1.1;
 
         if (step > maxStep)
-            problems.add ("loop join steps by " + juce::String (step, 5) + ", more than the loop's largest step " + juce::String (maxStep, 5));
+            problems.add (what + " steps by " + juce::String (step, 5) + ", more than the loop's largest step " + juce::String (maxStep, 5));
 
         if (bendIn > maxBend || bendOut > maxBend)
-            problems.add ("loop join bends the waveform by " + juce::String (juce::jmax (bendIn, bendOut), 5)
+            problems.add (what + " bends the waveform by " + juce::String (juce::jmax (bendIn, bendOut), 5)
                           + ", more than anywhere in the loop (" + juce::String (maxBend, 5) + ")");
 
         return problems;
+    }
+
+    static double rmsOf (const float* d, int n)
+    {
+        double energy = 0;
+
+        for (int i = 0; i < n; ++i)
+            energy += (double) d[i] * d[i];
+
+        return std::sqrt (energy / juce::jmax (1, n));
+    }
+
+    static double decibels (double ratio) { return 20.0 * std::log10 (juce::jmax (ratio, 1e-9)); }
+
+    // What a drone's strike-in does before its loop start [0, start): how far below the steady
+    // level it begins, how flat the reed is once it has caught (its first window at -6 dB or
+    // louder), and where pitch and level stand just before the loop start.
+    struct StrikeInFigures
+    {
+        double seconds = 0;
+        double openingDb = 0;     // its first 30 ms against the loop's level
+        double catchCents = 0;    // the 60 ms after it first reaches -6 dB, against FREQ
+        double settledCents = 0;  // its last 60 ms, against FREQ
+        double settledDb = 0;     // its last 60 ms against the loop's level
+    };
+
+    static constexpr double strikeInWindowSeconds = 0.06;
+
+    static StrikeInFigures measureStrikeIn (const float* d, double sampleRate, double freq, int start, int end)
+    {
+        StrikeInFigures f;
+        const auto window = (int) (strikeInWindowSeconds * sampleRate);
+        const auto steady = rmsOf (d + start, end - start);
+        auto cents = [&] (int from) { return 1200.0 * std::log2 (measurePitch (d + from, window, sampleRate, freq) / freq); };
+
+        f.seconds = start / sampleRate;
+        f.openingDb = decibels (rmsOf (d, juce::jmin (start, (int) (0.03 * sampleRate))) / steady);
+
+        const auto frame = (int) (0.01 * sampleRate);
+        auto caught = 0;
+
+        while (caught + frame < start && rmsOf (d + caught, frame) < steady * 0.5)
+            caught += frame;
+
+        f.catchCents = cents (juce::jmin (caught, juce::jmax (0, start - window)));
+        f.settledCents = cents (juce::jmax (0, start - window));
+        f.settledDb = decibels (rmsOf (d + juce::jmax (0, start - window), window) / steady);
+        return f;
+    }
+
+    // A drone strikes in over at least 0.15 s, from at least 6 dB below its steady level and
+    // at least 5 cents flat, and lands within 2 cents and 1 dB of the steady tone.
+    static void checkStrikeIn (Report& report, const juce::String& where, const float* d, double sampleRate, double freq, int start, int end)
+    {
+        for (auto& p : checkStrikeInJoin (d, start, end))
+            report.errors.add (where + ": " + p);
+
+        if (start < (int) (0.15 * sampleRate))
+        {
+            report.errors.add (where + ": no strike-in before START (" + juce::String (start) + " samples)");
+            return;
+        }
+
+        const auto f = measureStrikeIn (d, sampleRate, freq, start, end);
+
+        if (std::abs (f.settledCents) > maxCents || std::abs (f.settledDb) > 1.0)
+            report.errors.add (where + ": the strike-in ends " + juce::String (f.settledCents, 1) + " cents and "
+                               + juce::String (f.settledDb, 1) + " dB from the steady tone");
+
+        if (f.openingDb > -6.0 || f.catchCents > -5.0)
+            report.warnings.add (where + ": the strike-in opens at " + juce::String (f.openingDb, 1) + " dB and catches at "
+                                 + juce::String (f.catchCents, 1) + " cents (a drone reed strikes in from below both)");
     }
 
     static juce::StringArray checkLevels (const float* d, int length, int start, int end)
@@ -233,11 +335,13 @@ struct ZelvSampleChecks
         return problems;
     }
 
-    // Everything above for one sample of a definition; timbre figures of chanter notes outside
-    // the targets are warnings (a designer may want another character), the rest are errors.
+    // Everything above for one sample of a definition; timbre figures outside the targets of a
+    // chanter or a drone and a strike-in of another character are warnings (a designer may
+    // want another character), the rest are errors.
     static void checkSample (Report& report, const juce::String& where, const juce::AudioBuffer<float>& data,
-                             double sampleRate, double freq, int start, int end, int cross, bool looped, bool chanter)
+                             double sampleRate, double freq, int start, int end, int cross, Kind kind)
     {
+        const auto looped = kind != Kind::effect;
         const auto* d = data.getReadPointer (0);
         const auto length = data.getNumSamples();
         auto add = [&] (const juce::StringArray& problems)
@@ -262,16 +366,22 @@ struct ZelvSampleChecks
             report.errors.add (where + ": sounds at " + juce::String (measured, 3) + " Hz, "
                                + juce::String (cents, 2) + " cents from FREQ " + juce::String (freq, 3));
 
-        if (chanter)
-        {
-            const auto t = measureTimbre (d + start, n, sampleRate, freq);
+        // A chanter's energy lies in its 2nd to 5th harmonics; a drone is darker, its energy in
+        // its lowest three.
+        const auto t = measureTimbre (d + start, n, sampleRate, freq);
+        const auto chanter = kind == Kind::chanter;
+        const auto centroid = chanter ? juce::Range<double> (2.5, 6.0) : juce::Range<double> (1.5, 4.0);
+        const auto strongest = chanter ? juce::Range<int> (2, 6) : juce::Range<int> (1, 4);
+        const auto harmonics = chanter ? 20 : 15;
 
-            if (t.centroidOverF0 < 2.5 || t.centroidOverF0 > 6.0 || t.harmonicsAbove60dB < 20
-                || t.strongestHarmonic < 2 || t.strongestHarmonic > 5)
-                report.warnings.add (where + ": timbre outside the chanter targets (centroid/f0 "
-                                     + juce::String (t.centroidOverF0, 2) + ", " + juce::String (t.harmonicsAbove60dB)
-                                     + " harmonics above -60 dB, strongest harmonic " + juce::String (t.strongestHarmonic) + ")");
-        }
+        if (t.centroidOverF0 < centroid.getStart() || t.centroidOverF0 > centroid.getEnd() || t.harmonicsAbove60dB < harmonics
+            || ! strongest.contains (t.strongestHarmonic))
+            report.warnings.add (where + ": timbre outside the " + (chanter ? "chanter" : "drone") + " targets (centroid/f0 "
+                                 + juce::String (t.centroidOverF0, 2) + ", " + juce::String (t.harmonicsAbove60dB)
+                                 + " harmonics above -60 dB, strongest harmonic " + juce::String (t.strongestHarmonic) + ")");
+
+        if (kind == Kind::drone)
+            checkStrikeIn (report, where, d, sampleRate, freq, start, end);
     }
 
     // The text of a sample's value: the first child element whose tag matches without regard
@@ -300,9 +410,10 @@ struct ZelvSampleChecks
         for (int i = 0; i < zip.getNumEntries(); ++i)
         {
             const auto entry = zip.getEntry (i)->filename;
-            const auto chanter = entry.endsWithIgnoreCase (".CHT");
+            const auto kind = kindOfEntry (entry);
+            const auto definition = entry.endsWithIgnoreCase (".CHT") || entry.endsWithIgnoreCase (".DRO") || entry.endsWithIgnoreCase (".FX");
 
-            if (entry.startsWith ("_") || ! (chanter || entry.endsWithIgnoreCase (".DRO") || entry.endsWithIgnoreCase (".FX")))
+            if (entry.startsWith ("_") || ! definition)
                 continue;
 
             const auto where = packageName + "/" + entry;
@@ -317,7 +428,7 @@ struct ZelvSampleChecks
             if (xml->getStringAttribute ("NAME").isEmpty())
                 report.errors.add (where + ": the instrument has no NAME");
 
-            if (chanter && ! xml->hasAttribute ("Bb3"))
+            if (kind == Kind::chanter && ! xml->hasAttribute ("Bb3"))
                 report.errors.add (where + ": a chanter without Bb3");
 
             if (xml->getNumChildElements() == 0)
@@ -359,12 +470,11 @@ struct ZelvSampleChecks
                 const auto start = valueOf (*sample, "START", "0").getIntValue();
                 const auto end = valueOf (*sample, "END", "0").getIntValue();
                 const auto cross = valueOf (*sample, "CROSS", "0").getIntValue();
-                const auto looped = ! entry.endsWithIgnoreCase (".FX");
 
                 if (freq <= 0)
                     report.errors.add (sampleWhere + ": FREQ is not above 0");
                 else
-                    checkSample (report, sampleWhere, data, reader->sampleRate, freq, start, end, cross, looped, chanter);
+                    checkSample (report, sampleWhere, data, reader->sampleRate, freq, start, end, cross, kind);
             }
         }
 

@@ -68,6 +68,19 @@ std::vector<double> ZelvTextTable::Section::getNumbers (const juce::String& key)
     return parseNumbers (get (key), where() + " " + key);
 }
 
+std::pair<double, double> ZelvTextTable::Section::getRange (const juce::String& key, std::pair<double, double> fallback, bool allowEqual) const
+{
+    if (! has (key))
+        return fallback;
+
+    const auto v = getNumbers (key);
+
+    if (v.size() != 2 || v[0] > v[1] || (v[0] == v[1] && ! allowEqual))
+        throw std::runtime_error ((where() + ": \"" + key + "\" is \"low high\"").toStdString());
+
+    return { v[0], v[1] };
+}
+
 juce::String ZelvTextTable::Section::where() const
 {
     return source + ":" + juce::String (line) + " [" + kind + (name.isEmpty() ? "" : " " + name) + "]";

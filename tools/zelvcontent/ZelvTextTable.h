@@ -29,6 +29,9 @@ public:
         juce::String require (const juce::String& key) const;
         double getDouble (const juce::String& key, double fallback) const;
         std::vector<double> getNumbers (const juce::String& key) const;
+        // "low high": two numbers, the first below the second (or equal to it when allowed), or
+        // the fallback when the key is missing; throws with the section's position otherwise.
+        std::pair<double, double> getRange (const juce::String& key, std::pair<double, double> fallback, bool allowEqual = false) const;
         juce::String where() const;
 
         juce::String source;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 ZelvTimbre ZelvTimbre::fromSection (const ZelvTextTable::Section& s)
 {
@@ -28,16 +29,7 @@ ZelvTimbre ZelvTimbre::fromSection (const ZelvTextTable::Section& s)
     t.evenDb = s.getDouble ("even_db", t.evenDb);
     t.noiseDb = s.getDouble ("noise_db", t.noiseDb);
 
-    if (s.has ("noise_band_hz"))
-    {
-        const auto band = s.getNumbers ("noise_band_hz");
-
-        if (band.size() != 2 || band[0] >= band[1])
-            throw std::runtime_error ((s.where() + ": \"noise_band_hz\" is \"low high\"").toStdString());
-
-        t.noiseLowHz = band[0];
-        t.noiseHighHz = band[1];
-    }
+    std::tie (t.noiseLowHz, t.noiseHighHz) = s.getRange ("noise_band_hz", { t.noiseLowHz, t.noiseHighHz });
 
     t.noisePulse = s.getDouble ("noise_pulse", t.noisePulse);
     t.shimmer = s.getDouble ("shimmer", t.shimmer);

@@ -1,0 +1,99 @@
+# Helpers for the tests that run the standalone program on the current display (sourced).
+# They need: xdotool, xprop, a window manager already running, and "$program".
+
+fail() { echo "FAIL: $*"; [ -f "$home/out.log" ] && tail -n 20 "$home/out.log"; exit 1; }
+
+# A home of the test's own, removed at exit (with the program and any server started).
+make_home() {
+    home="$(mktemp -d)"
+    export HOME="$home" XDG_CONFIG_HOME="$home/.config"
+    export ZELVANE_USER_DIR="$home/user" ZELVANE_TEMP_DIR="$home/tmp"
+    mkdir -p "$ZELVANE_USER_DIR" "$ZELVANE_TEMP_DIR"
+    settings="$ZELVANE_USER_DIR/Zelvane.settings"
+    pid=""
+    trap 'cleanup' EXIT
+}
+
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    [ -n "${on_exit:-}" ] && eval "$on_exit"
+    rm -rf "$home"
+}
+
+# Starts the program and waits for its main window ("Zelvane"): sets $pid and $window.
+start_program() {
+    "$program" >"$home/out.log" 2>&1 &
+    pid=$!
+    window=""
+    for _ in $(seq 1 200); do
+        window="$(xdotool search --all --onlyvisible --pid "$pid" --name '^Zelvane$' 2>/dev/null | head -n 1)"
+        [ -n "$window" ] && break
+        kill -0 "$pid" 2>/dev/null || fail "the program exited before showing its window"
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "no window within 20 s"
+    sleep 0.5
+}
+
+# The visible windows of the program with this title, one id a line.
+windows_named() { xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null; }
+
+# Position and size of a window: "x y width height".
+geometry() {
+    xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
+}
+
+# A real click on the close button at the right of the window's own title bar.
+click_close_button() {
+    read -r _ _ w _ <<<"$(geometry "$window")"
+    xdotool mousemove --window "$window" $((w - 16)) 13 click 1
+}
+
+# Waits up to 10 s for the notice about the audio device; sets $notice.
+wait_for_notice() {
+    notice=""
+    for _ in $(seq 1 100); do
+        notice="$(windows_named 'AudioDevice Error' | head -n 1)"
+        [ -n "$notice" ] && return 0
+        sleep 0.1
+    done
+    fail "no notice about the audio device"
+}
+
+# Closes the notice with its OK button (the return key), and waits until it has gone.
+dismiss_notice() {
+    wait_for_notice
+    xdotool windowactivate --sync "$notice" key --clearmodifiers Return
+    for _ in $(seq 1 50); do
+        [ -z "$(windows_named 'AudioDevice Error')" ] && return 0
+        sleep 0.1
+    done
+    fail "the notice did not close"
+}
+
+# Waits for the program to end by itself; fails unless it exits with 0 within 10 s.
+expect_clean_exit() {
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "still running 10 s after being asked to quit"
+    wait "$pid"
+    local rc=$?
+    pid=""
+    [ "$rc" -eq 0 ] || fail "exit code $rc"
+}
+
+# The value of a key in the settings file ("val" attribute, or the nested element as text).
+setting() {
+    python3 - "$settings" "$1" <<'PY'
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+for v in root.findall('VALUE'):
+    if v.get('name') == sys.argv[2]:
+        children = list(v)
+        print(ET.tostring(children[0], encoding='unicode') if children else v.get('val', ''))
+        sys.exit(0)
+sys.exit(1)
+PY
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ZelvGallerySheet.h"
+
+// The make functions of the sheets listed in ZelvGallerySheets.cpp, one source file each.
+std::unique_ptr<juce::Component> makeKeysSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeButtonsSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeKnobsSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeMenusSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeLabelsSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeTypefacesSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeArtSheet (ZelvGalleryContext&);
