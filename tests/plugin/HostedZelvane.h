@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,59 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadZelvane (const juce::Plugi
 {
     juce::VST3PluginFormat format;
     return format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+}
+
+// A fresh user folder for the plug-in while it lives (ZELVANE_USER_DIR): the plug-in's own files
+// stay out of the user's.
+class ScopedUserFolder
+{
+public:
+    explicit ScopedUserFolder (const juce::String& prefix)
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile (prefix + juce::String::toHexString (juce::Random().nextInt64())))
+    {
+        folder.createDirectory();
+        ::setenv ("ZELVANE_USER_DIR", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedUserFolder()
+    {
+        ::unsetenv ("ZELVANE_USER_DIR");
+        folder.deleteRecursively();
+    }
+
+    const juce::File& get() const { return folder; }
+
+    ScopedUserFolder (const ScopedUserFolder&) = delete;
+    ScopedUserFolder& operator= (const ScopedUserFolder&) = delete;
+
+private:
+    juce::File folder;
+};
+
+// A new instance with its buses enabled, prepared; null, with the test failed, when none is made.
+inline std::unique_ptr<juce::AudioPluginInstance> loadPrepared (double sampleRate, int blockSize)
+{
+    const auto description = describeZelvane();
+
+    if (description == nullptr)
+    {
+        ADD_FAILURE() << "no single plug-in in " << ZELVANE_VST3_BUNDLE;
+        return nullptr;
+    }
+
+    juce::String error;
+    auto instance = loadZelvane (*description, sampleRate, blockSize, error);
+
+    if (instance == nullptr)
+    {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+
+    instance->enableAllBuses();
+    instance->prepareToPlay (sampleRate, blockSize);
+    return instance;
 }
 
 // Fails on NaN, infinity and subnormal samples (a denormal tail costs CPU in every host).

@@ -20,13 +20,8 @@ class ThreadsHostTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const auto description = zelvtest::describeZelvane();
-        ASSERT_NE (description, nullptr);
-        juce::String error;
-        instance = zelvtest::loadZelvane (*description, rate, blockSize, error);
-        ASSERT_NE (instance, nullptr) << error;
-        instance->enableAllBuses();
-        instance->prepareToPlay (rate, blockSize);
+        instance = zelvtest::loadPrepared (rate, blockSize);
+        ASSERT_NE (instance, nullptr);
     }
 
     void TearDown() override
@@ -73,6 +68,7 @@ protected:
         midi.addEvent (juce::MidiMessage::channelPressureChange (1, (block * 7) % 128), blockSize - 1);
     }
 
+    zelvtest::ScopedUserFolder userFolder { "zelvane-threads-host-" };
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
