@@ -11,6 +11,7 @@
 #include "params/ZelvCommonParameterManager.h"
 #include "params/Translation.h"
 #include "params/ZelvInstanceParameterManager.h"
+#include "ui/ParameterChooserPanel.h"
 #include "ui/ZelvLookAndFeel.h"
 #include "ui/ZelvUiHub.h"
 
@@ -79,7 +80,7 @@ ZelvContext::ZelvContext (ZelvaneAudioProcessor* owner, bool mainStage)
     globalSettings = ZelvCommonParameterManager::getInstance (juce::File (userDataFolder()), translation, notation);
     parameterRegistry = new ZelvInstanceParameterManager (translation, notation);
     lookAndFeel = ZelvLookAndFeel::retainInstance (globalSettings);
-    // The parameter chooser comes with the editor's widgets.
+    chooserPanel = new ParameterChooserPanel (*this);
     additionalInstruments = new InstrumentLoaderManager (*this);
     midiMapper = new MidiMapper (*this, processor);
     source = new ZelvSource (*this);
@@ -95,6 +96,8 @@ ZelvContext::~ZelvContext()
     midiMapper = nullptr;
     delete additionalInstruments;
     additionalInstruments = nullptr;
+    delete chooserPanel;
+    chooserPanel = nullptr;
 
     // The registry lets the host-visible parameters go (the processor deletes them) and deletes the rest.
     delete parameterRegistry;

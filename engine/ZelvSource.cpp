@@ -36,6 +36,8 @@
 #include "engine/effects/ZelvSpreader.h"
 #include "engine/effects/ZelvVibrato.h"
 
+#include "player/BWWandMIDIReader.h"
+
 #include <BinaryData.h>
 
 #include <cmath>
@@ -121,6 +123,10 @@ ZelvSource::ZelvSource (ZelvContext& c)
     {
         auto* package = library->addMemoryPackage (BinaryData::metronome_package_zip, BinaryData::metronome_package_zipSize);
         metronome = new Metronome (*globalSettings, package, this);
+
+        tuneReader = new BWWandMIDIReader (context);
+        recorder->setTunePlayer ({ [this] { return tuneReader->isReady(); },
+                                   [this] (const juce::File& file) { tuneReader->loadFile (file); } });
     }
 
     presets->setRenderMuted (false);
@@ -168,6 +174,8 @@ ZelvSource::~ZelvSource()
     deleteVoices();
     delete metronome;
     metronome = nullptr;
+    delete tuneReader;
+    tuneReader = nullptr;
     for (auto it = effects.rbegin(); it != effects.rend(); ++it)
         delete *it;
     effects.clear();
@@ -939,14 +947,22 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
     // 8. MIDI recording, before any mapping.
     recorder->recordMidi (midi);
 
-    // 9. The tune player's MIDI tunes would replace the block's events here.
+    // 9. While a MIDI tune plays, its events of the block stand for the played ones; its stop
+    // silences the chanter.
     int h = -2;
+    const juce::MidiBuffer* events = &midi;
+
+    if (tuneReader != nullptr && ! tuneReader->fillMidiBuffer (events, n, rate))
+        h = -1;
 
     // 10. Events.
     int eventCount = 0;
 
-    for (const auto metadata : midi)
+    for (const auto metadata : *events)
     {
+        if (! isUsedEvent (metadata.data, metadata.numBytes))
+            continue;  // a tune's system exclusive, say: never copied
+
         ++eventCount;
         auto message = metadata.getMessage();
 
@@ -978,7 +994,16 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
         return;
     }
 
-    // 14. BWW tunes would give the chanter's note here.
+    // 14. A BWW tune gives the chanter's note of the block, its pipe notes placed as a MIDI
+    // chanter's are (LA sounds the chanter's low A); its stop silences the chanter.
+    if (tuneReader != nullptr)
+    {
+        if (const auto note = tuneReader->bwwNoteOfBlock (n / rate); note != BWWandMIDIReader::noChange)
+            h = note < 0 ? -1 : note - BWWandMIDIReader::lowA + chanter->getFundamentalNote();
+
+        if (tuneReader->isReady())
+            velocityGain = 1.0f;
+    }
 
     // 15.
     if (h == -2)

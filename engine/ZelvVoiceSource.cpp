@@ -218,7 +218,6 @@ void ZelvVoiceSource::setTuningFactor (double factor)
 
 void ZelvVoiceSource::setTransposition (int semitones)
 {
-    fundamentalNote = fundamentalNote + semitones - transposition;
     transposition = semitones;
 
     for (auto* row : rows)
@@ -365,7 +364,7 @@ bool ZelvVoiceSource::readVoiceXml (const juce::XmlElement& voiceElement)
 
     if (auto* first = getNote (0))
         if (auto* instrument = instruments[first->getPackageIndex()])
-            fundamentalNote = instrument->getBb3() + transposition;
+            untransposedFundamental = instrument->getBb3();
 
     for (auto& notes : oldNotes)
         notes.clear();

@@ -93,7 +93,7 @@ public:
     // was not found (reading stops there).
     bool readNotesXml (const juce::XmlElement& voiceElement);
 
-    int getFundamentalNote() const noexcept { return fundamentalNote; }
+    int getFundamentalNote() const noexcept { return untransposedFundamental + transposition; }
     int getNoteNumber (int noteIndex) const;
     int getCurrentNoteNumber() const;
     int getFirstPackageIndex() const;
@@ -181,7 +181,9 @@ protected:
     int otherBb3 = 0;
     ZelvRelaxed<double> tuningFactor { 1.0 };
     ZelvRelaxed<int> transposition { 0 };
-    ZelvRelaxed<int> fundamentalNote { 60 };
+    // Kept apart from the transposition, so that transpositions set from two threads at once
+    // (host automation, the user) cannot leave a fundamental that belongs to neither.
+    ZelvRelaxed<int> untransposedFundamental { 60 };
     double sampleRate = 0.0;
     int blockSize = 0;
     ZelvRelaxed<bool> sounding { false };

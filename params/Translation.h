@@ -64,5 +64,8 @@ private:
     std::atomic<int> currentIndex { -1 };
     ZelvStringEnumParameter* languageParameter = nullptr;
 
+    // Widgets that show texts hold weak references (message thread): one that outlives the last
+    // instance never reaches the deleted translation.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Translation)
     JUCE_DECLARE_NON_COPYABLE (Translation)
 };

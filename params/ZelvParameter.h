@@ -152,5 +152,8 @@ private:
 
     friend class ZelvChangeMessagePump;
 
+    // Widgets bound to the parameter hold weak references (message thread), so that one that
+    // outlives its registry never reaches a deleted parameter.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ZelvParameter)
     JUCE_DECLARE_NON_COPYABLE (ZelvParameter)
 };

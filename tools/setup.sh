@@ -14,6 +14,7 @@ debian_packages=(
     libjack-jackd2-dev jackd2
     python3 python3-numpy
     librsvg2-bin fonts-open-sans
+    clang libclang-rt-14-dev llvm
 )
 
 missing=()

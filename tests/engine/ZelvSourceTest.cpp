@@ -43,11 +43,7 @@ class ZelvSourceTest : public ::testing::Test
 {
 protected:
     ZelvSourceTest()
-        : root (juce::File::createTempFile ("zelvsource")),
-          folders ({ zelvtest::builtFactoryLibrary(), root.getChildFile ("user"), root.getChildFile ("temp") })
     {
-        root.getChildFile ("user").createDirectory();
-        root.getChildFile ("temp").createDirectory();
         context = ZelvContext::createForTest ({});
         source = context->getSource();
         registry = context->getParameterRegistry();
@@ -57,7 +53,6 @@ protected:
     ~ZelvSourceTest() override
     {
         context.reset();
-        root.deleteRecursively();
     }
 
     ZelvBoolParameter& flag (const char* id) { return *registry->getBoolParameter (id); }
@@ -105,8 +100,7 @@ protected:
     static juce::MidiMessage on (int note, int velocity = 100) { return juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity); }
     static juce::MidiMessage off (int note) { return juce::MidiMessage::noteOff (1, note); }
 
-    juce::File root;
-    ZelvFolders::ScopedOverride folders;
+    zelvtest::FactoryLibraryFolders folders { "zelvsource" };
     std::unique_ptr<ZelvContext> context;
     ZelvSource* source = nullptr;
     ZelvInstanceParameterManager* registry = nullptr;
@@ -365,15 +359,13 @@ TEST_F (ZelvSourceTest, TheRenderNeitherAllocatesNorLocksWhilePlaying)
     // The render runs on its own thread, as it does in a host.
     auto& volume = number (VOLUME);
     zelvtest::ChangeCounter volumeWidget (volume);  // a bound widget: changes are broadcast
-    int allocations = -1, locks = -1;
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> out (2, blockSize);
-        juce::MidiBuffer midi;
-        midi.ensureSize (1024);
-        const ZelvAudioThread::Scope audioThread;  // the host sets parameters between blocks too
-        zelvtest::ScopedRealTimeCheck check;
+    juce::AudioBuffer<float> out (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1024);
 
+    // The host sets parameters between blocks too.
+    const auto counted = zelvtest::countOnAudioThread ([&]
+    {
         for (int b = 0; b < 200; ++b)
         {
             midi.clear();
@@ -384,14 +376,10 @@ TEST_F (ZelvSourceTest, TheRenderNeitherAllocatesNorLocksWhilePlaying)
             out.clear();
             source->processBlock (out, midi);
         }
-
-        allocations = check.getAllocations();
-        locks = check.getLocks();
     });
-    audio.join();
 
-    EXPECT_EQ (allocations, 0);
-    EXPECT_EQ (locks, 0);
+    EXPECT_EQ (counted.allocations, 0);
+    EXPECT_EQ (counted.locks, 0);
     EXPECT_TRUE (zelvtest::pumpUntil ([&] { return volumeWidget.take() > 0; })) << "the widget hears of the change";
 }
 }
@@ -525,23 +513,16 @@ class StandaloneEngine
 public:
     StandaloneEngine()
     {
-        root.getChildFile ("user").createDirectory();
-        root.getChildFile ("temp").createDirectory();
         context = ZelvContext::createForTest ({});
         source = context->getSource();
         registry = context->getParameterRegistry();
         source->prepareToPlay (blockSize, rate);
     }
 
-    ~StandaloneEngine()
-    {
-        context.reset();
-        root.deleteRecursively();
-    }
+    ~StandaloneEngine() { context.reset(); }
 
     const ZelvDeliverable::ScopedForce standalone { ZelvDeliverable::Kind::standalone };
-    const juce::File root = juce::File::createTempFile ("zelvstandalone");
-    const ZelvFolders::ScopedOverride folders { { zelvtest::builtFactoryLibrary(), root.getChildFile ("user"), root.getChildFile ("temp") } };
+    const zelvtest::FactoryLibraryFolders folders { "zelvstandalone" };
     std::unique_ptr<ZelvContext> context;
     ZelvSource* source = nullptr;
     ZelvInstanceParameterManager* registry = nullptr;

@@ -24,18 +24,7 @@ using Set = juce::AudioChannelSet;
 class ZelvaneAudioProcessorTest : public ::testing::Test
 {
 protected:
-    ZelvaneAudioProcessorTest()
-        : root (juce::File::createTempFile ("zelvprocessor")),
-          folders ({ zelvtest::builtFactoryLibrary(), root.getChildFile ("user"), root.getChildFile ("temp") })
-    {
-        root.getChildFile ("user").createDirectory();
-        root.getChildFile ("temp").createDirectory();
-    }
-
-    ~ZelvaneAudioProcessorTest() override { root.deleteRecursively(); }
-
-    juce::File root;
-    ZelvFolders::ScopedOverride folders;
+    zelvtest::FactoryLibraryFolders folders { "zelvprocessor" };
 };
 
 juce::MemoryBlock stateBlock (const char* magic, juce::int32 length, const juce::String& text)

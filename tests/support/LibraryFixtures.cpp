@@ -124,6 +124,21 @@ juce::File builtFactoryLibrary()
     return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("no-factory-library-built");
 }
 
+FactoryLibraryFolders::FactoryLibraryFolders (const juce::String& name)
+    : rootFolder (juce::File::createTempFile (name))
+{
+    rootFolder.getChildFile ("user").createDirectory();
+    rootFolder.getChildFile ("temp").createDirectory();
+    folders = std::make_unique<ZelvFolders::ScopedOverride> (ZelvFolders::Set { builtFactoryLibrary(), rootFolder.getChildFile ("user"),
+                                                                                rootFolder.getChildFile ("temp") });
+}
+
+FactoryLibraryFolders::~FactoryLibraryFolders()
+{
+    folders.reset();
+    rootFolder.deleteRecursively();
+}
+
 LibraryLoad loadEveryDefinition (const ZelvLibrary& library)
 {
     LibraryLoad load;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/ZelvLibrary.h"
+#include "platform/ZelvFolders.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -46,6 +48,20 @@ juce::String definitionText (const juce::String& instrumentName, const std::vect
 // The factory library that the build makes from the project's content (the content tool's
 // output in the build tree), or a folder that does not exist while the build has made none.
 juce::File builtFactoryLibrary();
+
+// The built factory library, with user and temporary folders of one test's own, while it lives.
+class FactoryLibraryFolders
+{
+public:
+    explicit FactoryLibraryFolders (const juce::String& name = "zelvfactory");
+    ~FactoryLibraryFolders();
+
+    const juce::File& root() const noexcept { return rootFolder; }
+
+private:
+    juce::File rootFolder;
+    std::unique_ptr<ZelvFolders::ScopedOverride> folders;
+};
 
 // Every instrument definition of the catalogue ("*.CHT", "*.DRO", "*.FX" of every package) read
 // and every sample of it loaded once, as the voices do when they first load their instruments.

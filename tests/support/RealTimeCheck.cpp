@@ -1,9 +1,12 @@
 #include "RealTimeCheck.h"
 
+#include "platform/ZelvAudioThread.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -251,5 +254,23 @@ bool ScopedRealTimeCheck::isAvailable()
    #else
     return true;
    #endif
+}
+
+RealTimeCount countOnAudioThread (const std::function<void()>& steps)
+{
+    RealTimeCount count;
+
+    std::thread audio ([&]
+    {
+        const ZelvAudioThread::Scope audioThread;
+        const ScopedRealTimeCheck check;
+        steps();
+        count.allocations = check.getAllocations();
+        count.locks = check.getLocks();
+        count.waits = check.getWaits();
+    });
+    audio.join();
+
+    return count;
 }
 }

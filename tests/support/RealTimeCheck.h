@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace zelvtest
 {
 // Counts what the calling thread does that a real-time thread must not: heap allocations (the
@@ -30,4 +32,14 @@ public:
 private:
     int allocationsAtStart, locksAtStart, waitsAtStart;
 };
+
+// Runs the steps on a thread of their own, marked as the audio thread (as a host's render
+// thread is), and counts what they allocate, lock and wait for there. Whatever the steps use is
+// made beforehand, on the caller's thread.
+struct RealTimeCount
+{
+    int allocations = -1, locks = -1, waits = -1;
+};
+
+RealTimeCount countOnAudioThread (const std::function<void()>& steps);
 }

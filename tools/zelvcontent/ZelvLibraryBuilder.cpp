@@ -1,4 +1,5 @@
 #include "ZelvLibraryBuilder.h"
+#include "ZelvTuneFolder.h"
 
 #include "ZelvDictionaryBuilder.h"
 #include "ZelvEffectSounds.h"
@@ -160,6 +161,8 @@ void ZelvLibraryBuilder::writeLibrary (const juce::File& staging, const std::vec
     for (auto& manual : resources.getChildFile ("manuals").findChildFiles (juce::File::findFiles, false))
         if (! manual.copyFileTo (manuals.getChildFile (manual.getFileName())))
             throw std::runtime_error (("cannot copy " + manual.getFullPathName()).toStdString());
+
+    ZelvTuneFolder::write (resources.getChildFile ("tunes"), staging);
 }
 
 void ZelvLibraryBuilder::buildEmbedded (const juce::File& outFolder)

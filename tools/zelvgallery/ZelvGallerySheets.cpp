@@ -15,6 +15,8 @@ const std::vector<ZelvGallerySheet>& zelvGallerySheets()
         { "labels",     "labels in every style with the three languages' longest texts",    true,       false, makeLabelsSheet },
         { "typefaces",  "the five font styles and the text face",                           false,      false, makeTypefacesSheet },
         { "art",        "every picture of the art set at its design size",                  false,      false, makeArtSheet },
+        { "widgets",    "every parameter-bound widget, bound to the live registry, in its states", true, false, makeWidgetsSheet },
+        { "chooser",    "the parameter chooser opened on the chanters, one row touched",    true,       false, makeChooserSheet },
     };
 
     return sheets;

@@ -10,3 +10,5 @@ std::unique_ptr<juce::Component> makeMenusSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeLabelsSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeTypefacesSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeArtSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeWidgetsSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeChooserSheet (ZelvGalleryContext&);
