@@ -699,7 +699,6 @@ void ZelvSource::KeyboardQueue::push (const juce::MidiMessage& message)
         messages[(size_t) scope.startIndex1] = message;
 }
 
-
 //==============================================================================
 float ZelvSource::levelToMeter (float level)
 {
