@@ -113,9 +113,18 @@ MidiChanterConfiguration::MidiChanterConfiguration (const juce::String& name, co
     confName->setValue (name, true);
 }
 
+void MidiChanterConfiguration::setForcedFundamental (int note)
+{
+    forcedFundamental = note;
+
+    if (source != nullptr)
+        source->forcedFundamental = note;
+}
+
 void MidiChanterConfiguration::copyFrom (MidiChanterConfiguration& stored)
 {
     source = &stored;
+    forcedFundamental = stored.forcedFundamental;
 
     confName->linkTo (stored.confName);
     chanterOn->linkTo (stored.chanterOn);
