@@ -146,6 +146,9 @@ void MidiChanterConfiguration::copyFrom (MidiChanterConfiguration& stored)
     droneStartMode->linkTo (stored.droneStartMode);
     droneNote->linkTo (stored.droneNote);
     droneStartLength->linkTo (stored.droneStartLength);
+
+    // Giving the controller's own fundamental back is offered only while a learned one is forced.
+    bb3Forced->setEnabled (bb3Forced->getBoolValue());
 }
 
 void MidiChanterConfiguration::revert()

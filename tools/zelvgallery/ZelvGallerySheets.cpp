@@ -17,6 +17,10 @@ const std::vector<ZelvGallerySheet>& zelvGallerySheets()
         { "art",        "every picture of the art set at its design size",                  false,      false, makeArtSheet },
         { "widgets",    "every parameter-bound widget, bound to the live registry, in its states", true, false, makeWidgetsSheet },
         { "chooser",    "the parameter chooser opened on the chanters, one row touched",    true,       false, makeChooserSheet },
+        { "midi_chanter", "the MIDI tab's chanter page: as it opens, and during chanter learn", true,   false, makeMidiChanterSheet },
+        { "midi_mapping", "the MIDI tab's parameter mapping page with two assignments",    true,       false, makeMidiMappingSheet },
+        { "midi_console", "the MIDI tab's console page with a few messages",               true,       false, makeMidiConsoleSheet },
+        { "preferences", "the hardware page in the standalone program and in the plug-in",  true,       false, makePreferencesSheet },
     };
 
     return sheets;
