@@ -59,12 +59,7 @@ private:
 class EditorHostTest : public ::testing::Test
 {
 protected:
-    EditorHostTest()
-    {
-        juce::String error;
-        instance = zelvtest::loadPreparedZelvane (rate, blockSize, error);
-        EXPECT_NE (instance, nullptr) << error;
-    }
+    EditorHostTest() : instance (zelvtest::loadPrepared (rate, blockSize)) {}
 
     ~EditorHostTest() override
     {
@@ -91,7 +86,7 @@ protected:
         zelvtest::pumpMessages (50);
     }
 
-    zelvtest::ScopedUserFolder userFolder { "editor-host" };
+    zelvtest::ScopedUserFolder userFolder { "zelvane-editor-host-" };
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };

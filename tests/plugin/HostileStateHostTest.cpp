@@ -19,18 +19,7 @@ using zelvtest::pluginBlock;
 class HostileStateHostTest : public ::testing::Test
 {
 protected:
-    HostileStateHostTest()
-    {
-
-        juce::String error;
-        instance = zelvtest::loadPreparedZelvane (rate, blockSize, error);
-        EXPECT_NE (instance, nullptr) << error;
-    }
-
-    ~HostileStateHostTest() override
-    {
-        instance.reset();
-    }
+    HostileStateHostTest() : instance (zelvtest::loadPrepared (rate, blockSize)) {}
 
     juce::MemoryBlock hostBlockWith (const juce::MemoryBlock& plugin) { return zelvtest::hostBlockWith (*instance, plugin); }
     juce::String pluginStateText() { return zelvtest::pluginStateText (*instance); }
@@ -69,7 +58,7 @@ protected:
         return std::sqrt (sum / (double) (left.size() - from));
     }
 
-    zelvtest::ScopedUserFolder userFolder { "state-host" };
+    zelvtest::ScopedUserFolder userFolder { "zelvane-state-host-" };
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
