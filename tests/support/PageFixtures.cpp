@@ -12,6 +12,9 @@
 
 #include "MessagePump.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace zelvtest
 {
 FactoryWorld::FactoryWorld (const juce::String& name)
@@ -80,4 +83,47 @@ juce::String FactoryWorld::translate (const juce::String& key) const
     return context().getTranslation()->translate (key);
 }
 
+
+FolderWrites::FolderWrites (const juce::File& folder)
+    : descriptor (inotify_init1 (IN_NONBLOCK))
+{
+    if (descriptor >= 0)
+        inotify_add_watch (descriptor, folder.getFullPathName().toRawUTF8(), IN_CLOSE_WRITE | IN_MOVED_TO);
+}
+
+FolderWrites::~FolderWrites()
+{
+    if (descriptor >= 0)
+        close (descriptor);
+}
+
+void FolderWrites::drain()
+{
+    alignas (inotify_event) char buffer[8192];
+
+    for (;;)
+    {
+        const auto length = read (descriptor, buffer, sizeof (buffer));
+
+        if (length <= 0)
+            return;
+
+        for (ssize_t at = 0; at < length;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*> (buffer + at);
+
+            if (event->len > 0)
+                ++counts[juce::String::fromUTF8 (event->name)];
+
+            at += (ssize_t) sizeof (inotify_event) + event->len;
+        }
+    }
+}
+
+int FolderWrites::count (const juce::String& fileName)
+{
+    drain();
+    const auto found = counts.find (fileName);
+    return found != counts.end() ? found->second : 0;
+}
 }

@@ -12,6 +12,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+
 class ZelvCommonParameterManager;
 class ZelvContext;
 class ZelvInstanceParameterManager;
@@ -64,5 +66,24 @@ private:
     ZelvDeliverable::ScopedForce plugin { ZelvDeliverable::Kind::plugin };
     FactoryLibraryFolders folders;
     std::unique_ptr<ZelvaneAudioProcessor> processor;
+};
+
+// Counts how often each file of a folder is written from now on: closed after writing, or moved
+// into place (as an atomic replacement does). Linux only (inotify).
+class FolderWrites
+{
+public:
+    explicit FolderWrites (const juce::File& folder);
+    ~FolderWrites();
+
+    int count (const juce::String& fileName);
+
+private:
+    void drain();
+
+    int descriptor = -1;
+    std::map<juce::String, int> counts;
+
+    JUCE_DECLARE_NON_COPYABLE (FolderWrites)
 };
 }
