@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ui/ConfirmationDialogCallbackHandler.h"
+#include "ui/ZelvLabel.h"
+#include "ui/ZelvTextButton.h"
 #include "ui/ZelvWidgetTable.h"
 
 class ZelvContext;
-class ZelvLabel;
-class ZelvTextButton;
 
 // The one dialog through which the instance asks a yes/no question or shows a message, over the
 // whole editor: it dims what lies beneath and takes every click while it shows. A question has

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ui/MidiConfRenameDialogCallbackHandler.h"
+#include "ui/ZelvTextButton.h"
 #include "ui/ZelvTextEditor.h"
 #include "ui/ZelvWidgetTable.h"
 
 class ZelvContext;
-class ZelvTextButton;
 
 // The dialog in which the user gives the current MIDI chanter configuration a new name, over the
 // whole editor. Rename hands the name exactly as typed (even empty) to the asker's handler, then

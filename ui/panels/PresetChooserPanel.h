@@ -2,10 +2,10 @@
 
 #include "ui/ZelvParameterTab.h"
 #include "ui/ZelvParameterTabListener.h"
+#include "ui/ZelvTextButton.h"
 #include "ui/ZelvWidgetTable.h"
 
 class ZelvContext;
-class ZelvTextButton;
 
 // The overlay in which the player picks a listed preset: the preset folders on the left, their
 // presets on the right (every folder's until a folder is clicked). OK or a double-click on a
