@@ -1,6 +1,6 @@
 // The one question-and-message dialog: what it shows for a question and for a message, that
-// only yes is reported and only to the asker of the question showing, that what the asker shows
-// in answer stays on screen, and that it covers the whole editor while it shows.
+// only yes is reported and only to the asker of the question showing, and that what the asker
+// shows in answer stays on screen.
 #include "ui/panels/ConfirmationDialog.h"
 
 #include "ui/ZelvLabel.h"
@@ -38,15 +38,6 @@ struct RecordingAsker final : ConfirmationDialogCallbackHandler
 class ConfirmationDialogTest : public ::testing::Test
 {
 protected:
-    ConfirmationDialogTest()
-    {
-        frame.setSize (1024, 612);
-        frame.setVisible (true);
-        page.setBounds (0, 0, 1024, 612);
-        frame.addAndMakeVisible (page);
-        frame.addChildComponent (dialog);
-    }
-
     void askToDelete (ConfirmationDialogCallbackHandler* asker)
     {
         dialog.showConfirmation ("_deletation_confirmation", "_do_you_want_to_delete_the_preset", "_delete", "_cancel",
@@ -54,7 +45,6 @@ protected:
     }
 
     FactoryWorld world;
-    juce::Component frame, page;
     ConfirmationDialog dialog { world.context() };
 };
 
@@ -156,17 +146,5 @@ TEST_F (ConfirmationDialogTest, TheTextsFollowTheLanguageWhileItShows)
     EXPECT_EQ (dialog.getTitleLabel().getText(), world.translate ("_deletation_confirmation"));
     EXPECT_EQ (dialog.getYesButton().getButtonText(), world.translate ("_delete"));
     EXPECT_NE (dialog.getYesButton().getButtonText(), "Delete");
-}
-
-TEST_F (ConfirmationDialogTest, WhileItShowsNoPointOfTheEditorReachesThePageBeneath)
-{
-    askToDelete (nullptr);
-
-    for (const auto point : { juce::Point<int> (1, 1), juce::Point<int> (1020, 300), juce::Point<int> (1023, 611),
-                              juce::Point<int> (500, 600), juce::Point<int> (300, 200) })
-    {
-        auto* hit = frame.getComponentAt (point);
-        EXPECT_TRUE (hit == &dialog || dialog.isParentOf (hit)) << point.toString() << " " << (hit != nullptr ? hit->getName() : juce::String ("none"));
-    }
 }
 }

@@ -13,6 +13,7 @@
 #include "ui/ZelvComboBox.h"
 #include "ui/ZelvImageButton.h"
 #include "ui/ZelvLabel.h"
+#include "ui/ZVMainFrame.h"
 #include "ui/ZelvTextButton.h"
 
 #include "MessagePump.h"
@@ -39,7 +40,8 @@ protected:
     ZelvBoolParameter& modeSwitch() const { return *world.presets().getBoolParameter (MIDI_CHANTER_MODE_MGT_ON); }
 
     FactoryWorld world;
-    InitPanel page { world.context(), *static_cast<ZVMainFrame*> (nullptr) };
+    ZVMainFrame frame { world.context() };
+    InitPanel& page = frame.getInitPanel();
 };
 
 TEST_F (InitPanelTest, TheWidgetsAreBoundAsTheTableSaysAndFollowTheirParameters)
@@ -101,7 +103,7 @@ TEST_F (InitPanelTest, ContinueEndsTheFirstRunWritingEachFileOnceAndShowsTheMode
     ASSERT_TRUE (needInit().getBoolValue());   // an empty user folder
     ASSERT_TRUE (modeSwitch().isHidden());
     const auto modeValue = modeSwitch().getBoolValue();
-    page.setVisible (true);
+    ASSERT_TRUE (page.isVisible());   // shown by the frame for the first run
 
     zelvtest::FolderWrites writes (world.userFolder());
     click (page.getContinueButton());
@@ -118,7 +120,7 @@ TEST_F (InitPanelTest, ContinueEndsTheFirstRunWritingEachFileOnceAndShowsTheMode
 
     // A second set-up page (another editor opened meanwhile): continue shows the switch and
     // closes, and writes nothing, the first run having ended already.
-    InitPanel second (world.context(), *static_cast<ZVMainFrame*> (nullptr));
+    InitPanel second (world.context(), frame);
     second.setVisible (true);
     modeSwitch().setHidden (true);
     zelvtest::FolderWrites again (world.userFolder());
