@@ -125,6 +125,19 @@ std::unique_ptr<juce::Component> makeTextEditor (const Row& row, ZelvContext& co
     return editor;
 }
 
+// The parameter of a widget that mirrors its hidden flag only on changes, or null. (Buttons and
+// combo boxes weigh a page's visibility request against the flag themselves.)
+const ZelvParameter* boundParameterOf (const juce::Component& widget)
+{
+    if (auto* label = dynamic_cast<const ZelvLabel*> (&widget))
+        return label->getParameter();
+    if (auto* slider = dynamic_cast<const ZelvSlider*> (&widget))
+        return slider->getParameter();
+    if (auto* editor = dynamic_cast<const ZelvTextEditor*> (&widget))
+        return editor->getParameter();
+    return nullptr;
+}
+
 std::unique_ptr<juce::Component> makeLevelMeter (const Row& row, ZelvContext& context)
 {
     auto meter = std::make_unique<LevelMeter>();
@@ -188,7 +201,11 @@ juce::Component& ZelvWidgetTable::add (const ZelvWidgetRow& row, juce::Component
     auto* widget = widgets.add (create (row, buttonListener, sliderListener).release());
     fieldNames.add (row.field);
     widget->setBounds (row.bounds);
-    parent->addAndMakeVisible (widget);
+    parent->addChildComponent (widget);
+
+    // A widget whose parameter is hidden now stays hidden until the parameter shows it.
+    const auto* parameter = boundParameterOf (*widget);
+    widget->setVisible (parameter == nullptr || ! parameter->isHidden());
     return *widget;
 }
 

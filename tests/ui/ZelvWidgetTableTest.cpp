@@ -2,6 +2,7 @@
 // says; and the table checker finds the mistakes a page's table can hold.
 #include "ui/ZelvWidgetTable.h"
 
+#include "params/ZelvBoolParameter.h"
 #include "params/ZelvDoubleParameter.h"
 #include "params/ZelvParameterIds.h"
 #include "ui/LevelMeter.h"
@@ -84,6 +85,35 @@ TEST_F (ZelvWidgetTableTest, EveryRowBecomesItsWidgetBoundPlacedAndNested)
     EXPECT_NE (drones.getToggleState(), wasOn);
     widgets.get<ZelvSlider> ("volume").setValue (-10.0, juce::sendNotificationSync);
     EXPECT_EQ (listener.moves, 1);
+}
+
+TEST_F (ZelvWidgetTableTest, WidgetsOfAParameterHiddenWhenThePageIsBuiltStartHiddenUntilItShows)
+{
+    const ZelvWidgetRow rows[] {
+        { "value", "laValueLabel_lcd", Row::valueLabel, "_la3_frequency", ZelvIds::LA3_FREQUENCY, { 8, 8, 102, 28 } },
+        { "caption", "laLabel", Row::label, "", ZelvIds::LA3_FREQUENCY, { 8, 40, 102, 28 } },
+        { "knob", "fineTuningSlider_R", Row::rotarySlider, "", ZelvIds::LA3_FREQUENCY, { 120, 8, 88, 88 } },
+        { "lock", "new button", Row::textButton, "", ZelvIds::OVERRIDE, { 220, 8, 88, 38 } },
+        { "free", "volumeTitle", Row::label, "_volume_title", "", { 320, 8, 144, 40 } },
+    };
+
+    auto& la3 = *world.presets().getDoubleParameter (ZelvIds::LA3_FREQUENCY);
+    auto& lock = *world.presets().getBoolParameter (ZelvIds::OVERRIDE);
+    la3.setHidden (true);
+    lock.setHidden (true);
+    page.setSize (1024, 488);
+    ZelvWidgetTable widgets (world.context());
+    widgets.build (rows, page);
+
+    for (const auto* field : { "value", "caption", "knob", "lock" })
+        EXPECT_FALSE (widgets.find (field)->isVisible()) << field;
+    EXPECT_TRUE (widgets.find ("free")->isVisible());
+
+    la3.setHidden (false);
+    lock.setHidden (false);
+    zelvtest::pumpMessages (50);
+    for (const auto* field : { "value", "caption", "knob", "lock" })
+        EXPECT_TRUE (widgets.find (field)->isVisible()) << field;
 }
 
 TEST_F (ZelvWidgetTableTest, TheCheckerFindsEveryKindOfMistakeInATable)

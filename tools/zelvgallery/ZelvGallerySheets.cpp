@@ -17,6 +17,14 @@ const std::vector<ZelvGallerySheet>& zelvGallerySheets()
         { "art",        "every picture of the art set at its design size",                  false,      false, makeArtSheet },
         { "widgets",    "every parameter-bound widget, bound to the live registry, in its states", true, false, makeWidgetsSheet },
         { "chooser",    "the parameter chooser opened on the chanters, one row touched",    true,       false, makeChooserSheet },
+        { "home",       "the home page on the start preset",                                true,       true,  makeHomeSheet },
+        { "presets",    "the preset chooser over the home page, the current preset marked", true,       false, makePresetChooserSheet },
+        { "question",   "the delete question over the home page",                           true,       false, makeConfirmationSheet },
+        { "message",    "a message over the home page",                                      true,       false, makeMessageSheet },
+        { "newversion", "the new-version notice over the home page",                         true,       false, makeNewVersionSheet },
+        { "rename",     "the rename dialog of a MIDI configuration",                          true,       false, makeRenameSheet },
+        { "setup",      "the first-run set-up page",                                          true,       false, makeSetUpSheet },
+        { "quickstart", "the quick start page",                                               true,       false, makeQuickStartSheet },
     };
 
     return sheets;

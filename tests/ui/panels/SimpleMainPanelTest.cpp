@@ -90,6 +90,11 @@ TEST_F (SimpleMainPanelTest, EveryWidgetIsBoundAsTheTableSaysAndFollowsItsParame
         }
     }
 
+    // No program change for this preset: its number and caption are hidden.
+    zelvtest::pumpMessages (20);
+    EXPECT_FALSE (widget<ZelvLabel> ("programChange").isVisible());
+    EXPECT_FALSE (widget<ZelvLabel> ("programChangeCaption").isVisible());
+
     // A change of the parameter reaches its widget.
     auto& r = world.presets();
     r.getDoubleParameter (LA3_FREQUENCY)->setDoubleValue (445.0, false, true);
