@@ -28,6 +28,8 @@ MidiConfRenameDialog::MidiConfRenameDialog (ZelvContext& context)
     nameEditor.setCaretVisible (true);
     nameEditor.setPopupMenuEnabled (true);
     nameEditor.setScrollbarsShown (true);
+    nameEditor.setJustification (juce::Justification::centredLeft);
+    nameEditor.setIndents (8, 0);
     nameEditor.setText ({}, false);
     nameEditor.setBounds (336, 248, 320, 32);
     addAndMakeVisible (nameEditor);
