@@ -22,24 +22,15 @@ protected:
     // The translation over the test's library, in its first language.
     Translation& start()
     {
-        services = std::make_unique<zelvtest::SharedTextServices> (library());
-        language = std::make_unique<ZelvStringEnumParameter> ("LANGUAGE", "_language", "_general",
-                                                              services->translation, true);
-        services->translation->attachLanguageParameter (language.get());
-        return *services->translation;
+        texts = std::make_unique<zelvtest::TranslationWithLanguage> (library());
+        return texts->translation();
     }
 
-    void stop()
-    {
-        language.reset();
-        services.reset();
-    }
-
+    void stop() { texts.reset(); }
     void TearDown() override { stop(); }
 
     zelvtest::RecordingLauncher launcher;
-    std::unique_ptr<zelvtest::SharedTextServices> services;
-    std::unique_ptr<ZelvStringEnumParameter> language;
+    std::unique_ptr<zelvtest::TranslationWithLanguage> texts;
 };
 
 TEST_F (ZelvHelpLinksTest, OnlyAnExistingManualFileInsideTheLibraryIsOpened)
