@@ -1,9 +1,29 @@
-#include "ZelvGalleryFrame.h"
 #include "ZelvGallerySheets.h"
 
-std::unique_ptr<juce::Component> makeQuickStartSheet (ZelvGalleryContext& sheet)
+#include "ui/ZVMainFrame.h"
+
+namespace
 {
-    auto frame = makeGalleryFrame (sheet);
-    frame->getQuickStartPanel().setVisible (true);
-    return frame;
+// The frame as a first run leaves it once the set-up page is closed: the quick start page in front.
+class QuickStartSheet final : public juce::Component
+{
+public:
+    explicit QuickStartSheet (ZelvContext& context)
+        : frame (context)
+    {
+        setSize (ZVMainFrame::width, ZVMainFrame::height);
+        addAndMakeVisible (frame);
+        frame.getNewVersionDialog().setVisible (false);
+        frame.getInitPanel().setVisible (false);
+        frame.getQuickStartPanel().toFront (false);
+        frame.getQuickStartPanel().setVisible (true);
+    }
+
+    ZVMainFrame frame;
+};
+}
+
+std::unique_ptr<juce::Component> makeFrameQuickStartSheet (ZelvGalleryContext& sheet)
+{
+    return std::make_unique<QuickStartSheet> (sheet.context);
 }

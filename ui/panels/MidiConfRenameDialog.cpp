@@ -28,6 +28,7 @@ MidiConfRenameDialog::MidiConfRenameDialog (ZelvContext& context)
     nameEditor.setCaretVisible (true);
     nameEditor.setPopupMenuEnabled (true);
     nameEditor.setScrollbarsShown (true);
+    nameEditor.setFont (juce::Font (20.0f));
     nameEditor.setJustification (juce::Justification::centredLeft);
     nameEditor.setIndents (8, 0);
     nameEditor.setText ({}, false);
