@@ -3,10 +3,37 @@
 // The built VST3 bundle, loaded through JUCE's own VST3 hosting as a host would load it.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace zelvtest
 {
+// A fresh user folder for the plug-in, given to it through ZELVANE_USER_DIR while this lives.
+class ScopedUserFolder
+{
+public:
+    explicit ScopedUserFolder (const juce::String& purpose)
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("zelvane-" + purpose + "-" + juce::String::toHexString (juce::Random().nextInt64())))
+    {
+        folder.createDirectory();
+        ::setenv ("ZELVANE_USER_DIR", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedUserFolder()
+    {
+        ::unsetenv ("ZELVANE_USER_DIR");
+        folder.deleteRecursively();
+    }
+
+    const juce::File& get() const { return folder; }
+
+private:
+    juce::File folder;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedUserFolder)
+};
+
 // The bundle's one plug-in description, or null when the bundle holds none (or several).
 inline std::unique_ptr<juce::PluginDescription> describeZelvane()
 {
@@ -22,6 +49,30 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadZelvane (const juce::Plugi
 {
     juce::VST3PluginFormat format;
     return format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+}
+
+// A new instance with its buses enabled, prepared to play; null, with the reason in `error`, when
+// it cannot be made.
+inline std::unique_ptr<juce::AudioPluginInstance> loadPreparedZelvane (double sampleRate, int blockSize,
+                                                                      juce::String& error)
+{
+    const auto description = describeZelvane();
+
+    if (description == nullptr)
+    {
+        error = "no single plug-in in " ZELVANE_VST3_BUNDLE;
+        return nullptr;
+    }
+
+    auto instance = loadZelvane (*description, sampleRate, blockSize, error);
+
+    if (instance != nullptr)
+    {
+        instance->enableAllBuses();
+        instance->prepareToPlay (sampleRate, blockSize);
+    }
+
+    return instance;
 }
 
 // The plug-in's stored form of its state document: "VC2!", the text's length, the UTF-8 text and

@@ -21,33 +21,15 @@ class HostileStateHostTest : public ::testing::Test
 protected:
     HostileStateHostTest()
     {
-        userFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getChildFile ("zelvane-state-host-" + juce::String::toHexString (juce::Random().nextInt64()));
-        userFolder.createDirectory();
-        ::setenv ("ZELVANE_USER_DIR", userFolder.getFullPathName().toRawUTF8(), 1);
 
-        const auto description = zelvtest::describeZelvane();
-        EXPECT_NE (description, nullptr);
-
-        if (description != nullptr)
-        {
-            juce::String error;
-            instance = zelvtest::loadZelvane (*description, rate, blockSize, error);
-            EXPECT_NE (instance, nullptr) << error;
-        }
-
-        if (instance != nullptr)
-        {
-            instance->enableAllBuses();
-            instance->prepareToPlay (rate, blockSize);
-        }
+        juce::String error;
+        instance = zelvtest::loadPreparedZelvane (rate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
     }
 
     ~HostileStateHostTest() override
     {
         instance.reset();
-        ::unsetenv ("ZELVANE_USER_DIR");
-        userFolder.deleteRecursively();
     }
 
     juce::MemoryBlock hostBlockWith (const juce::MemoryBlock& plugin) { return zelvtest::hostBlockWith (*instance, plugin); }
@@ -87,7 +69,7 @@ protected:
         return std::sqrt (sum / (double) (left.size() - from));
     }
 
-    juce::File userFolder;
+    zelvtest::ScopedUserFolder userFolder { "state-host" };
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 

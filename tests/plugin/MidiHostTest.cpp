@@ -15,31 +15,16 @@ constexpr int blockSize = 512;
 class MidiHostTest : public ::testing::Test
 {
 protected:
-    MidiHostTest()
-    {
-        userFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getChildFile ("zelvane-midi-host-" + juce::String::toHexString (juce::Random().nextInt64()));
-        userFolder.createDirectory();
-        ::setenv ("ZELVANE_USER_DIR", userFolder.getFullPathName().toRawUTF8(), 1);
-    }
-
     ~MidiHostTest() override
     {
         instance.reset();
-        ::unsetenv ("ZELVANE_USER_DIR");
-        userFolder.deleteRecursively();
     }
 
     void load()
     {
-        const auto description = zelvtest::describeZelvane();
-        ASSERT_NE (description, nullptr);
-
         juce::String error;
-        instance = zelvtest::loadZelvane (*description, rate, blockSize, error);
+        instance = zelvtest::loadPreparedZelvane (rate, blockSize, error);
         ASSERT_NE (instance, nullptr) << error;
-        instance->enableAllBuses();
-        instance->prepareToPlay (rate, blockSize);
     }
 
     // Renders one block with the events at its start; the block's RMS over both channels.
@@ -101,7 +86,7 @@ protected:
         return juce::String::fromUTF8 (bytes, (int) component.getSize());
     }
 
-    juce::File userFolder;
+    zelvtest::ScopedUserFolder userFolder { "midi-host" };
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
@@ -121,7 +106,7 @@ TEST_F (MidiHostTest, AChanterNoteSounds)
 
 TEST_F (MidiHostTest, AProgramChangeSelectsTheListedFactoryPreset)
 {
-    userFolder.getChildFile ("zv_shared_pc_list.csv")
+    userFolder.get().getChildFile ("zv_shared_pc_list.csv")
         .replaceWithText ("Program changes\nnumber;preset;group\n2;Highland Practice;Highland\n");
     load();
     settle();
@@ -134,7 +119,7 @@ TEST_F (MidiHostTest, AProgramChangeSelectsTheListedFactoryPreset)
 // The controller is heard: the volume it moves silences a sounding note and brings it back.
 TEST_F (MidiHostTest, ALearnedControllerMovesItsParameter)
 {
-    userFolder.getChildFile ("zelv_config.xml")
+    userFolder.get().getChildFile ("zelv_config.xml")
         .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<ZELV_CONFIG version=\"04010599\"><MIDI ControlMidiChannel=\"0\">"
                           "<MIDI_PARAM name=\"VOLUME\" value=\"21\" CC=\"1\" inversed=\"0\" toggle=\"0\"/>"

@@ -1,6 +1,6 @@
 #include "ui/panels/ConfirmationDialog.h"
 
-#include "ui/ZelvColours.h"
+#include "ui/ZelvOverlayVeil.h"
 #include "ui/ZelvLabel.h"
 #include "ui/ZelvTextButton.h"
 
@@ -92,7 +92,5 @@ void ConfirmationDialog::buttonClicked (juce::Button* button)
 
 void ConfirmationDialog::paint (juce::Graphics& g)
 {
-    g.fillAll (ZelvColours::veil);
-    g.setColour (ZelvColours::panel);
-    g.fillRect (222, 136, 556, 280);
+    ZelvOverlayVeil::paint (g, *this, { 222, 136, 556, 280 });
 }

@@ -2,7 +2,7 @@
 
 #include "engine/ZelvContext.h"
 #include "params/ZelvCommonParameterManager.h"
-#include "ui/ZelvColours.h"
+#include "ui/ZelvOverlayVeil.h"
 #include "ui/ZelvTextButton.h"
 #include "ui/panels/ZelvHelpLinks.h"
 
@@ -64,7 +64,5 @@ void NewVersionDialog::buttonClicked (juce::Button* button)
 
 void NewVersionDialog::paint (juce::Graphics& g)
 {
-    g.fillAll (ZelvColours::veil);
-    g.setColour (ZelvColours::panel);
-    g.fillRect (222, 136, 556, 280);
+    ZelvOverlayVeil::paint (g, *this, { 222, 136, 556, 280 });
 }
