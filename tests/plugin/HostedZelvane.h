@@ -3,37 +3,15 @@
 // The built VST3 bundle, loaded through JUCE's own VST3 hosting as a host would load it.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace zelvtest
 {
-// A fresh user folder for the plug-in, given to it through ZELVANE_USER_DIR while this lives.
-class ScopedUserFolder
-{
-public:
-    explicit ScopedUserFolder (const juce::String& purpose)
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("zelvane-" + purpose + "-" + juce::String::toHexString (juce::Random().nextInt64())))
-    {
-        folder.createDirectory();
-        ::setenv ("ZELVANE_USER_DIR", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedUserFolder()
-    {
-        ::unsetenv ("ZELVANE_USER_DIR");
-        folder.deleteRecursively();
-    }
-
-    const juce::File& get() const { return folder; }
-
-private:
-    juce::File folder;
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedUserFolder)
-};
-
 // The bundle's one plug-in description, or null when the bundle holds none (or several).
 inline std::unique_ptr<juce::PluginDescription> describeZelvane()
 {
@@ -50,6 +28,34 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadZelvane (const juce::Plugi
     juce::VST3PluginFormat format;
     return format.createInstanceFromDescription (description, sampleRate, blockSize, error);
 }
+
+// A fresh user folder for the plug-in while it lives (ZELVANE_USER_DIR): the plug-in's own files
+// stay out of the user's.
+class ScopedUserFolder
+{
+public:
+    explicit ScopedUserFolder (const juce::String& prefix)
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile (prefix + juce::String::toHexString (juce::Random().nextInt64())))
+    {
+        folder.createDirectory();
+        ::setenv ("ZELVANE_USER_DIR", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedUserFolder()
+    {
+        ::unsetenv ("ZELVANE_USER_DIR");
+        folder.deleteRecursively();
+    }
+
+    const juce::File& get() const { return folder; }
+
+    ScopedUserFolder (const ScopedUserFolder&) = delete;
+    ScopedUserFolder& operator= (const ScopedUserFolder&) = delete;
+
+private:
+    juce::File folder;
+};
 
 // A new instance with its buses enabled, prepared to play; null, with the reason in `error`, when
 // it cannot be made.
@@ -73,6 +79,52 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadPreparedZelvane (double sa
     }
 
     return instance;
+}
+
+// A new instance with its buses enabled, prepared; null, with the test failed, when none is made.
+inline std::unique_ptr<juce::AudioPluginInstance> loadPrepared (double sampleRate, int blockSize)
+{
+    juce::String error;
+    auto instance = loadPreparedZelvane (sampleRate, blockSize, error);
+
+    if (instance == nullptr)
+        ADD_FAILURE() << error;
+
+    return instance;
+}
+
+// Fails on NaN, infinity and subnormal samples (a denormal tail costs CPU in every host).
+inline void expectCleanSamples (const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto v = buffer.getSample (ch, i);
+            ASSERT_TRUE (std::isfinite (v)) << "channel " << ch << " sample " << i;
+            ASSERT_NE (std::fpclassify (v), FP_SUBNORMAL) << "channel " << ch << " sample " << i;
+        }
+}
+
+// The parameter a host shows by that short code or title; null when there is none.
+inline juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* p : instance.getParameters())
+        if (p->getName (8) == name || p->getName (100) == name)
+            return p;
+    return nullptr;
+}
+
+// The plug-in's own parameters a host automates (not the bypass switch, nor the hidden
+// parameters that carry MIDI controllers).
+inline std::vector<juce::AudioProcessorParameter*> automatableParameters (juce::AudioPluginInstance& instance)
+{
+    std::vector<juce::AudioProcessorParameter*> parameters;
+
+    for (auto* p : instance.getParameters())
+        if (p->isAutomatable() && p->getName (100) != "Bypass")
+            parameters.push_back (p);
+
+    return parameters;
 }
 
 // The plug-in's stored form of its state document: "VC2!", the text's length, the UTF-8 text and

@@ -4,7 +4,6 @@
 
 #include "HostedZelvane.h"
 
-#include <cstdlib>
 #include <thread>
 
 namespace
@@ -15,16 +14,12 @@ constexpr int blockSize = 512;
 class MidiHostTest : public ::testing::Test
 {
 protected:
-    ~MidiHostTest() override
-    {
-        instance.reset();
-    }
+    ~MidiHostTest() override { instance.reset(); }
 
     void load()
     {
-        juce::String error;
-        instance = zelvtest::loadPreparedZelvane (rate, blockSize, error);
-        ASSERT_NE (instance, nullptr) << error;
+        instance = zelvtest::loadPrepared (rate, blockSize);
+        ASSERT_NE (instance, nullptr);
     }
 
     // Renders one block with the events at its start; the block's RMS over both channels.
@@ -86,7 +81,8 @@ protected:
         return juce::String::fromUTF8 (bytes, (int) component.getSize());
     }
 
-    zelvtest::ScopedUserFolder userFolder { "midi-host" };
+    zelvtest::ScopedUserFolder folder { "zelvane-midi-host-" };
+    const juce::File& userFolder = folder.get();
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
@@ -106,7 +102,7 @@ TEST_F (MidiHostTest, AChanterNoteSounds)
 
 TEST_F (MidiHostTest, AProgramChangeSelectsTheListedFactoryPreset)
 {
-    userFolder.get().getChildFile ("zv_shared_pc_list.csv")
+    userFolder.getChildFile ("zv_shared_pc_list.csv")
         .replaceWithText ("Program changes\nnumber;preset;group\n2;Highland Practice;Highland\n");
     load();
     settle();
@@ -119,7 +115,7 @@ TEST_F (MidiHostTest, AProgramChangeSelectsTheListedFactoryPreset)
 // The controller is heard: the volume it moves silences a sounding note and brings it back.
 TEST_F (MidiHostTest, ALearnedControllerMovesItsParameter)
 {
-    userFolder.get().getChildFile ("zelv_config.xml")
+    userFolder.getChildFile ("zelv_config.xml")
         .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<ZELV_CONFIG version=\"04010599\"><MIDI ControlMidiChannel=\"0\">"
                           "<MIDI_PARAM name=\"VOLUME\" value=\"21\" CC=\"1\" inversed=\"0\" toggle=\"0\"/>"

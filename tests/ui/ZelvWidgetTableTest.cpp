@@ -2,7 +2,6 @@
 // says; and the table checker finds the mistakes a page's table can hold.
 #include "ui/ZelvWidgetTable.h"
 
-#include "params/ZelvBoolParameter.h"
 #include "params/ZelvDoubleParameter.h"
 #include "params/ZelvParameterIds.h"
 #include "ui/LevelMeter.h"
@@ -87,32 +86,36 @@ TEST_F (ZelvWidgetTableTest, EveryRowBecomesItsWidgetBoundPlacedAndNested)
     EXPECT_EQ (listener.moves, 1);
 }
 
-TEST_F (ZelvWidgetTableTest, WidgetsOfAParameterHiddenWhenThePageIsBuiltStartHiddenUntilItShows)
+TEST_F (ZelvWidgetTableTest, AWidgetWhoseParameterIsHiddenWhenItIsBuiltShowsOnlyWhenTheParameterDoes)
 {
+    // One widget of each way of following the hidden flag: labels, sliders and text fields, and
+    // the buttons and combo boxes a page may also hide.
     const ZelvWidgetRow rows[] {
-        { "value", "laValueLabel_lcd", Row::valueLabel, "_la3_frequency", ZelvIds::LA3_FREQUENCY, { 8, 8, 102, 28 } },
-        { "caption", "laLabel", Row::label, "", ZelvIds::LA3_FREQUENCY, { 8, 40, 102, 28 } },
-        { "knob", "fineTuningSlider_R", Row::rotarySlider, "", ZelvIds::LA3_FREQUENCY, { 120, 8, 88, 88 } },
-        { "lock", "new button", Row::textButton, "", ZelvIds::OVERRIDE, { 220, 8, 88, 38 } },
-        { "free", "volumeTitle", Row::label, "_volume_title", "", { 320, 8, 144, 40 } },
+        { "label", "laValueLabel_lcd", Row::valueLabel, "", ZelvIds::LA3_FREQUENCY, { 0, 0, 100, 20 } },
+        { "knob", "volumeSlider_B", Row::rotarySlider, "", ZelvIds::VOLUME, { 0, 30, 40, 40 } },
+        { "field", "nameEditor", Row::textEditor, "", ZelvIds::PRESET_NAME, { 0, 80, 200, 30 } },
+        { "switch", "new button", Row::textButton, "", ZelvIds::DRONE_ON_GEN, { 0, 120, 90, 38 } },
+        { "list", "new zelv combo box", Row::comboBox, "", ZelvIds::CHANTER_LIST, { 0, 170, 200, 32 } },
     };
+    const char* ids[] { ZelvIds::LA3_FREQUENCY, ZelvIds::VOLUME, ZelvIds::PRESET_NAME, ZelvIds::DRONE_ON_GEN,
+                        ZelvIds::CHANTER_LIST };
 
-    auto& la3 = *world.presets().getDoubleParameter (ZelvIds::LA3_FREQUENCY);
-    auto& lock = *world.presets().getBoolParameter (ZelvIds::OVERRIDE);
-    la3.setHidden (true);
-    lock.setHidden (true);
+    for (auto* id : ids)
+        world.presets().findParameter (id)->setHidden (true);
+
     page.setSize (1024, 488);
     ZelvWidgetTable widgets (world.context());
     widgets.build (rows, page);
 
-    for (const auto* field : { "value", "caption", "knob", "lock" })
+    for (auto& field : widgets.fields())
         EXPECT_FALSE (widgets.find (field)->isVisible()) << field;
-    EXPECT_TRUE (widgets.find ("free")->isVisible());
 
-    la3.setHidden (false);
-    lock.setHidden (false);
-    zelvtest::pumpMessages (50);
-    for (const auto* field : { "value", "caption", "knob", "lock" })
+    for (auto* id : ids)
+        world.presets().findParameter (id)->setHidden (false);
+
+    zelvtest::pumpMessages (20);
+
+    for (auto& field : widgets.fields())
         EXPECT_TRUE (widgets.find (field)->isVisible()) << field;
 }
 

@@ -36,6 +36,10 @@ const std::vector<ZelvGallerySheet>& zelvGallerySheets()
         { "frame_new_version","the new-version notice over the home page",                 true,       false, makeFrameNewVersionSheet },
         { "frame_save_preset","the save-preset dialog over the home page",                 true,       false, makeFrameSavePresetSheet },
         { "frame_file",       "the file browser over the options page",                    true,       false, makeFrameFileSheet },
+        { "midi_chanter", "the MIDI tab's chanter page: as it opens, and during chanter learn", true,   false, makeMidiChanterSheet },
+        { "midi_mapping", "the MIDI tab's parameter mapping page with two assignments",    true,       false, makeMidiMappingSheet },
+        { "midi_console", "the MIDI tab's console page with a few messages",               true,       false, makeMidiConsoleSheet },
+        { "preferences", "the hardware page in the standalone program and in the plug-in",  true,       false, makePreferencesSheet },
     };
 
     return sheets;

@@ -34,3 +34,7 @@ std::unique_ptr<juce::Component> makeFrameFileSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeKeyboardsSheet (ZelvGalleryContext&);
 // The quick start page on the frame (QuickStartSheet.cpp).
 std::unique_ptr<juce::Component> makeFrameQuickStartSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeMidiChanterSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeMidiMappingSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeMidiConsoleSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makePreferencesSheet (ZelvGalleryContext&);
