@@ -17,10 +17,6 @@ const std::vector<ZelvGallerySheet>& zelvGallerySheets()
         { "art",        "every picture of the art set at its design size",                  false,      false, makeArtSheet },
         { "widgets",    "every parameter-bound widget, bound to the live registry, in its states", true, false, makeWidgetsSheet },
         { "chooser",    "the parameter chooser opened on the chanters, one row touched",    true,       false, makeChooserSheet },
-        { "midi_chanter", "the MIDI tab's chanter page: as it opens, and during chanter learn", true,   false, makeMidiChanterSheet },
-        { "midi_mapping", "the MIDI tab's parameter mapping page with two assignments",    true,       false, makeMidiMappingSheet },
-        { "midi_console", "the MIDI tab's console page with a few messages",               true,       false, makeMidiConsoleSheet },
-        { "preferences", "the hardware page in the standalone program and in the plug-in",  true,       false, makePreferencesSheet },
         { "keyboards",  "the note keyboards of the tuning and harmony pages, one key chosen", true,     false, makeKeyboardsSheet },
         { "frame_home",       "the main frame on the home page",                           true,       true,  makeFrameHomeSheet },
         { "frame_harmony",    "the main frame on the harmony page",                        true,       false, makeFrameHarmonySheet },
@@ -36,9 +32,14 @@ const std::vector<ZelvGallerySheet>& zelvGallerySheets()
         { "frame_rename",     "the rename dialog over the MIDI page",                      true,       false, makeFrameRenameSheet },
         { "frame_chooser",    "the preset chooser over the home page",                     true,       false, makeFrameChooserSheet },
         { "frame_first_run",  "the first-run pages over the home page",                    true,       false, makeFrameFirstRunSheet },
+        { "frame_quick_start","the quick start page, once the set-up page is closed",      true,       false, makeFrameQuickStartSheet },
         { "frame_new_version","the new-version notice over the home page",                 true,       false, makeFrameNewVersionSheet },
         { "frame_save_preset","the save-preset dialog over the home page",                 true,       false, makeFrameSavePresetSheet },
         { "frame_file",       "the file browser over the options page",                    true,       false, makeFrameFileSheet },
+        { "midi_chanter", "the MIDI tab's chanter page: as it opens, and during chanter learn", true,   false, makeMidiChanterSheet },
+        { "midi_mapping", "the MIDI tab's parameter mapping page with two assignments",    true,       false, makeMidiMappingSheet },
+        { "midi_console", "the MIDI tab's console page with a few messages",               true,       false, makeMidiConsoleSheet },
+        { "preferences", "the hardware page in the standalone program and in the plug-in",  true,       false, makePreferencesSheet },
     };
 
     return sheets;
