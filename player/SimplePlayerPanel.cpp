@@ -291,6 +291,14 @@ void SimplePlayerPanel::fileSelected (const juce::String& fullPath)
     if (! juce::File::isAbsolutePath (fullPath))
         return;
 
+    // OK with no file named gives the folder shown: no tune to open, no file to save to.
+    if (juce::File (fullPath).isDirectory())
+    {
+        if (fileAction != FileAction::openTune)
+            context.showMessage ("_error", "_recording_not_saved");
+        return;
+    }
+
     switch (fileAction)
     {
         case FileAction::openTune:

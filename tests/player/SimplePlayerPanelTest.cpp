@@ -92,14 +92,16 @@ protected:
     }
 
     // Opens the file panel with the button, names the file in it and confirms.
-    void choose (const char* field, const juce::File& file)
+    void choose (const char* field, const juce::File& file) { choose (field, file.getParentDirectory(), file.getFileName()); }
+
+    void choose (const char* field, const juce::File& folder, const juce::String& name)
     {
         click (field);
         auto& panel = page->getFilePanel();
         ASSERT_TRUE (panel.isVisible()) << field;
         ASSERT_NE (panel.getBrowser(), nullptr);
-        panel.getBrowser()->setRoot (file.getParentDirectory());
-        panel.getBrowser()->setFileName (file.getFileName());
+        panel.getBrowser()->setRoot (folder);
+        panel.getBrowser()->setFileName (name);
         panel.getOkButton().triggerClick();
         zelvtest::pumpMessages (50);
         EXPECT_FALSE (panel.isVisible());
@@ -257,10 +259,16 @@ TEST_F (SimplePlayerPanelTest, ATuneOpenedFromThePagePlaysSeeksAndStops)
     render (2);
     EXPECT_EQ (source->getCurrentNote(), lowA);
 
-    // The next browser starts at the tune.
+    // The next browser starts at the tune; OK with no file named opens nothing.
     click ("openButton");
     EXPECT_EQ (panel.getBrowser()->getRoot(), music());
     EXPECT_EQ (panel.getBrowser()->getSelectedFile (0), tune());
+    panel.getCancelButton().triggerClick();
+    zelvtest::pumpMessages (30);
+    choose ("openButton", music(), {});
+    EXPECT_TRUE (source->getTuneReader()->isReady());
+    EXPECT_EQ (page->get<ZelvLabel> ("title").getText(), "Climbing");
+    EXPECT_TRUE (hub.messages.empty());
 }
 
 TEST_F (SimplePlayerPanelTest, TempoAndTranspositionMovedWhilePlayingChangeWhatSounds)
@@ -311,9 +319,24 @@ TEST_F (SimplePlayerPanelTest, AMidiTakeRecordedWhilePlayingIsSavedAndPlaysBackA
     const auto folderInTheWay = music().getChildFile ("old.mid");
     ASSERT_TRUE (folderInTheWay.createDirectory());
     choose ("midiSaveButton", folderInTheWay);
-    EXPECT_TRUE (zelvtest::pumpUntil ([this] { return notices.notices().size() == 1; }));
+    EXPECT_EQ (hub.messages, (std::vector<juce::String> { "_error: _recording_not_saved" }));
     EXPECT_TRUE (source->isMidiRecordingLoaded());
     EXPECT_TRUE (shows ("midiSaveButton"));
+
+    // So is a folder that refuses the copy, and the user's file there stays as it was.
+    const auto locked = music().getChildFile ("locked");
+    const auto existing = zelvtest::writeText (locked.getChildFile ("take.MID"), "the piper's own take");
+    {
+        zelvtest::UnwritableFolder unwritable (locked);
+        if (unwritable.isUnwritable())
+        {
+            choose ("midiSaveButton", locked.getChildFile ("take"));
+            EXPECT_TRUE (zelvtest::pumpUntil ([this] { return notices.notices().size() == 1; }));
+            EXPECT_TRUE (source->isMidiRecordingLoaded());
+            EXPECT_TRUE (shows ("midiSaveButton"));
+        }
+    }
+    EXPECT_EQ (existing.loadFileAsString(), "the piper's own take");
 
     // Saved as "take": take.MID, which the player now holds instead of the take.
     choose ("midiSaveButton", music().getChildFile ("take"));
@@ -396,6 +419,7 @@ TEST_F (SimplePlayerPanelTest, AFailedAudioSaveIsToldAndKeepsTheUsersFileAndTheS
     struct Case { const char* what; std::function<juce::File()> prepare; };
     const Case cases[] {
         { "a folder in the way", [&] { folder.getChildFile ("other.wav").createDirectory(); return folder.getChildFile ("other.wav"); } },
+        { "no file named: the folder shown", [&] { return folder; } },
         { "the temporary recording gone", [&] { source->getRecorder().getAudioFile().deleteFile(); return target; } },
     };
 
@@ -413,7 +437,11 @@ TEST_F (SimplePlayerPanelTest, AFailedAudioSaveIsToldAndKeepsTheUsersFileAndTheS
     for (const auto& c : cases)
     {
         const auto messages = hub.messages.size();
-        choose ("audioSaveButton", c.prepare());
+        const auto chosen = c.prepare();
+        if (chosen == folder)
+            choose ("audioSaveButton", folder, {});
+        else
+            choose ("audioSaveButton", chosen);
         EXPECT_EQ (hub.messages.size(), messages + 1) << c.what;
         EXPECT_TRUE (shows ("audioSaveButton")) << c.what;
         EXPECT_FALSE (shows ("openAudioButton")) << c.what;
@@ -422,6 +450,7 @@ TEST_F (SimplePlayerPanelTest, AFailedAudioSaveIsToldAndKeepsTheUsersFileAndTheS
         juce::MemoryBlock after;
         ASSERT_TRUE (target.loadFileAsData (after));
         EXPECT_EQ (after, before) << c.what;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*").size(), 1) << c.what;
     }
 
     // A new recording replaces the old one from its start: its save button goes until it stops.
