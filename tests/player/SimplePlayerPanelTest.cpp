@@ -30,6 +30,7 @@
 #include "MessagePump.h"
 #include "TempFolders.h"
 #include "TestDoubles.h"
+#include "TuneFixtures.h"
 #include "VoiceFixtures.h"
 #include "WidgetFixtures.h"
 #include "WidgetTableChecks.h"
@@ -60,7 +61,8 @@ protected:
         source = context->getSource();
         source->prepareToPlay (blockSize, rate);
         page = std::make_unique<SimplePlayerPanel> (*context);
-        lowA = playedLive (context->getParameterRegistry()->getNoteParameter (MIDI_CURRENT_BB3_EQUIV)->getNote());
+        lowA = zelvtest::playedLive (*source, context->getParameterRegistry()->getNoteParameter (MIDI_CURRENT_BB3_EQUIV)->getNote(),
+                                     blockSize);
     }
 
     ~SimplePlayerPanelTest() override
@@ -107,31 +109,9 @@ protected:
         EXPECT_FALSE (panel.isVisible());
     }
 
-    // Renders blocks with the played MIDI given to the first one; the output of all the blocks.
     juce::AudioBuffer<float> render (int blocks, std::initializer_list<juce::MidiMessage> events = {})
     {
-        juce::AudioBuffer<float> all (2, blocks * blockSize), out (2, blockSize);
-        for (int b = 0; b < blocks; ++b)
-        {
-            juce::MidiBuffer midi;
-            if (b == 0)
-                for (const auto& e : events)
-                    midi.addEvent (e, 0);
-            out.clear();
-            source->processBlock (out, midi);
-            for (int c = 0; c < 2; ++c)
-                all.copyFrom (c, b * blockSize, out, c, 0, blockSize);
-        }
-        return all;
-    }
-
-    int playedLive (int key)
-    {
-        render (1, { juce::MidiMessage::noteOn (1, key, (juce::uint8) 100) });
-        const auto note = source->getCurrentNote();
-        render (1, { juce::MidiMessage::noteOff (1, key) });
-        render (20);
-        return note;
+        return zelvtest::renderBlocks (*source, blocks, blockSize, events);
     }
 
     // The blocks until the chanter's note changes (or the limit), playing on.
