@@ -37,7 +37,7 @@ Row::Look symbol (const char* plain, const char* framed, juce::uint32 downOverla
              .downOverlay = downOverlay };
 }
 
-Row::Look knob (bool global = true) { return { .global = global }; }
+Row::Look globalSetting() { return { .global = true }; }
 
 const ZelvWidgetRow playerPage[] {
     { "playerGroup", "new group", Row::zelvGroup, "", "", { 8, 8, 656, 344 } },
@@ -45,10 +45,10 @@ const ZelvWidgetRow playerPage[] {
     { "recorderGroup", "new group", Row::zelvGroup, "", "", { 8, 360, 656, 128 } },
     { "articulationLabel", "zelvLabel2_Title", Row::label, "_player_articulation", PLAYER_ARTICULATION,
       { 428, 264, 94, 24 }, text (20, J::centred, 0, true) },
-    { "articulation", "articulationSlider_B", Row::rotarySlider, "", PLAYER_ARTICULATION, { 452, 288, 50, 50 }, knob() },
+    { "articulation", "articulationSlider_B", Row::rotarySlider, "", PLAYER_ARTICULATION, { 452, 288, 50, 50 }, globalSetting() },
     { "detuneLabel", "zelvLabel3_Title", Row::label, "_player_detune", PLAYER_DETUNE, { 536, 264, 120, 24 },
       text (20, J::centred, 0, true) },
-    { "detune", "detuneSlider", Row::stepperSlider, "", PLAYER_DETUNE, { 552, 293, 88, 40 }, knob() },
+    { "detune", "detuneSlider", Row::stepperSlider, "", PLAYER_DETUNE, { 552, 293, 88, 40 }, globalSetting() },
     { "title", "zelvLabel4_blue", Row::valueLabel, "_player_title", PLAYER_TITLE, { 40, 80, 592, 32 },
       text (30, J::centredLeft, 1) },
     { "audioRecordStatus", "recordingStatusButton", Row::textButton, "RECORD", AUDIO_RECORDER_ISRECORDING,
@@ -61,7 +61,7 @@ const ZelvWidgetRow playerPage[] {
       { 440, 176, 80, 24 }, text (20, J::centredLeft) },
     { "positionSeparator", "zelvLabel9_blue", Row::label, "/", "", { 520, 176, 24, 24 }, text (20, J::centred) },
     { "metronomeGroup", "new group", Row::zelvGroup, "", "", { 672, 8, 328, 344 } },
-    { "metronomeTempo", "zelvSlider5_B", Row::rotarySlider, "", METRONOME_TEMPO, { 719, 204, 50, 50 }, knob() },
+    { "metronomeTempo", "zelvSlider5_B", Row::rotarySlider, "", METRONOME_TEMPO, { 719, 204, 50, 50 }, globalSetting() },
     { "tempoLabel", "zelvLabel10_Title", Row::label, "_player_tempo", PLAYER_TEMPO, { 696, 176, 96, 32 },
       text (20, J::centred, 0, true) },
     { "tempoValue", "zelvLabel11_lcd_blue", Row::valueLabel, "_metronome_tempo", METRONOME_TEMPO, { 752, 112, 168, 56 },
@@ -70,13 +70,13 @@ const ZelvWidgetRow playerPage[] {
       { .listened = true, .global = true, .normalPicture = "power", .overPicture = "power", .downPicture = "power_on" } },
     { "volumeLabel", "zelvLabel15_Title", Row::label, "_metronome_volume", METRONOME_VOLUME, { 880, 176, 96, 32 },
       text (20, J::centred, 0, true) },
-    { "metronomeVolume", "zelvSlider6_B", Row::rotarySlider, "", METRONOME_VOLUME, { 903, 204, 50, 50 }, knob() },
-    { "metronomeSync", "new zelv combo box", Row::comboBox, "", METRONOME_SYNC, { 880, 296, 96, 32 }, knob() },
+    { "metronomeVolume", "zelvSlider6_B", Row::rotarySlider, "", METRONOME_VOLUME, { 903, 204, 50, 50 }, globalSetting() },
+    { "metronomeSync", "new zelv combo box", Row::comboBox, "", METRONOME_SYNC, { 880, 296, 96, 32 }, globalSetting() },
     { "syncLabel", "zelvLabel12_Title", Row::label, "_metronome_sync", METRONOME_SYNC, { 880, 261, 96, 32 },
       text (20, J::centred, 0, true) },
     { "measureLabel", "zelvLabel13_Title", Row::label, "_metronome_measure", METRONOME_MEASURE, { 696, 261, 96, 32 },
       text (20, J::centred, 0, true) },
-    { "metronomeMeasure", "new zelv combo box", Row::comboBox, "", METRONOME_MEASURE, { 696, 296, 96, 32 }, knob() },
+    { "metronomeMeasure", "new zelv combo box", Row::comboBox, "", METRONOME_MEASURE, { 696, 296, 96, 32 }, globalSetting() },
     { "detuneName", "zelvLabel5_blue", Row::label, "_player_detune", PLAYER_DETUNE, { 440, 142, 96, 24 },
       text (20, J::centredLeft, 0, true) },
     { "detuneValue", "zelvLabel14_blue", Row::valueLabel, "_player_detune", PLAYER_DETUNE, { 544, 142, 89, 24 },
