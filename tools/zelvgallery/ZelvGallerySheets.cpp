@@ -17,6 +17,7 @@ const std::vector<ZelvGallerySheet>& zelvGallerySheets()
         { "art",        "every picture of the art set at its design size",                  false,      false, makeArtSheet },
         { "widgets",    "every parameter-bound widget, bound to the live registry, in its states", true, false, makeWidgetsSheet },
         { "chooser",    "the parameter chooser opened on the chanters, one row touched",    true,       false, makeChooserSheet },
+        { "player",     "the player page playing a tune and stopped",                       true,       false, makePlayerSheet },
         { "keyboards",  "the note keyboards of the tuning and harmony pages, one key chosen", true,     false, makeKeyboardsSheet },
         { "frame_home",       "the main frame on the home page",                           true,       true,  makeFrameHomeSheet },
         { "frame_harmony",    "the main frame on the harmony page",                        true,       false, makeFrameHarmonySheet },
