@@ -1,6 +1,7 @@
 #include "engine/effects/ExtReverb.h"
 
 #include "EffectTestSignals.h"
+#include "ReferenceEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,29 @@ TEST (ExtReverb, FrozenModelHoldsItsTailAndIgnoresInput)
     const double second = rms (later.left.data() + (size_t) rate, (size_t) rate);
     EXPECT_GT (first, 1.0e-3);
     EXPECT_NEAR (toDb (second / first), 0.0, 1.0);
+}
+
+TEST (ExtReverb, SoundsExactlyAsThePerSampleModelInBlocksOfAnyLength)
+{
+    struct Case { float size, width, amount; std::vector<int> blocks; };
+    for (const auto& c : { Case { 0.7f, 1.9f, 0.85f, { 512 } }, Case { 0.0f, 1.0f, 0.3f, { 64 } },
+                           Case { 1.0f, 2.5f, 1.0f, { 1, 7, 64, 500, 1500, 4096 } },
+                           Case { 0.17f, 0.91f, 0.27f, { 300, 3 } } })
+    {
+        auto reverb = std::make_unique<ExtReverb>();
+        reverb->setRoomSize (c.size);
+        reverb->setWidth (c.width);
+        reverb->setWet (c.amount);
+        reverb->setDry (1.0f - c.amount);
+        auto reference = std::make_unique<reference::Reverb>();
+        reference->configure (c.amount, c.width, c.size);
+
+        auto ours = burstThenSilence (rate, 1.0, 2.5, 21);
+        auto expected = ours;
+        runVaryingBlocks (processOf (*reverb), ours, c.blocks);
+        reference->process (expected.left.data(), expected.right.data(), (int) expected.size());
+        EXPECT_TRUE (bitIdentical (ours.left, expected.left) && bitIdentical (ours.right, expected.right))
+            << "size " << c.size << ", width " << c.width << ", amount " << c.amount << ": residual "
+            << reference::residualDb (ours, expected) << " dB";
+    }
 }

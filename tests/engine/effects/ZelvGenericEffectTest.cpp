@@ -1,5 +1,8 @@
 #include "EffectChain.h"
 #include "RealTimeCheck.h"
+#include "ReferenceEffects.h"
+
+#include "tools/zelvpresets/ZelvFactoryPresets.h"
 
 #include <gtest/gtest.h>
 
@@ -465,4 +468,151 @@ TEST (ZelvGenericEffect, ParametersOutliveTheirEffectsSafely)
     EXPECT_EQ (registry.getBoolParameter (HUMANIZE_ON)->getOwner(), nullptr);
     registry.getDoubleParameter (DELAY_TIME)->setDoubleValue (0.2, false, false);  // reaches no deleted effect
     registry.getBoolParameter (HUMANIZE_ON)->setBoolValue (true, false, false);
+}
+
+namespace
+{
+constexpr double chainRate = 48000.0;
+
+// The chain as the render runs it: humanize and vibrato, delay, reverb and equaliser on the
+// chanter; reverb and equaliser on the drones; the two mixed half and half; flanger and
+// spreader on the mix.
+void runChain (EffectChain& chain, Stereo& chanter, Stereo& drones, Stereo& mix, int blockSize)
+{
+    for (size_t start = 0; start < mix.size(); start += (size_t) blockSize)
+    {
+        const int n = (int) std::min ((size_t) blockSize, mix.size() - start);
+        float* cl = chanter.left.data() + start; float* cr = chanter.right.data() + start;
+        float* dl = drones.left.data() + start; float* dr = drones.right.data() + start;
+        float* ml = mix.left.data() + start; float* mr = mix.right.data() + start;
+        for (auto* effect : std::initializer_list<ZelvGenericEffect*> { chain.humanize.get(), chain.vibrato.get(), chain.delay.get(),
+                                                                        chain.chanterReverb.get(), chain.chanterEq.get() })
+            effect->process (cl, cr, n);
+        chain.droneReverb->process (dl, dr, n);
+        chain.droneEq->process (dl, dr, n);
+        for (int i = 0; i < n; ++i)
+        {
+            ml[i] = 0.5f * (cl[i] + dl[i]);
+            mr[i] = 0.5f * (cr[i] + dr[i]);
+        }
+        chain.flanger->process (ml, mr, n);
+        chain.spreader->process (ml, mr, n);
+    }
+}
+
+// The same chain, one sample and one filter at a time, set from the parameters of `settings`.
+struct ReferenceChain
+{
+    explicit ReferenceChain (const EffectChain& s)
+        : settings (s),
+          chanterEq (chainRate, true, gains (EQ_CHT_BASS, EQ_CHT_MID, EQ_CHT_TREB)),
+          droneEq (chainRate, false, gains (EQ_DRO_BASS, EQ_DRO_MID, EQ_DRO_TREB)),
+          spreader (chainRate, value (SPREAD_VOLUME)),
+          echo (chainRate, ZelvDelay::delaySeconds (s.list (DELAY_SYNC_LIST).getSelectedValue(),
+                                                    s.real (DELAY_TIME).getDoubleValue(), s.real (DELAY_TEMPO).getDoubleValue())),
+          flanger (chainRate), vibrato (chainRate)
+    {
+        chanterReverb->configure (value (REV_CHT_QTY), value (REV_CHT_WIDTH), value (REV_CHT_SIZE));
+        droneReverb->configure (value (REV_DRO_QTY), value (REV_DRO_WIDTH), value (REV_DRO_SIZE));
+    }
+
+    float value (const char* id) const { return (float) settings.real (id).getDoubleValue(); }
+    bool on (const char* id) const { return settings.flag (id).getBoolValue(); }
+    std::vector<float> gains (const char* bass, const char* mid, const char* treble) const
+    {
+        return { value (bass), value (mid), value (treble) };
+    }
+
+    void run (Stereo& chanter, Stereo& drones, Stereo& mix, int blockSize)
+    {
+        const reference::SweptDelay::Settings vibratoSettings { value (VIBRATO_DELAY) / 1000.0f, value (VIBRATO_FREQ),
+                                                                value (VIBRATO_REGEN) / 100.0f, 1.0f, 0.0f,
+                                                                settings.list (VIBRATO_SHAPE).getSelectedValue() == 2 };
+        const reference::SweptDelay::Settings flangerSettings { value (FLANGER_DELAY) / 1000.0f, value (FLANGER_FREQ),
+                                                                value (FLANGER_REGEN) / 100.0f, value (FLANGER_MIX) / 100.0f,
+                                                                1.0f, false };
+        const bool vibratoMoves = vibratoSettings.depthSeconds >= 0.0001f && vibratoSettings.frequency >= 0.0001f;
+
+        for (size_t start = 0; start < mix.size(); start += (size_t) blockSize)
+        {
+            const int n = (int) std::min ((size_t) blockSize, mix.size() - start);
+            float* cl = chanter.left.data() + start; float* cr = chanter.right.data() + start;
+            float* dl = drones.left.data() + start; float* dr = drones.right.data() + start;
+            float* ml = mix.left.data() + start; float* mr = mix.right.data() + start;
+            if (on (VIBRATO_ON) && vibratoMoves) vibrato.process (cl, cr, n, vibratoSettings);
+            if (on (DELAY_ON)) echo.process (cl, cr, n, value (DELAY_MIX), on (DELAY_FEEDBACK));
+            if (on (REV_CHT_ON)) chanterReverb->process (cl, cr, n);
+            if (on (EQ_CHT_ON)) chanterEq.process (cl, cr, n);
+            if (on (REV_DRO_ON)) droneReverb->process (dl, dr, n);
+            if (on (EQ_DRO_ON)) droneEq.process (dl, dr, n);
+            for (int i = 0; i < n; ++i)
+            {
+                ml[i] = 0.5f * (cl[i] + dl[i]);
+                mr[i] = 0.5f * (cr[i] + dr[i]);
+            }
+            if (on (FLANGER_ON)) flanger.process (ml, mr, n, flangerSettings);
+            if (on (SPREAD_ON)) spreader.process (ml, mr, n);
+        }
+    }
+
+    const EffectChain& settings;
+    std::unique_ptr<reference::Reverb> chanterReverb = std::make_unique<reference::Reverb>();
+    std::unique_ptr<reference::Reverb> droneReverb = std::make_unique<reference::Reverb>();
+    reference::Equaliser chanterEq, droneEq;
+    reference::Spreader spreader;
+    reference::Echo echo;
+    reference::SweptDelay flanger, vibrato;
+};
+
+void applyColour (const EffectChain& chain, const ZelvFactoryPresets::Colour& c, bool chanter)
+{
+    chain.setOn (chanter ? REV_CHT_ON : REV_DRO_ON, c.reverbOn);
+    chain.set (chanter ? REV_CHT_QTY : REV_DRO_QTY, c.reverbAmount);
+    chain.set (chanter ? REV_CHT_WIDTH : REV_DRO_WIDTH, c.reverbWidth);
+    chain.set (chanter ? REV_CHT_SIZE : REV_DRO_SIZE, c.reverbSize);
+    chain.setOn (chanter ? EQ_CHT_ON : EQ_DRO_ON, c.eqOn);
+    chain.set (chanter ? EQ_CHT_BASS : EQ_DRO_BASS, c.bass);
+    chain.set (chanter ? EQ_CHT_MID : EQ_DRO_MID, c.mid);
+    chain.set (chanter ? EQ_CHT_TREB : EQ_DRO_TREB, c.treble);
+}
+}
+
+TEST (ZelvGenericEffect, TheWholeChainSoundsAsThePerSampleChainWithItsSettingsHeldStill)
+{
+    struct Case
+    {
+        juce::String name;
+        std::function<void (const EffectChain&)> setUp;
+    };
+    std::vector<Case> cases { { "every effect on", [] (const EffectChain& chain)
+    {
+        for (const auto& s : customSettings)
+            apply (chain, s);
+        chain.setOn (DELAY_FEEDBACK, true);
+        chain.choose (VIBRATO_SHAPE, 2);
+    } } };
+    for (const auto& setUp : ZelvFactoryPresets::setUps())
+        cases.push_back ({ setUp.name, [setUp] (const EffectChain& chain)
+        {
+            applyColour (chain, setUp.chanterColour, true);
+            applyColour (chain, setUp.droneColour, false);
+        } });
+
+    for (const auto& c : cases)
+    {
+        EffectChain chain;
+        chain.prepare (chainRate, 512);
+        c.setUp (chain);
+        ReferenceChain expectedChain (chain);
+
+        auto chanter = burstThenSilence (chainRate, 1.5, 2.5, 91);
+        auto drones = stereoNoise (chanter.size(), 0.3f, 92);
+        auto referenceChanter = chanter, referenceDrones = drones;
+        Stereo mix (chanter.size()), expected (chanter.size());
+        runChain (chain, chanter, drones, mix, 512);
+        expectedChain.run (referenceChanter, referenceDrones, expected, 512);
+
+        EXPECT_GT (rms (expected.left.data(), expected.size()), 0.01) << c.name;
+        EXPECT_LT (reference::residualDb (mix, expected), -90.0) << c.name;
+    }
 }
