@@ -1,7 +1,8 @@
 #include "engine/effects/ExtReverb.h"
 
-#include <cstdint>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -10,49 +11,45 @@ constexpr float offsetRoom = 0.7f;
 constexpr float scaleDamp = 0.4f;
 constexpr float fixedGain = 0.015f;
 
-// Values whose exponent bits are all zero (denormals and zero) become exact zero.
+// Denormals (and zero) become exact zero. Lines store their values this way, so that what they
+// give out is never denormal.
 inline float undenormalise (float v) noexcept
 {
-    std::uint32_t bits;
-    std::memcpy (&bits, &v, sizeof bits);
-    return (bits & 0x7f800000u) == 0 ? 0.0f : v;
+    return std::abs (v) < std::numeric_limits<float>::min() ? 0.0f : v;
 }
 
-inline float runComb (float* line, int& position, int length, float& store, float input, float feedback,
-                      float damp1, float damp2) noexcept
+bool anyAtLeast (const float* samples, int n, float level) noexcept
 {
-    const float out = undenormalise (line[position]);
-    store = undenormalise (out * damp2 + store * damp1);
-    line[position] = input + store * feedback;
-    if (++position >= length)
-        position = 0;
-    return out;
+    int loud = 0;
+    for (int i = 0; i < n; ++i)
+        loud |= std::abs (samples[i]) >= level ? 1 : 0;
+    return loud != 0;
 }
 
-inline float runAllpass (float* line, int& position, int length, float feedback, float input) noexcept
+// The longest way through the model: the longest comb, then every allpass of the right channel.
+constexpr int longestPath()
 {
-    const float buffered = undenormalise (line[position]);
-    line[position] = input + buffered * feedback;
-    if (++position >= length)
-        position = 0;
-    return buffered - input;
+    int samples = ExtReverb::combLengths.back() + ExtReverb::stereoSpread;
+    for (const int length : ExtReverb::allpassLengths)
+        samples += length + ExtReverb::stereoSpread;
+    return samples;
 }
 }
 
 ExtReverb::ExtReverb()
 {
     auto* next = storage.data();
-    const auto place = [&next] (auto& unit, int length)
+    const auto place = [&next] (Line& line, int length)
     {
-        unit.line = next;
-        unit.length = length;
+        line.data = next;
+        line.length = length;
         next += length;
     };
 
     for (int i = 0; i < numCombs; ++i)
     {
-        place (combsLeft[(size_t) i], combLengths[(size_t) i]);
-        place (combsRight[(size_t) i], combLengths[(size_t) i] + stereoSpread);
+        place (combs[(size_t) i], combLengths[(size_t) i]);
+        place (combs[(size_t) (numCombs + i)], combLengths[(size_t) i] + stereoSpread);
     }
 
     for (int i = 0; i < numAllpasses; ++i)
@@ -62,6 +59,10 @@ ExtReverb::ExtReverb()
     }
 
     jassert (next == storage.data() + storageSize);
+    allpassFeedback.fill (0.5f);
+
+    for (auto* gain : { &glidingWet1, &glidingWet2, &glidingDry })
+        gain->reset (gainRampSamples);
 
     setWet (0.5f);
     setRoomSize (0.5f);
@@ -106,59 +107,283 @@ void ExtReverb::update()
     }
 }
 
+void ExtReverb::clearLines() noexcept
+{
+    storage.fill (0.0f);
+    combStores.fill (0.0f);
+}
+
 void ExtReverb::mute() noexcept
 {
     if (isFrozen())
         return;
 
-    storage.fill (0.0f);
-    for (auto* combs : { &combsLeft, &combsRight })
-        for (auto& comb : *combs)
-        {
-            comb.store = 0.0f;
-            comb.position = 0;
-        }
+    clearLines();
+    for (auto& comb : combs)
+        comb.position = 0;
     for (auto* allpasses : { &allpassesLeft, &allpassesRight })
         for (auto& allpass : *allpasses)
             allpass.position = 0;
 }
 
+int ExtReverb::decaySamples (float feedback) noexcept
+{
+    if (! (feedback < 1.0f))
+        return -1;
+    if (feedback <= 0.0f)
+        return longestPath();
+
+    // Each trip round the longest comb takes the feedback once.
+    const double trips = std::ceil (std::log ((double) silenceLevel) / std::log ((double) feedback));
+    const double samples = trips * (combLengths.back() + stereoSpread) + longestPath();
+    return (int) juce::jmin (samples, (double) (std::numeric_limits<int>::max() / 2));
+}
+
+bool ExtReverb::gainsAreGliding() const noexcept
+{
+    return glidingWet1.isSmoothing() || glidingWet2.isSmoothing() || glidingDry.isSmoothing();
+}
+
 void ExtReverb::processReplace (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                                 int numSamples) noexcept
 {
-    const float gain = inputGain.load (std::memory_order_relaxed);
+    if (numSamples <= 0)
+        return;
+
+    // Every setting is read once for the block.
     const float feedback = effectiveFeedback.load (std::memory_order_relaxed);
     const float damp1 = effectiveDamp.load (std::memory_order_relaxed);
-    const float damp2 = 1.0f - damp1;
-    const float wet1 = wetGain1.load (std::memory_order_relaxed);
-    const float wet2 = wetGain2.load (std::memory_order_relaxed);
-    const float dryGain = dry.load (std::memory_order_relaxed);
+    const Gains gains { inputGain.load (std::memory_order_relaxed), feedback, damp1, 1.0f - damp1 };
+    const float targets[] { wetGain1.load (std::memory_order_relaxed), wetGain2.load (std::memory_order_relaxed),
+                            dry.load (std::memory_order_relaxed) };
+    juce::SmoothedValue<float>* glides[] { &glidingWet1, &glidingWet2, &glidingDry };
+    for (int g = 0; g < 3; ++g)
+    {
+        if (gainsStarted)
+            glides[g]->setTargetValue (targets[g]);
+        else
+            glides[g]->setCurrentAndTargetValue (targets[g]);
+    }
+    gainsStarted = true;
+
+    if (followSilence (inLeft, inRight, numSamples, feedback))
+    {
+        mixDryOnly (inLeft, inRight, outLeft, outRight, numSamples);
+        return;
+    }
+
+    for (int offset = 0; offset < numSamples; offset += maximumPiece)
+        processPiece (inLeft + offset, inRight + offset, outLeft + offset, outRight + offset,
+                      juce::jmin (maximumPiece, numSamples - offset), gains);
+}
+
+bool ExtReverb::followSilence (const float* inLeft, const float* inRight, int numSamples, float feedback) noexcept
+{
+    if (anyAtLeast (inLeft, numSamples, silenceLevel) || anyAtLeast (inRight, numSamples, silenceLevel))
+    {
+        quietSamples = 0;
+        resting = false;  // the lines were cleared: the reverb starts again from silence
+        return false;
+    }
+
+    if (resting)
+        return true;
+
+    quietSamples = juce::jmin (quietSamples + numSamples, std::numeric_limits<int>::max() / 2);
+    const int decay = decaySamples (feedback);
+    if (decay >= 0 && quietSamples >= decay && quietTailSamples >= longestPath())
+    {
+        clearLines();
+        resting = true;
+    }
+    return resting;
+}
+
+void ExtReverb::processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                              int numSamples, const Gains& gains) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        input[(size_t) i] = (inLeft[i] + inRight[i]) * gains.inputGain;
+
+    runCombs (numSamples, gains);
+
+    for (int a = 0; a < numAllpasses; ++a)
+    {
+        runAllpass (allpassesLeft[(size_t) a], allpassFeedback[(size_t) a], sumLeft.data(), numSamples);
+        runAllpass (allpassesRight[(size_t) a], allpassFeedback[(size_t) a], sumRight.data(), numSamples);
+    }
+
+    if (anyAtLeast (sumLeft.data(), numSamples, silenceLevel) || anyAtLeast (sumRight.data(), numSamples, silenceLevel))
+        quietTailSamples = 0;
+    else
+        quietTailSamples = juce::jmin (quietTailSamples + numSamples, std::numeric_limits<int>::max() / 2);
+
+    mix (inLeft, inRight, outLeft, outRight, numSamples);
+}
+
+namespace
+{
+using CombRows = float[ExtReverb::numLanes][ExtReverb::maximumPiece];
+using CombOutputs = const float* [ExtReverb::numLanes];
+
+// The piece sample by sample, the sixteen combs of a sample side by side, and back.
+void interleave (const CombOutputs& rows, float* __restrict lanes, size_t n) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+        for (size_t lane = 0; lane < (size_t) ExtReverb::numLanes; ++lane)
+            lanes[i * ExtReverb::numLanes + lane] = rows[lane][i];
+}
+
+void deinterleave (const float* __restrict lanes, CombRows& __restrict rows, size_t n) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+        for (size_t lane = 0; lane < (size_t) ExtReverb::numLanes; ++lane)
+            rows[lane][i] = lanes[i * ExtReverb::numLanes + lane];
+}
+
+// Each channel's sum of its eight combs, in comb order.
+void sumCombs (const CombOutputs& rows, float* __restrict left, float* __restrict right, size_t n) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        float l = 0.0f, r = 0.0f;
+        for (size_t c = 0; c < (size_t) ExtReverb::numCombs; ++c)
+        {
+            l += rows[c][i];
+            r += rows[c + ExtReverb::numCombs][i];
+        }
+        left[i] = l;
+        right[i] = r;
+    }
+}
+}
+
+void ExtReverb::runCombs (int numSamples, const Gains& gains) noexcept
+{
+    const auto n = (size_t) numSamples;
+
+    // What each comb gives out over the piece: what it wrote one length ago, read in place
+    // unless it runs over the end of the line.
+    CombOutputs outputs;
+    for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
+    {
+        const auto& comb = combs[lane];
+        const auto first = (size_t) comb.runLength (numSamples);
+        outputs[lane] = comb.data + comb.position;
+        if (first < n)
+        {
+            std::memcpy (combRows[lane], comb.data + comb.position, first * sizeof (float));
+            std::memcpy (combRows[lane] + first, comb.data, (n - first) * sizeof (float));
+            outputs[lane] = combRows[lane];
+        }
+    }
+
+    sumCombs (outputs, sumLeft.data(), sumRight.data(), n);
+
+    // The damping filters of the sixteen combs side by side; each comb's output is replaced by
+    // what it writes back.
+    interleave (outputs, combLanes.data(), n);
+
+    alignas (16) float stores[numLanes];
+    std::memcpy (stores, combStores.data(), sizeof stores);
+    const float damp1 = gains.damp1, damp2 = gains.damp2, feedback = gains.feedback;
+    float* __restrict cells = combLanes.data();
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float in = input[i];
+        for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
+        {
+            float& cell = cells[i * numLanes + lane];
+            stores[lane] = undenormalise (cell * damp2 + stores[lane] * damp1);
+            cell = undenormalise (in + stores[lane] * feedback);
+        }
+    }
+
+    std::memcpy (combStores.data(), stores, sizeof stores);
+    deinterleave (combLanes.data(), combRows, n);
+
+    for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
+    {
+        auto& comb = combs[lane];
+        const float* written = combRows[lane];
+        const auto first = (size_t) comb.runLength (numSamples);
+        std::memcpy (comb.data + comb.position, written, first * sizeof (float));
+        std::memcpy (comb.data, written + first, (n - first) * sizeof (float));
+        comb.advance (numSamples);
+    }
+}
+
+void ExtReverb::runAllpass (Line& allpass, float feedback, float* samples, int numSamples) noexcept
+{
+    for (int done = 0; done < numSamples;)
+    {
+        const int run = allpass.runLength (numSamples - done);
+        float* __restrict line = allpass.data + allpass.position;
+        float* __restrict x = samples + done;
+        for (int i = 0; i < run; ++i)
+        {
+            const float buffered = line[i];
+            line[i] = undenormalise (x[i] + buffered * feedback);
+            x[i] = buffered - x[i];
+        }
+        allpass.advance (run);
+        done += run;
+    }
+}
+
+void ExtReverb::mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept
+{
+    const float* l = sumLeft.data();
+    const float* r = sumRight.data();
+
+    if (! gainsAreGliding())
+    {
+        const float wet1 = glidingWet1.getTargetValue(), wet2 = glidingWet2.getTargetValue();
+        const float dryGain = glidingDry.getTargetValue();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float left = inLeft[i], right = inRight[i];
+            // The very end of a tail could leave denormal products: they leave as zero.
+            outLeft[i] = undenormalise (l[i] * wet1 + r[i] * wet2 + left * dryGain);
+            outRight[i] = undenormalise (r[i] * wet1 + l[i] * wet2 + right * dryGain);
+        }
+        return;
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float left = inLeft[i];
-        const float right = inRight[i];
-        const float input = (left + right) * gain;
-        float sumLeft = 0.0f, sumRight = 0.0f;
+        const float wet1 = glidingWet1.getNextValue(), wet2 = glidingWet2.getNextValue();
+        const float dryGain = glidingDry.getNextValue();
+        const float left = inLeft[i], right = inRight[i];
+        outLeft[i] = undenormalise (l[i] * wet1 + r[i] * wet2 + left * dryGain);
+        outRight[i] = undenormalise (r[i] * wet1 + l[i] * wet2 + right * dryGain);
+    }
+}
 
-        for (int c = 0; c < numCombs; ++c)
+void ExtReverb::mixDryOnly (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                            int numSamples) noexcept
+{
+    glidingWet1.skip (numSamples);
+    glidingWet2.skip (numSamples);
+
+    if (! glidingDry.isSmoothing())
+    {
+        const float dryGain = glidingDry.getTargetValue();
+        for (int i = 0; i < numSamples; ++i)
         {
-            auto& l = combsLeft[(size_t) c];
-            auto& r = combsRight[(size_t) c];
-            sumLeft += runComb (l.line, l.position, l.length, l.store, input, feedback, damp1, damp2);
-            sumRight += runComb (r.line, r.position, r.length, r.store, input, feedback, damp1, damp2);
+            const float left = inLeft[i], right = inRight[i];
+            outLeft[i] = undenormalise (left * dryGain);
+            outRight[i] = undenormalise (right * dryGain);
         }
+        return;
+    }
 
-        for (int a = 0; a < numAllpasses; ++a)
-        {
-            auto& l = allpassesLeft[(size_t) a];
-            auto& r = allpassesRight[(size_t) a];
-            sumLeft = runAllpass (l.line, l.position, l.length, l.feedback, sumLeft);
-            sumRight = runAllpass (r.line, r.position, r.length, r.feedback, sumRight);
-        }
-
-        // The very end of a tail could leave denormal products: they leave as zero.
-        outLeft[i] = undenormalise (sumLeft * wet1 + sumRight * wet2 + left * dryGain);
-        outRight[i] = undenormalise (sumRight * wet1 + sumLeft * wet2 + right * dryGain);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float dryGain = glidingDry.getNextValue();
+        const float left = inLeft[i], right = inRight[i];
+        outLeft[i] = undenormalise (left * dryGain);
+        outRight[i] = undenormalise (right * dryGain);
     }
 }

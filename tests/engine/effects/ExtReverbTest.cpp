@@ -148,3 +148,61 @@ TEST (ExtReverb, SoundsExactlyAsThePerSampleModelInBlocksOfAnyLength)
             << reference::residualDb (ours, expected) << " dB";
     }
 }
+
+TEST (ExtReverb, RestsOnceInputAndTailHaveFallenSilentAndWakesWithTheNextSound)
+{
+    for (const float size : { 0.0f, 0.7f })
+    {
+        auto reverb = std::make_unique<ExtReverb>();
+        reverb->setRoomSize (size);
+        reverb->setWet (0.85f);
+        reverb->setDry (0.15f);
+        feedBurst (*reverb, 4410, 0.9f, 23);
+
+        // Silence, and a whisper far below -120 dB: the tail runs on for the decay time.
+        const int decay = ExtReverb::decaySamples (reverb->getCombFeedback());
+        ASSERT_GT (decay, 0);
+        int rested = -1;
+        for (int done = 0; done < decay * 2 && rested < 0; done += 512)
+        {
+            Stereo whisper (512);
+            whisper.left[7] = 1.0e-8f;
+            const auto in = whisper;
+            reverb->processReplace (whisper.left.data(), whisper.right.data(), whisper.left.data(), whisper.right.data(), 512);
+            if (reverb->isResting())
+            {
+                rested = done;
+                EXPECT_EQ (whisper.left[7], in.left[7] * 0.15f) << "resting, only the dry signal passes";
+                EXPECT_EQ (peak (whisper.right.data(), 512), 0.0);
+            }
+        }
+        EXPECT_GE (rested, decay - 512) << "size " << size;
+        EXPECT_LT (rested, decay + 48000) << "size " << size;
+
+        // The next sound starts from clear lines, exactly as in a new reverb.
+        auto fresh = std::make_unique<ExtReverb>();
+        fresh->setRoomSize (size);
+        fresh->setWet (0.85f);
+        fresh->setDry (0.15f);
+        auto sound = stereoNoise (8192, 0.5f, 24);
+        auto expected = sound;
+        runBlocks (processOf (*reverb), sound, 512);
+        runBlocks (processOf (*fresh), expected, 512);
+        EXPECT_FALSE (reverb->isResting());
+        EXPECT_TRUE (bitIdentical (sound.left, expected.left) && bitIdentical (sound.right, expected.right));
+    }
+}
+
+TEST (ExtReverb, AFrozenTailNeverRests)
+{
+    EXPECT_EQ (ExtReverb::decaySamples (1.0f), -1);
+    auto reverb = std::make_unique<ExtReverb>();
+    reverb->setWet (1.0f);
+    reverb->setDry (0.0f);
+    feedBurst (*reverb, 4410, 0.5f, 25);
+    reverb->setMode (1.0f);
+    Stereo later ((size_t) rate * 30);
+    runBlocks (processOf (*reverb), later, 512);
+    EXPECT_FALSE (reverb->isResting());
+    EXPECT_GT (rms (later.left.data() + later.size() - 4096, 4096), 1.0e-3);
+}
