@@ -1,7 +1,8 @@
 #pragma once
 
 #include "engine/effects/ZelvGenericEffect.h"
-#include "engine/effects/ZelvShelfBank.h"
+#include "engine/effects/ZelvEffectFade.h"
+#include "engine/effects/ZelvShelfSpreader.h"
 
 #include <array>
 
@@ -22,7 +23,6 @@ public:
     void parameterChanged (ZelvParameter* parameter) override;
     void process (float* left, float* right, int numSamples) override;
     void setSampleRate (double rate) override;
-    void setBlockSize (int samplesPerBlock) override;
     void readXml (const juce::XmlElement& element, int version) override;
     void writeXml (juce::XmlElement& parent) const override;
     void resetToDefaults() override;
@@ -33,10 +33,12 @@ public:
 private:
     void updateBand (int band);
     void followVolume();
+    ZelvShelfSpreader::Settings settings() const;
 
     ZelvBoolParameter* const ON;
     ZelvDoubleParameter* const VOLUME;
-    ZelvShelfBank bands { numBands };
+    ZelvShelfSpreader spread;
+    ZelvEffectFade fade;
     std::array<double, numBands> centres;
     std::array<ZelvRelaxed<double>, numBands> gains, Q;  // written by reactions on either thread
     std::array<double, numBands> bandwidths;
