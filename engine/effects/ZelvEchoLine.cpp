@@ -17,6 +17,8 @@ void ZelvEchoLine::setSampleRate (double rate)
     line.allocate ((int) (rate * maximumSeconds + 0.5) + maximumPiece);
     maximumDelay = line.getLength() - maximumPiece;
     clearRequested.store (false, std::memory_order_relaxed);
+    mix.reset (rate, glideSeconds);
+    mixStarted = false;
     setDelaySeconds (seconds.load (std::memory_order_relaxed));
 }
 
@@ -49,14 +51,26 @@ void ZelvEchoLine::process (float* left, float* right, int numSamples, float mix
     if (clearRequested.exchange (false, std::memory_order_acquire))
         line.clear();
 
-    const float mix = mixPercent / 100.0f;
+    const float target = mixPercent / 100.0f;
+    if (mixStarted)
+        mix.setTargetValue (target);
+    else
+        mix.setCurrentAndTargetValue (target);
+    mixStarted = true;
+
     for (int offset = 0; offset < numSamples; offset += maximumPiece)
-        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), mix, feedback);
+        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), feedback);
 }
 
-void ZelvEchoLine::processPiece (float* left, float* right, int n, float mix, bool feedback) noexcept
+void ZelvEchoLine::processPiece (float* left, float* right, int n, bool feedback) noexcept
 {
     line.write (left, right, n);
+
+    if (mix.isSmoothing())
+        for (size_t i = 0; i < (size_t) n; ++i)
+            mixes[i] = mix.getNextValue();
+    else
+        std::fill (mixes.begin(), mixes.begin() + n, mix.getTargetValue());
 
     const int length = line.getLength();
     const int position = line.getWritePosition();
@@ -69,7 +83,7 @@ void ZelvEchoLine::processPiece (float* left, float* right, int n, float mix, bo
         float* samples = channels[c];
         for (int i = 0; i < n; ++i)
         {
-            const float echo = line.read (c, read + i, weight) * mix;
+            const float echo = line.read (c, read + i, weight) * mixes[(size_t) i];
             samples[i] += echo;
             if (feedback)
                 line.add (c, position + i, echo);

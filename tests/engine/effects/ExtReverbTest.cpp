@@ -206,3 +206,29 @@ TEST (ExtReverb, AFrozenTailNeverRests)
     EXPECT_FALSE (reverb->isResting());
     EXPECT_GT (rms (later.left.data() + later.size() - 4096, 4096), 1.0e-3);
 }
+
+TEST (ExtReverb, WetAndDryGlideInsteadOfStepping)
+{
+    auto reverb = std::make_unique<ExtReverb>();
+    reverb->setWet (0.0f);
+    reverb->setDry (1.0f);
+    Stereo ones (512);
+    std::fill (ones.left.begin(), ones.left.end(), 1.0f);
+    std::fill (ones.right.begin(), ones.right.end(), 1.0f);
+    auto first = ones;
+    runBlocks (processOf (*reverb), first, 512);
+    EXPECT_TRUE (bitIdentical (first.left, ones.left));
+
+    // Without wet sound the output is the dry gain itself, on its way from 1 to 0.
+    reverb->setDry (0.0f);
+    auto s = ones;
+    runBlocks (processOf (*reverb), s, 64);
+    EXPECT_GT (s.left[0], 0.99f);
+    EXPECT_NEAR (s.left[255], 0.5f, 0.01f);
+    for (size_t i = 1; i < s.size(); ++i)
+        ASSERT_LT (s.left[i], s.left[i - 1]) << i;
+    EXPECT_NEAR (s.left[511], 0.0f, 1.0e-6f);
+    auto after = ones;
+    runBlocks (processOf (*reverb), after, 64);
+    EXPECT_EQ (peak (after.left.data(), after.size()), 0.0);
+}

@@ -616,3 +616,53 @@ TEST (ZelvGenericEffect, TheWholeChainSoundsAsThePerSampleChainWithItsSettingsHe
         EXPECT_LT (reference::residualDb (mix, expected), -90.0) << c.name;
     }
 }
+
+TEST (ZelvGenericEffect, AnEffectSwitchedOffWhilePlayingFadesOutAndThenLeavesTheSignalUntouched)
+{
+    for (size_t e = 0; e + 1 < sweptEffects.size(); ++e)  // all but humanize, which makes no sound
+    {
+        SCOPED_TRACE (juce::String (sweptEffects[e].on).toStdString());
+        EffectChain chain, twin;  // the twin stays on
+        for (auto* c : { &chain, &twin })
+        {
+            c->prepare (chainRate, 64);
+            for (const auto& s : customSettings)
+                apply (*c, s);
+        }
+        const auto in = stereoNoise ((size_t) (0.5 * chainRate), 0.5f, 45);
+        auto ours = in, theirs = in;
+        const auto switchAt = (size_t) (0.4 * chainRate);
+
+        for (size_t start = 0; start < in.size(); start += 64)
+        {
+            if (start == switchAt)
+                chain.setOn (sweptEffects[e].on, false);
+            chain.effects[e]->process (ours.left.data() + start, ours.right.data() + start, 64);
+            twin.effects[e]->process (theirs.left.data() + start, theirs.right.data() + start, 64);
+        }
+
+        // Before the switch both are the same; after it the output moves from the twin's to the
+        // input, the share of the twin falling steadily over 5 ms.
+        for (size_t i = 0; i < switchAt; ++i)
+            ASSERT_EQ (ours.left[i], theirs.left[i]) << i;
+        float previous = 1.0f;
+        int measured = 0;
+        for (size_t i = switchAt; i < switchAt + 240; ++i)
+        {
+            const float wetMinusDry = theirs.left[i] - in.left[i];
+            if (std::abs (wetMinusDry) < 0.01f)
+                continue;
+            const float share = (ours.left[i] - in.left[i]) / wetMinusDry;
+            EXPECT_LE (share, previous + 1.0e-3f) << i - switchAt;
+            EXPECT_GE (share, -1.0e-3f) << i - switchAt;
+            if (measured++ == 0)
+            {
+                EXPECT_GT (share, 0.9f) << "no step at the switch";
+            }
+            previous = share;
+        }
+        EXPECT_GT (measured, 40);
+        for (size_t i = switchAt + 240; i < in.size(); ++i)
+            ASSERT_TRUE (ours.left[i] == in.left[i] && ours.right[i] == in.right[i]) << i - switchAt;
+    }
+}
