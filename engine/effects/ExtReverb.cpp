@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#if JUCE_USE_SSE_INTRINSICS
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr float scaleRoom = 0.28f;
@@ -221,98 +225,111 @@ void ExtReverb::processPiece (const float* inLeft, const float* inRight, float* 
     mix (inLeft, inRight, outLeft, outRight, numSamples);
 }
 
-namespace
-{
-using CombRows = float[ExtReverb::numLanes][ExtReverb::maximumPiece];
-using CombOutputs = const float* [ExtReverb::numLanes];
-
-// The piece sample by sample, the sixteen combs of a sample side by side, and back.
-void interleave (const CombOutputs& rows, float* __restrict lanes, size_t n) noexcept
-{
-    for (size_t i = 0; i < n; ++i)
-        for (size_t lane = 0; lane < (size_t) ExtReverb::numLanes; ++lane)
-            lanes[i * ExtReverb::numLanes + lane] = rows[lane][i];
-}
-
-void deinterleave (const float* __restrict lanes, CombRows& __restrict rows, size_t n) noexcept
-{
-    for (size_t i = 0; i < n; ++i)
-        for (size_t lane = 0; lane < (size_t) ExtReverb::numLanes; ++lane)
-            rows[lane][i] = lanes[i * ExtReverb::numLanes + lane];
-}
-
-// Each channel's sum of its eight combs, in comb order.
-void sumCombs (const CombOutputs& rows, float* __restrict left, float* __restrict right, size_t n) noexcept
-{
-    for (size_t i = 0; i < n; ++i)
-    {
-        float l = 0.0f, r = 0.0f;
-        for (size_t c = 0; c < (size_t) ExtReverb::numCombs; ++c)
-        {
-            l += rows[c][i];
-            r += rows[c + ExtReverb::numCombs][i];
-        }
-        left[i] = l;
-        right[i] = r;
-    }
-}
-}
-
 void ExtReverb::runCombs (int numSamples, const Gains& gains) noexcept
 {
-    const auto n = (size_t) numSamples;
-
-    // What each comb gives out over the piece: what it wrote one length ago, read in place
-    // unless it runs over the end of the line.
-    CombOutputs outputs;
-    for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
+    for (int i = 0; i < numSamples;)
     {
-        const auto& comb = combs[lane];
-        const auto first = (size_t) comb.runLength (numSamples);
-        outputs[lane] = comb.data + comb.position;
-        if (first < n)
+        int run = numSamples - i;
+        for (const auto& comb : combs)
+            run = juce::jmin (run, comb.length - comb.position);
+
+       #if JUCE_USE_SSE_INTRINSICS
+        if (const int steps = run & ~3; steps > 0)
         {
-            std::memcpy (combRows[lane], comb.data + comb.position, first * sizeof (float));
-            std::memcpy (combRows[lane] + first, comb.data, (n - first) * sizeof (float));
-            outputs[lane] = combRows[lane];
+            runCombSteps (sumLeft.data() + i, sumRight.data() + i, input.data() + i, steps, gains);
+            for (auto& comb : combs)
+                comb.advance (steps);
+            i += steps;
+            continue;
         }
-    }
+       #endif
 
-    sumCombs (outputs, sumLeft.data(), sumRight.data(), n);
-
-    // The damping filters of the sixteen combs side by side; each comb's output is replaced by
-    // what it writes back.
-    interleave (outputs, combLanes.data(), n);
-
-    alignas (16) float stores[numLanes];
-    std::memcpy (stores, combStores.data(), sizeof stores);
-    const float damp1 = gains.damp1, damp2 = gains.damp2, feedback = gains.feedback;
-    float* __restrict cells = combLanes.data();
-
-    for (size_t i = 0; i < n; ++i)
-    {
-        const float in = input[i];
-        for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
+        // One sample, the model's own way; also where a line wraps.
+        const float in = input[(size_t) i];
+        float sums[2] = { 0.0f, 0.0f };
+        for (size_t c = 0; c < (size_t) numLanes; ++c)
         {
-            float& cell = cells[i * numLanes + lane];
-            stores[lane] = undenormalise (cell * damp2 + stores[lane] * damp1);
-            cell = undenormalise (in + stores[lane] * feedback);
+            auto& comb = combs[c];
+            float& cell = comb.data[comb.position];
+            const float out = cell;
+            sums[c < (size_t) numCombs ? 0 : 1] += out;
+            combStores[c] = undenormalise (out * gains.damp2 + combStores[c] * gains.damp1);
+            cell = undenormalise (in + combStores[c] * gains.feedback);
+            comb.advance (1);
         }
-    }
-
-    std::memcpy (combStores.data(), stores, sizeof stores);
-    deinterleave (combLanes.data(), combRows, n);
-
-    for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
-    {
-        auto& comb = combs[lane];
-        const float* written = combRows[lane];
-        const auto first = (size_t) comb.runLength (numSamples);
-        std::memcpy (comb.data + comb.position, written, first * sizeof (float));
-        std::memcpy (comb.data, written + first, (n - first) * sizeof (float));
-        comb.advance (numSamples);
+        sumLeft[(size_t) i] = sums[0];
+        sumRight[(size_t) i] = sums[1];
+        ++i;
     }
 }
+
+#if JUCE_USE_SSE_INTRINSICS
+namespace
+{
+inline __m128 undenormalise (__m128 v) noexcept
+{
+    const __m128 magnitude = _mm_and_ps (v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+    return _mm_andnot_ps (_mm_cmplt_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::min())), v);
+}
+
+// One sample of four combs side by side: the damping filter takes what the combs give out and
+// gives back what they write.
+inline __m128 combStep (__m128 out, __m128& store, __m128 x, __m128 damp1, __m128 damp2, __m128 feedback) noexcept
+{
+    store = undenormalise (_mm_add_ps (_mm_mul_ps (out, damp2), _mm_mul_ps (store, damp1)));
+    return undenormalise (_mm_add_ps (x, _mm_mul_ps (store, feedback)));
+}
+}
+
+void ExtReverb::runCombSteps (float* left, float* right, const float* in, int steps, const Gains& gains) noexcept
+{
+    constexpr size_t groups = (size_t) numLanes / 4;
+    const __m128 damp1 = _mm_set1_ps (gains.damp1), damp2 = _mm_set1_ps (gains.damp2);
+    const __m128 feedback = _mm_set1_ps (gains.feedback);
+    __m128 stores[groups];
+    float* lines[numLanes];
+    for (size_t g = 0; g < groups; ++g)
+        stores[g] = _mm_loadu_ps (combStores.data() + 4 * g);
+    for (size_t c = 0; c < (size_t) numLanes; ++c)
+        lines[c] = combs[c].data + combs[c].position;
+
+    for (int i = 0; i < steps; i += 4)
+    {
+        // Four samples of each comb, into the sums in comb order.
+        __m128 v[groups][4];
+        for (size_t g = 0; g < groups; ++g)
+            for (size_t c = 0; c < 4; ++c)
+                v[g][c] = _mm_loadu_ps (lines[4 * g + c] + i);
+
+        __m128 sums[2] = { _mm_setzero_ps(), _mm_setzero_ps() };
+        for (size_t g = 0; g < groups; ++g)
+            for (size_t c = 0; c < 4; ++c)
+                sums[g < groups / 2 ? 0 : 1] = _mm_add_ps (sums[g < groups / 2 ? 0 : 1], v[g][c]);
+        _mm_storeu_ps (left + i, sums[0]);
+        _mm_storeu_ps (right + i, sums[1]);
+
+        // Then sample by sample, the combs of a group in the lanes; the four groups are
+        // independent, so their filters overlap in time.
+        for (size_t g = 0; g < groups; ++g)
+            _MM_TRANSPOSE4_PS (v[g][0], v[g][1], v[g][2], v[g][3]);
+        const __m128 x = _mm_loadu_ps (in + i);
+        const __m128 samples[4] { _mm_shuffle_ps (x, x, 0x00), _mm_shuffle_ps (x, x, 0x55), _mm_shuffle_ps (x, x, 0xaa),
+                                  _mm_shuffle_ps (x, x, 0xff) };
+        for (size_t s = 0; s < 4; ++s)
+            for (size_t g = 0; g < groups; ++g)
+                v[g][s] = combStep (v[g][s], stores[g], samples[s], damp1, damp2, feedback);
+        for (size_t g = 0; g < groups; ++g)
+            _MM_TRANSPOSE4_PS (v[g][0], v[g][1], v[g][2], v[g][3]);
+
+        for (size_t g = 0; g < groups; ++g)
+            for (size_t c = 0; c < 4; ++c)
+                _mm_storeu_ps (lines[4 * g + c] + i, v[g][c]);
+    }
+
+    for (size_t g = 0; g < groups; ++g)
+        _mm_storeu_ps (combStores.data() + 4 * g, stores[g]);
+}
+#endif
 
 void ExtReverb::runAllpass (Line& allpass, float feedback, float* samples, int numSamples) noexcept
 {

@@ -10,9 +10,11 @@
 // of one piece), so processing and construction allocate nothing beyond the object itself.
 //
 // Blocks are processed in pieces shorter than every line, so that within a piece each line only
-// gives out what was written before it: the sixteen combs then run side by side in SIMD lanes
-// (their only running value is the damping filter's store), and each allpass runs over the whole
-// piece at once. The arithmetic is the per-sample model's, in its order.
+// gives out what was written before it. The combs then run four at a time side by side in SIMD
+// lanes, four samples of each read and written in place and turned sample by sample in the
+// registers (their only running value is the damping filter's store), and each allpass runs over
+// the whole piece at once, in loops the compiler vectorises. The arithmetic is the per-sample
+// model's, in its order; where SSE is not at hand the combs go one sample at a time.
 //
 // Changes of wet and dry glide over gainRampSamples instead of stepping. A reverb whose input
 // has stayed below -120 dB for as long as its tail takes to fall by 120 dB, and whose tail is
@@ -102,6 +104,10 @@ private:
     void processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
                        const Gains& gains) noexcept;
     void runCombs (int numSamples, const Gains& gains) noexcept;
+   #if JUCE_USE_SSE_INTRINSICS
+    // Whole steps of four samples of every comb, in SSE registers.
+    void runCombSteps (float* left, float* right, const float* in, int steps, const Gains& gains) noexcept;
+   #endif
     static void runAllpass (Line& allpass, float feedback, float* samples, int numSamples) noexcept;
     void mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
     void mixDryOnly (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
@@ -123,10 +129,7 @@ private:
     int quietSamples = 0, quietTailSamples = 0;
     bool resting = false;
 
-    // One piece: the combs' outputs (then the values they write) comb by comb and sample by
-    // sample, the input and the two sums.
-    alignas (16) float combRows[numLanes][maximumPiece] {};
-    alignas (16) std::array<float, numLanes * maximumPiece> combLanes {};
+    // One piece: the combs' input and the two sums.
     alignas (16) std::array<float, maximumPiece> input {}, sumLeft {}, sumRight {};
 
     std::array<float, storageSize> storage {};
