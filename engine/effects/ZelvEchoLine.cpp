@@ -74,13 +74,23 @@ void ZelvEchoLine::processPiece (float* left, float* right, int n, bool feedback
 
     const int length = line.getLength();
     const int position = line.getWritePosition();
-    const int read = position + length - delay.load (std::memory_order_relaxed);
+    const int delaySamples = delay.load (std::memory_order_relaxed);
+    const int read = position + length - delaySamples;
     const float weight = fraction.load (std::memory_order_relaxed);
     float* channels[2] = { left, right };
 
     for (int c = 0; c < 2; ++c)
     {
         float* samples = channels[c];
+
+        // An echo longer than the piece never reads what the piece feeds back: whole runs at once.
+        if (delaySamples > n)
+        {
+            echoRuns (line.channel (c), samples, n, read >= length ? read - length : read, position, length, weight,
+                      feedback);
+            continue;
+        }
+
         for (int i = 0; i < n; ++i)
         {
             const float echo = line.read (c, read + i, weight) * mixes[(size_t) i];
@@ -91,4 +101,53 @@ void ZelvEchoLine::processPiece (float* left, float* right, int n, bool feedback
     }
 
     line.advance (n);
+}
+
+void ZelvEchoLine::echoRuns (float* data, float* samples, int n, int read, int write, int length, float weight,
+                             bool feedback) noexcept
+{
+    const float keep = 1.0f - weight;
+
+    for (int i = 0; i < n;)
+    {
+        // A run in which neither the two samples read nor the one written pass the end of the line.
+        const int run = juce::jmin (n - i, length - 1 - read, length - write);
+        if (run <= 0)
+        {
+            const float echo = (keep * data[read] + weight * data[0]) * mixes[(size_t) i];
+            samples[i] += echo;
+            if (feedback && (echo > 1.0e-15f || echo < -1.0e-15f))
+                data[write] += echo;
+            read = 0;
+            write = write + 1 == length ? 0 : write + 1;
+            ++i;
+            continue;
+        }
+
+        const float* __restrict from = data + read;
+        float* __restrict into = data + write;
+        float* __restrict out = samples + i;
+        const float* __restrict mixAt = mixes.data() + i;
+        if (feedback)
+        {
+            for (int j = 0; j < run; ++j)
+            {
+                const float echo = (keep * from[j] + weight * from[j + 1]) * mixAt[j];
+                out[j] += echo;
+                // Values too small to be heard are dropped, so that the loop ends in exact silence.
+                into[j] += std::abs (echo) > 1.0e-15f ? echo : 0.0f;
+            }
+        }
+        else
+        {
+            for (int j = 0; j < run; ++j)
+                out[j] += (keep * from[j] + weight * from[j + 1]) * mixAt[j];
+        }
+
+        i += run;
+        read += run;
+        write += run;
+        read = read >= length ? read - length : read;
+        write = write >= length ? write - length : write;
+    }
 }
