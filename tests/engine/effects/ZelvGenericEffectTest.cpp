@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 
 using namespace zelvtest;
@@ -316,14 +317,45 @@ TEST (ZelvGenericEffect, ProcessingNeitherAllocatesNorLocks)
     // Switching on requests a clear of the lines: the first block carries it out.
     auto signal = stereoNoise (48000, 0.5f, 42);
 
-    ScopedRealTimeCheck check;
-    for (auto* effect : chain.effects)
-        runBlocks (EffectChain::processOf (*effect), signal, 512);
-    chain.delay->process (signal.left.data(), signal.right.data(), 3000);  // longer than announced
-    chain.chanterEq->process (signal.left.data(), signal.right.data(), 3000);
-    chain.spreader->process (signal.left.data(), signal.right.data(), 3000);
-    EXPECT_EQ (check.getAllocations(), 0);
-    EXPECT_EQ (check.getLocks(), 0);
+    RealTimeCount total { 0, 0, 0 };
+    const auto counted = [&total] (const std::function<void()>& steps)
+    {
+        ScopedRealTimeCheck check;
+        steps();
+        total.allocations += check.getAllocations();
+        total.locks += check.getLocks();
+        total.waits += check.getWaits();
+    };
+
+    counted ([&]
+    {
+        for (auto* effect : chain.effects)
+            runBlocks (EffectChain::processOf (*effect), signal, 512);
+        chain.delay->process (signal.left.data(), signal.right.data(), 3000);  // longer than announced
+        chain.chanterEq->process (signal.left.data(), signal.right.data(), 3000);
+        chain.spreader->process (signal.left.data(), signal.right.data(), 3000);
+    });
+
+    // Switched off and on again, and moved, between blocks: the fades and glides take nothing either.
+    const auto runAll = [&]
+    {
+        for (auto* effect : chain.effects)
+            effect->process (signal.left.data(), signal.right.data(), 512);
+    };
+    for (const bool on : { false, true })
+    {
+        for (const auto& s : customSettings)
+            if (s.kind == Kind::flag && juce::String (s.id).endsWith ("_ON"))
+                chain.flag (s.id).setBoolValue (on, true, false);
+        counted ([&] { runAll(); runAll(); });
+    }
+    for (const char* id : { REV_CHT_QTY, EQ_CHT_TREB, SPREAD_VOLUME, DELAY_MIX, FLANGER_MIX, VIBRATO_DELAY })
+        chain.real (id).setDoubleValue (chain.real (id).getMinimum(), false, false);
+    counted (runAll);
+
+    EXPECT_EQ (total.allocations, 0);
+    EXPECT_EQ (total.locks, 0);
+    EXPECT_EQ (total.waits, 0);
 }
 
 namespace
