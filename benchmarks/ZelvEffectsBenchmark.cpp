@@ -6,8 +6,6 @@
 // chanter reverb then rests once its tail has gone).
 #include "EffectChain.h"
 
-#include "tools/zelvpresets/ZelvFactoryPresets.h"
-
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,19 +17,6 @@ constexpr double sampleRate = 48000.0;
 constexpr int longestBlock = 512;
 
 enum class SetUp { everyEffect, startPreset, nothing };
-
-void applyColour (const zelvtest::EffectChain& chain, const ZelvFactoryPresets::Colour& c, bool chanter)
-{
-    using namespace ZelvIds;
-    chain.setOn (chanter ? REV_CHT_ON : REV_DRO_ON, c.reverbOn);
-    chain.set (chanter ? REV_CHT_QTY : REV_DRO_QTY, c.reverbAmount);
-    chain.set (chanter ? REV_CHT_WIDTH : REV_DRO_WIDTH, c.reverbWidth);
-    chain.set (chanter ? REV_CHT_SIZE : REV_DRO_SIZE, c.reverbSize);
-    chain.setOn (chanter ? EQ_CHT_ON : EQ_DRO_ON, c.eqOn);
-    chain.set (chanter ? EQ_CHT_BASS : EQ_DRO_BASS, c.bass);
-    chain.set (chanter ? EQ_CHT_MID : EQ_DRO_MID, c.mid);
-    chain.set (chanter ? EQ_CHT_TREB : EQ_DRO_TREB, c.treble);
-}
 
 struct Chain : zelvtest::EffectChain
 {
@@ -56,8 +41,8 @@ struct Chain : zelvtest::EffectChain
             for (const auto& s : ZelvFactoryPresets::setUps())
                 if (juce::String (s.name) == "Highland Pipes")
                 {
-                    applyColour (*this, s.chanterColour, true);
-                    applyColour (*this, s.droneColour, false);
+                    applyColour (s.chanterColour, true);
+                    applyColour (s.droneColour, false);
                 }
         }
 
@@ -123,29 +108,13 @@ void reportPerFrame (benchmark::State& state, int blockSize)
 const char* const effectNames[] { "chanter reverb", "drone reverb", "chanter equaliser", "drone equaliser", "spreader",
                                   "delay", "flanger", "vibrato", "humanize" };
 
-// Arguments: the effect, the block size.
+// Arguments: the effect, the block size, and 1 when every effect is on (0: what one that is off costs).
 void oneEffect (benchmark::State& state)
 {
     const int blockSize = (int) state.range (1);
-    Chain chain (SetUp::everyEffect, blockSize);
+    Chain chain (state.range (2) != 0 ? SetUp::everyEffect : SetUp::nothing, blockSize);
     auto* effect = chain.effects[(size_t) state.range (0)];
-    state.SetLabel (effectNames[state.range (0)]);
-    for (auto _ : state)
-    {
-        chain.refill();
-        effect->process (chain.chanterLeft.data(), chain.chanterRight.data(), blockSize);
-        benchmark::DoNotOptimize (chain.chanterLeft.data());
-    }
-    reportPerFrame (state, blockSize);
-}
-
-// What an effect that is off costs.
-void oneEffectOff (benchmark::State& state)
-{
-    const int blockSize = (int) state.range (1);
-    Chain chain (SetUp::nothing, blockSize);
-    auto* effect = chain.effects[(size_t) state.range (0)];
-    state.SetLabel (effectNames[state.range (0)]);
+    state.SetLabel ((juce::String (effectNames[state.range (0)]) + (state.range (2) != 0 ? "" : ", off")).toStdString());
     for (auto _ : state)
     {
         chain.refill();
@@ -205,8 +174,8 @@ void refillOnly (benchmark::State& state)
 }
 }
 
-BENCHMARK (oneEffect)->ArgsProduct ({ benchmark::CreateDenseRange (0, 8, 1), { 512, 64 } });
-BENCHMARK (oneEffectOff)->ArgsProduct ({ benchmark::CreateDenseRange (0, 8, 1), { 512 } });
+BENCHMARK (oneEffect)->ArgsProduct ({ benchmark::CreateDenseRange (0, 8, 1), { 512, 64 }, { 1 } });
+BENCHMARK (oneEffect)->ArgsProduct ({ benchmark::CreateDenseRange (0, 8, 1), { 512 }, { 0 } });
 BENCHMARK (wholeChain)->ArgsProduct ({ { (int) SetUp::everyEffect, (int) SetUp::startPreset, (int) SetUp::nothing }, { 512, 64 } });
 BENCHMARK (wholeChainSilentChanter)->Arg (512)->Arg (64);
 BENCHMARK (refillOnly);

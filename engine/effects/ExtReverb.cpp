@@ -145,7 +145,7 @@ int ExtReverb::decaySamples (float feedback) noexcept
 
 bool ExtReverb::gainsAreGliding() const noexcept
 {
-    return glidingWet1.isSmoothing() || glidingWet2.isSmoothing() || glidingDry.isSmoothing();
+    return glidingWet1.isGliding() || glidingWet2.isGliding() || glidingDry.isGliding();
 }
 
 void ExtReverb::processReplace (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
@@ -158,17 +158,9 @@ void ExtReverb::processReplace (const float* inLeft, const float* inRight, float
     const float feedback = effectiveFeedback.load (std::memory_order_relaxed);
     const float damp1 = effectiveDamp.load (std::memory_order_relaxed);
     const Gains gains { inputGain.load (std::memory_order_relaxed), feedback, damp1, 1.0f - damp1 };
-    const float targets[] { wetGain1.load (std::memory_order_relaxed), wetGain2.load (std::memory_order_relaxed),
-                            dry.load (std::memory_order_relaxed) };
-    juce::SmoothedValue<float>* glides[] { &glidingWet1, &glidingWet2, &glidingDry };
-    for (int g = 0; g < 3; ++g)
-    {
-        if (gainsStarted)
-            glides[g]->setTargetValue (targets[g]);
-        else
-            glides[g]->setCurrentAndTargetValue (targets[g]);
-    }
-    gainsStarted = true;
+    glidingWet1.follow (wetGain1.load (std::memory_order_relaxed));
+    glidingWet2.follow (wetGain2.load (std::memory_order_relaxed));
+    glidingDry.follow (dry.load (std::memory_order_relaxed));
 
     if (followSilence (inLeft, inRight, numSamples, feedback))
     {
@@ -356,8 +348,8 @@ void ExtReverb::mix (const float* inLeft, const float* inRight, float* outLeft, 
 
     if (! gainsAreGliding())
     {
-        const float wet1 = glidingWet1.getTargetValue(), wet2 = glidingWet2.getTargetValue();
-        const float dryGain = glidingDry.getTargetValue();
+        const float wet1 = glidingWet1.target(), wet2 = glidingWet2.target();
+        const float dryGain = glidingDry.target();
         for (int i = 0; i < numSamples; ++i)
         {
             const float left = inLeft[i], right = inRight[i];
@@ -370,8 +362,8 @@ void ExtReverb::mix (const float* inLeft, const float* inRight, float* outLeft, 
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float wet1 = glidingWet1.getNextValue(), wet2 = glidingWet2.getNextValue();
-        const float dryGain = glidingDry.getNextValue();
+        const float wet1 = glidingWet1.next(), wet2 = glidingWet2.next();
+        const float dryGain = glidingDry.next();
         const float left = inLeft[i], right = inRight[i];
         outLeft[i] = undenormalise (l[i] * wet1 + r[i] * wet2 + left * dryGain);
         outRight[i] = undenormalise (r[i] * wet1 + l[i] * wet2 + right * dryGain);
@@ -384,9 +376,9 @@ void ExtReverb::mixDryOnly (const float* inLeft, const float* inRight, float* ou
     glidingWet1.skip (numSamples);
     glidingWet2.skip (numSamples);
 
-    if (! glidingDry.isSmoothing())
+    if (! glidingDry.isGliding())
     {
-        const float dryGain = glidingDry.getTargetValue();
+        const float dryGain = glidingDry.target();
         for (int i = 0; i < numSamples; ++i)
         {
             const float left = inLeft[i], right = inRight[i];
@@ -398,7 +390,7 @@ void ExtReverb::mixDryOnly (const float* inLeft, const float* inRight, float* ou
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float dryGain = glidingDry.getNextValue();
+        const float dryGain = glidingDry.next();
         const float left = inLeft[i], right = inRight[i];
         outLeft[i] = undenormalise (left * dryGain);
         outRight[i] = undenormalise (right * dryGain);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/effects/ZelvGlide.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -123,8 +125,7 @@ private:
     std::array<Line, numAllpasses> allpassesLeft, allpassesRight;
     std::array<float, numAllpasses> allpassFeedback;
 
-    juce::SmoothedValue<float> glidingWet1, glidingWet2, glidingDry;
-    bool gainsStarted = false;
+    ZelvGlide glidingWet1, glidingWet2, glidingDry;
 
     int quietSamples = 0, quietTailSamples = 0;
     bool resting = false;

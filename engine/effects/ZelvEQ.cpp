@@ -48,14 +48,7 @@ void ZelvEQ::updateBand (int band)
 
 ZelvShelfEqualiser::Settings ZelvEQ::settings() const
 {
-    ZelvShelfEqualiser::Settings s;
-    for (size_t b = 0; b < (size_t) numBands; ++b)
-    {
-        s.frequencies[b] = frequencies[b];
-        s.q[b] = Q[b];
-        s.gains[b] = (float) gains[b];
-    }
-    return s;
+    return ZelvShelfEqualiser::Settings::of (frequencies, Q, gains);
 }
 
 void ZelvEQ::process (float* left, float* right, int numSamples)

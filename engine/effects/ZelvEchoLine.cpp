@@ -18,7 +18,6 @@ void ZelvEchoLine::setSampleRate (double rate)
     maximumDelay = line.getLength() - maximumPiece;
     clearRequested.store (false, std::memory_order_relaxed);
     mix.reset (rate, glideSeconds);
-    mixStarted = false;
     setDelaySeconds (seconds.load (std::memory_order_relaxed));
 }
 
@@ -51,12 +50,7 @@ void ZelvEchoLine::process (float* left, float* right, int numSamples, float mix
     if (clearRequested.exchange (false, std::memory_order_acquire))
         line.clear();
 
-    const float target = mixPercent / 100.0f;
-    if (mixStarted)
-        mix.setTargetValue (target);
-    else
-        mix.setCurrentAndTargetValue (target);
-    mixStarted = true;
+    mix.follow (mixPercent / 100.0f);
 
     for (int offset = 0; offset < numSamples; offset += maximumPiece)
         processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), feedback);
@@ -66,11 +60,7 @@ void ZelvEchoLine::processPiece (float* left, float* right, int n, bool feedback
 {
     line.write (left, right, n);
 
-    if (mix.isSmoothing())
-        for (size_t i = 0; i < (size_t) n; ++i)
-            mixes[i] = mix.getNextValue();
-    else
-        std::fill (mixes.begin(), mixes.begin() + n, mix.getTargetValue());
+    mix.fill (mixes.data(), n);
 
     const int length = line.getLength();
     const int position = line.getWritePosition();

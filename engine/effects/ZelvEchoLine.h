@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/effects/ZelvGlide.h"
 #include "engine/effects/ZelvStereoLine.h"
 #include "platform/ZelvRelaxed.h"
 
@@ -52,7 +53,6 @@ private:
     std::atomic<bool> clearRequested { false };
 
     // Audio thread only.
-    juce::SmoothedValue<float> mix;
-    bool mixStarted = false;
+    ZelvGlide mix;
     std::array<float, maximumPiece> mixes {};
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/effects/ZelvGlide.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -15,32 +17,23 @@ class ZelvEffectFade
 public:
     static constexpr double fadeSeconds = 0.005;
 
-    void prepare (double sampleRate) noexcept
-    {
-        level.reset (sampleRate, fadeSeconds);
-        started = false;
-    }
+    void prepare (double sampleRate) noexcept { level.reset (sampleRate, fadeSeconds); }
 
     // Follows the switch at the start of a block; true when the effect is to run in it (it is on,
     // or fading out).
     bool follow (bool on) noexcept
     {
-        const float target = on ? 1.0f : 0.0f;
-        if (started)
-            level.setTargetValue (target);
-        else
-            level.setCurrentAndTargetValue (target);
-        started = true;
-        return on || level.isSmoothing();
+        level.follow (on ? 1.0f : 0.0f);
+        return on || level.isGliding();
     }
 
     // After follow: run (left, right, n) processes n samples in place, faded as the switch says.
     template <typename Run>
     void process (float* left, float* right, int numSamples, Run&& run) noexcept
     {
-        const bool on = level.getTargetValue() > 0.0f;
+        const bool on = level.target() > 0.0f;
         int done = 0;
-        while (done < numSamples && level.isSmoothing())
+        while (done < numSamples && level.isGliding())
         {
             const int n = juce::jmin (pieceLength, numSamples - done);
             fadePiece (left + done, right + done, n, run);
@@ -63,7 +56,7 @@ private:
 
         for (size_t i = 0; i < (size_t) n; ++i)
         {
-            const float g = level.getNextValue();
+            const float g = level.next();
             if (g <= 0.0f)
             {
                 left[i] = dryLeft[i];
@@ -75,7 +68,6 @@ private:
         }
     }
 
-    juce::SmoothedValue<float> level;
-    bool started = false;
+    ZelvGlide level;
     std::array<float, pieceLength> dryLeft {}, dryRight {};
 };

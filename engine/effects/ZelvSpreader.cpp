@@ -34,14 +34,7 @@ void ZelvSpreader::updateBand (int band)
 
 ZelvShelfSpreader::Settings ZelvSpreader::settings() const
 {
-    ZelvShelfSpreader::Settings s;
-    for (size_t b = 0; b < (size_t) numBands; ++b)
-    {
-        s.frequencies[b] = centres[b];
-        s.q[b] = Q[b];
-        s.gains[b] = (float) gains[b];
-    }
-    return s;
+    return ZelvShelfSpreader::Settings::of (centres, Q, gains);
 }
 
 void ZelvSpreader::followVolume()

@@ -28,7 +28,6 @@ void ZelvSweptDelay::setSampleRate (double rate)
     clearRequested.store (false, std::memory_order_relaxed);
     for (auto* glide : { &depth, &wet, &dry })
         glide->reset (rate, glideSeconds);
-    started = false;
 }
 
 void ZelvSweptDelay::clearNow() noexcept
@@ -37,26 +36,14 @@ void ZelvSweptDelay::clearNow() noexcept
     sweepTime = 0.0;
 }
 
-void ZelvSweptDelay::followSettings (const Settings& s) noexcept
-{
-    const float targets[] { s.depthSeconds, s.wetGain, s.dryGain };
-    juce::SmoothedValue<float>* glides[] { &depth, &wet, &dry };
-    for (size_t g = 0; g < 3; ++g)
-    {
-        if (started)
-            glides[g]->setTargetValue (targets[g]);
-        else
-            glides[g]->setCurrentAndTargetValue (targets[g]);
-    }
-    started = true;
-}
-
 void ZelvSweptDelay::process (float* left, float* right, int numSamples, const Settings& settings) noexcept
 {
     if (clearRequested.exchange (false, std::memory_order_acquire))
         clearNow();
 
-    followSettings (settings);
+    depth.follow (settings.depthSeconds);
+    wet.follow (settings.wetGain);
+    dry.follow (settings.dryGain);
 
     for (int offset = 0; offset < numSamples; offset += maximumPiece)
         processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), settings);
@@ -78,14 +65,9 @@ void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Setti
         const int m = juce::jmin (chunk, n - offset);
         sweepChunk (offset, m, startCycles, cyclesPerSample, s.shape);
 
-        for (auto [glide, values] : { std::pair { &depth, &depths }, std::pair { &wet, &wets }, std::pair { &dry, &dries } })
-        {
-            if (glide->isSmoothing())
-                for (size_t j = 0; j < (size_t) m; ++j)
-                    (*values)[j] = glide->getNextValue();
-            else
-                std::fill (values->begin(), values->begin() + m, glide->getTargetValue());
-        }
+        depth.fill (depths.data(), m);
+        wet.fill (wets.data(), m);
+        dry.fill (dries.data(), m);
 
         positionChunk (offset, m, position, length);
         readChunk (left + offset, right + offset, offset, m, position, length, s.regeneration);

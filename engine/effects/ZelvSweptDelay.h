@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/effects/ZelvGlide.h"
 #include "engine/effects/ZelvStereoLine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -81,7 +82,6 @@ private:
     static constexpr int chunk = 256;
 
     void clearNow() noexcept;
-    void followSettings (const Settings& settings) noexcept;
     void processPiece (float* left, float* right, int numSamples, const Settings& settings) noexcept;
     void sweepChunk (int offset, int numSamples, double startCycles, double cyclesPerSample, Shape shape) noexcept;
     void positionChunk (int offset, int numSamples, int position, int length) noexcept;
@@ -93,8 +93,7 @@ private:
     double sweepTime = 0.0;
     std::atomic<bool> clearRequested { false };
 
-    juce::SmoothedValue<float> depth, wet, dry;
-    bool started = false;
+    ZelvGlide depth, wet, dry;
 
     // One chunk: the sweep (0 .. 1), the depth, the read index and weight, the gains.
     alignas (16) std::array<float, chunk> sweeps {}, depths {}, weights {}, wets {}, dries {};

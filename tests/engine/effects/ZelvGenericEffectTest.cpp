@@ -2,7 +2,6 @@
 #include "RealTimeCheck.h"
 #include "ReferenceEffects.h"
 
-#include "tools/zelvpresets/ZelvFactoryPresets.h"
 
 #include <gtest/gtest.h>
 
@@ -596,17 +595,6 @@ struct ReferenceChain
     reference::SweptDelay flanger, vibrato;
 };
 
-void applyColour (const EffectChain& chain, const ZelvFactoryPresets::Colour& c, bool chanter)
-{
-    chain.setOn (chanter ? REV_CHT_ON : REV_DRO_ON, c.reverbOn);
-    chain.set (chanter ? REV_CHT_QTY : REV_DRO_QTY, c.reverbAmount);
-    chain.set (chanter ? REV_CHT_WIDTH : REV_DRO_WIDTH, c.reverbWidth);
-    chain.set (chanter ? REV_CHT_SIZE : REV_DRO_SIZE, c.reverbSize);
-    chain.setOn (chanter ? EQ_CHT_ON : EQ_DRO_ON, c.eqOn);
-    chain.set (chanter ? EQ_CHT_BASS : EQ_DRO_BASS, c.bass);
-    chain.set (chanter ? EQ_CHT_MID : EQ_DRO_MID, c.mid);
-    chain.set (chanter ? EQ_CHT_TREB : EQ_DRO_TREB, c.treble);
-}
 }
 
 TEST (ZelvGenericEffect, TheWholeChainSoundsAsThePerSampleChainWithItsSettingsHeldStill)
@@ -626,8 +614,8 @@ TEST (ZelvGenericEffect, TheWholeChainSoundsAsThePerSampleChainWithItsSettingsHe
     for (const auto& setUp : ZelvFactoryPresets::setUps())
         cases.push_back ({ setUp.name, [setUp] (const EffectChain& chain)
         {
-            applyColour (chain, setUp.chanterColour, true);
-            applyColour (chain, setUp.droneColour, false);
+            chain.applyColour (setUp.chanterColour, true);
+            chain.applyColour (setUp.droneColour, false);
         } });
 
     for (const auto& c : cases)

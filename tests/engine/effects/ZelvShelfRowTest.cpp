@@ -50,7 +50,7 @@ struct GlideProbe
 };
 }
 
-TEST (ZelvShelfGlides, AGainThatChangesGlidesToItsNewValueOverTwentyMilliseconds)
+TEST (ZelvShelfRow, AGainThatChangesGlidesToItsNewValueOverTwentyMilliseconds)
 {
     GlideProbe probe;
     probe.settings = equaliserSettings (0.1f);
@@ -66,7 +66,7 @@ TEST (ZelvShelfGlides, AGainThatChangesGlidesToItsNewValueOverTwentyMilliseconds
     EXPECT_NEAR (gains.back(), final, 0.01);
 }
 
-TEST (ZelvShelfGlides, TheFirstSettingsAfterPrepareAreTakenAtOnce)
+TEST (ZelvShelfRow, TheFirstSettingsAfterPrepareAreTakenAtOnce)
 {
     GlideProbe probe;
     probe.equaliser.prepare (rate);
@@ -75,7 +75,7 @@ TEST (ZelvShelfGlides, TheFirstSettingsAfterPrepareAreTakenAtOnce)
     EXPECT_NEAR (gains[0], 2.1 / 3.0, 0.01);
 }
 
-TEST (ZelvShelfGlides, ASpreaderNotYetPreparedPassesTheSignal)
+TEST (ZelvShelfRow, ASpreaderNotYetPreparedPassesTheSignal)
 {
     ZelvShelfSpreader spreader;
     auto signal = stereoNoise (1024, 0.5f, 3);
