@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/effects/ZelvGenericEffect.h"
 #include "engine/effects/ZelvEffectFade.h"
+#include "engine/effects/ZelvGenericEffect.h"
 #include "engine/effects/ZelvShelfEqualiser.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/effects/ZelvGenericEffect.h"
 #include "engine/effects/ZelvEffectFade.h"
+#include "engine/effects/ZelvGenericEffect.h"
 #include "engine/effects/ZelvShelfSpreader.h"
 
 #include <array>
@@ -10,6 +10,9 @@
 // over 300 to 4000 Hz filter both channels, and their alternating signed sum moves every other
 // frequency range towards the left and away from the right. The mono sum (left + right) is
 // kept as it was.
+//
+// The reactions keep copies of the band gains; each block hands them to the signal part
+// (ZelvShelfSpreader), which recomputes the filters on the audio thread when they changed.
 class ZelvSpreader : public ZelvGenericEffect
 {
 public:
