@@ -72,7 +72,7 @@ std::unique_ptr<juce::Component> makeImageButton (const Row& row, ZelvContext& c
     const auto down = row.look.downPicture != nullptr ? pictureNamed (row.look.downPicture) : normal;
     button->setImages (false, true, ! row.look.stretchPicture,
                        normal, 1.0f, juce::Colours::transparentBlack,
-                       over, 1.0f, juce::Colours::transparentBlack,
+                       over, 1.0f, juce::Colour (row.look.overOverlay),
                        down, 1.0f, juce::Colour (row.look.downOverlay));
     button->bindToParameter (context, row.parameterId, row.look.global);
     if (row.look.listened && listener != nullptr)

@@ -47,11 +47,13 @@ struct ZelvWidgetRow
         bool listened = false;        // buttons and sliders: the page listens to it
         bool global = false;          // bound in the global settings, else in the preset registry
         const char* parent = nullptr; // the field of the row it lies in (nullptr: the page)
-        // Image buttons: the pictures for normal, mouse-over and down, and the down overlay.
+        // Image buttons: the pictures for normal, mouse-over and down, and the overlays of the
+        // down and mouse-over pictures (an opaque overlay paints the picture's shape in it).
         const char* normalPicture = nullptr;
         const char* overPicture = nullptr;
         const char* downPicture = nullptr;
         juce::uint32 downOverlay = 0;
+        juce::uint32 overOverlay = 0;
         bool stretchPicture = false;  // image buttons: stretched to the button instead of kept in proportion
     };
 
