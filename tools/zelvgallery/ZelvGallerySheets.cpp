@@ -17,6 +17,7 @@ const std::vector<ZelvGallerySheet>& zelvGallerySheets()
         { "art",        "every picture of the art set at its design size",                  false,      false, makeArtSheet },
         { "widgets",    "every parameter-bound widget, bound to the live registry, in its states", true, false, makeWidgetsSheet },
         { "chooser",    "the parameter chooser opened on the chanters, one row touched",    true,       false, makeChooserSheet },
+        { "finetuning", "the tuning page: chanter and drones",                              true,       false, makeFineTuningSheet },
     };
 
     return sheets;
