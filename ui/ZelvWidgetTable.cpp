@@ -16,9 +16,17 @@ namespace
 {
 using Row = ZelvWidgetRow;
 
+// A widget is shown from the start; its binding then hides it while its parameter is hidden.
+template <typename Widget>
+std::unique_ptr<Widget> shown (std::unique_ptr<Widget> widget)
+{
+    widget->setVisible (true);
+    return widget;
+}
+
 std::unique_ptr<juce::Component> makeLabel (const Row& row, ZelvContext& context)
 {
-    auto label = std::make_unique<ZelvLabel> (row.name, row.textKey);
+    auto label = shown (std::make_unique<ZelvLabel> (row.name, row.textKey));
     label->setEditable (false, false, false);
     label->setFont (juce::Font (row.look.fontHeight, juce::Font::plain));
     label->setJustificationType (row.look.justification);
@@ -31,7 +39,7 @@ std::unique_ptr<juce::Component> makeLabel (const Row& row, ZelvContext& context
 
 std::unique_ptr<juce::Component> makePresetLabel (const Row& row, ZelvContext& context)
 {
-    auto label = std::make_unique<ZelvPresetLabel> (row.name, row.textKey);
+    auto label = shown (std::make_unique<ZelvPresetLabel> (row.name, row.textKey));
     label->setEditable (false, false, false);
     label->setFont (juce::Font (row.look.fontHeight, juce::Font::plain));
     label->setJustificationType (row.look.justification);
@@ -41,7 +49,7 @@ std::unique_ptr<juce::Component> makePresetLabel (const Row& row, ZelvContext& c
 
 std::unique_ptr<juce::Component> makeGroup (const Row& row, ZelvContext& context)
 {
-    auto group = std::make_unique<ZelvGroupComponent> (row.name, row.textKey);
+    auto group = shown (std::make_unique<ZelvGroupComponent> (row.name, row.textKey));
     group->attachTranslation (context);
     return group;
 }
@@ -49,7 +57,7 @@ std::unique_ptr<juce::Component> makeGroup (const Row& row, ZelvContext& context
 std::unique_ptr<juce::Component> makeTextButton (const Row& row, ZelvContext& context,
                                                  juce::Button::Listener* listener)
 {
-    auto button = std::make_unique<ZelvTextButton> (row.name, row.textKey);
+    auto button = shown (std::make_unique<ZelvTextButton> (row.name, row.textKey));
     if (row.look.colour != 0)
         button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (row.look.colour));
     button->bindToParameter (context, row.parameterId, row.look.global);
@@ -66,7 +74,7 @@ juce::Image pictureNamed (const char* name)
 std::unique_ptr<juce::Component> makeImageButton (const Row& row, ZelvContext& context,
                                                   juce::Button::Listener* listener)
 {
-    auto button = std::make_unique<ZelvImageButton> (row.name);
+    auto button = shown (std::make_unique<ZelvImageButton> (row.name));
     const auto normal = pictureNamed (row.look.normalPicture);
     const auto over = row.look.overPicture != nullptr ? pictureNamed (row.look.overPicture) : normal;
     const auto down = row.look.downPicture != nullptr ? pictureNamed (row.look.downPicture) : normal;
@@ -92,7 +100,7 @@ juce::Slider::SliderStyle sliderStyleOf (Row::Kind kind)
 std::unique_ptr<juce::Component> makeSlider (const Row& row, ZelvContext& context,
                                              juce::Slider::Listener* listener)
 {
-    auto slider = std::make_unique<ZelvSlider> (row.name);
+    auto slider = shown (std::make_unique<ZelvSlider> (row.name));
     slider->setSliderStyle (sliderStyleOf (row.kind));
     slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider->bindToParameter (context, row.parameterId, row.look.global);
@@ -103,14 +111,14 @@ std::unique_ptr<juce::Component> makeSlider (const Row& row, ZelvContext& contex
 
 std::unique_ptr<juce::Component> makeComboBox (const Row& row, ZelvContext& context)
 {
-    auto box = std::make_unique<ZelvComboBox> (row.name);
+    auto box = shown (std::make_unique<ZelvComboBox> (row.name));
     box->bindToParameter (context, row.parameterId, row.look.global);
     return box;
 }
 
 std::unique_ptr<juce::Component> makeTextEditor (const Row& row, ZelvContext& context)
 {
-    auto editor = std::make_unique<ZelvTextEditor> (row.name);
+    auto editor = shown (std::make_unique<ZelvTextEditor> (row.name));
     editor->setFont (juce::Font (row.look.fontHeight, juce::Font::plain));
     editor->setJustification (row.look.justification);
     if (juce::String (row.parameterId).isNotEmpty())
@@ -127,7 +135,7 @@ std::unique_ptr<juce::Component> makeTextEditor (const Row& row, ZelvContext& co
 
 std::unique_ptr<juce::Component> makeLevelMeter (const Row& row, ZelvContext& context)
 {
-    auto meter = std::make_unique<LevelMeter>();
+    auto meter = shown (std::make_unique<LevelMeter>());
     meter->setName (row.name);
     meter->bindToParameters (ZelvWidgetServices::of (context, row.look.global));
     return meter;
@@ -155,7 +163,7 @@ std::unique_ptr<juce::Component> ZelvWidgetTable::create (const ZelvWidgetRow& r
         case Row::label:
         case Row::valueLabel:    return makeLabel (row, context);
         case Row::zelvGroup:     return makeGroup (row, context);
-        case Row::plainGroup:    return std::make_unique<juce::GroupComponent> (row.name, juce::String());
+        case Row::plainGroup:    return shown (std::make_unique<juce::GroupComponent> (row.name, juce::String()));
         case Row::textButton:    return makeTextButton (row, context, buttonListener);
         case Row::imageButton:   return makeImageButton (row, context, buttonListener);
         case Row::rotarySlider:
@@ -167,7 +175,7 @@ std::unique_ptr<juce::Component> ZelvWidgetTable::create (const ZelvWidgetRow& r
         case Row::levelMeter:    return makeLevelMeter (row, context);
     }
     jassertfalse;
-    return std::make_unique<juce::Component> (row.name);
+    return shown (std::make_unique<juce::Component> (row.name));
 }
 
 juce::Component& ZelvWidgetTable::add (const ZelvWidgetRow& row, juce::Component& page,
@@ -188,7 +196,7 @@ juce::Component& ZelvWidgetTable::add (const ZelvWidgetRow& row, juce::Component
     auto* widget = widgets.add (create (row, buttonListener, sliderListener).release());
     fieldNames.add (row.field);
     widget->setBounds (row.bounds);
-    parent->addAndMakeVisible (widget);
+    parent->addChildComponent (widget);
     return *widget;
 }
 
