@@ -189,6 +189,10 @@ StudioPanel::StudioPanel (ZelvContext& instance)
 {
     widgets.build (widgetRows, *this, this);
 
+    // The boxes' large titles take the whole width of their labels.
+    for (auto* field : { "humanizeTitle", "valveTitle", "gainTitle" })
+        widgets.get<juce::Label> (field).setBorderSize ({});
+
     if (auto* registry = context.getParameterRegistry())
         delayList.attach (registry->getStringEnumParameter (DELAY_LIST));
 
