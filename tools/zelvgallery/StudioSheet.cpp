@@ -9,44 +9,10 @@
 #include "params/ZelvStringEnumParameter.h"
 #include "ui/panels/StudioPanel.h"
 
-#include <functional>
-#include <vector>
 
 namespace
 {
 using namespace ZelvIds;
-
-// Settings changed for one picture of the page (owners told, so that what they show and hide
-// follows) and put back afterwards.
-class Changes
-{
-public:
-    explicit Changes (ZelvInstanceParameterManager& r) : registry (r) {}
-
-    ~Changes()
-    {
-        for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo)
-            (*undo)();
-    }
-
-    void flag (const char* id, bool on)
-    {
-        auto* p = registry.getBoolParameter (id);
-        undos.push_back ([p, was = p->getBoolValue()] { p->setBoolValue (was, false, true); });
-        p->setBoolValue (on, false, true);
-    }
-
-    void choose (const char* id, int value)
-    {
-        auto* p = registry.getStringEnumParameter (id);
-        undos.push_back ([p, was = p->getSelectedValue()] { p->setSelectedValue (was, false); });
-        p->setSelectedValue (value, false);
-    }
-
-private:
-    ZelvInstanceParameterManager& registry;
-    std::vector<std::function<void()>> undos;
-};
 
 const char* const everyEffect[] { EQ_CHT_ON, REV_CHT_ON, DELAY_ON, DELAY_FEEDBACK, VIBRATO_ON, HUMANIZE_ON, VALVE_ON,
                                   EQ_DRO_ON, REV_DRO_ON, SPREAD_ON, FLANGER_ON };
@@ -84,7 +50,7 @@ std::unique_ptr<juce::Component> makeStudioSheet (ZelvGalleryContext& sheet)
     grid->add (pageInFrame (context), StudioPanel::width, StudioPanel::height);
 
     {
-        Changes changes (registry);
+        ZelvGalleryPages::Changes changes (registry);
         for (auto* id : everyEffect)
             changes.flag (id, true);
         changes.choose (DELAY_SYNC_LIST, 4);
@@ -99,7 +65,7 @@ std::unique_ptr<juce::Component> makeStudioSheet (ZelvGalleryContext& sheet)
     }
 
     {
-        Changes changes (registry);
+        ZelvGalleryPages::Changes changes (registry);
         changes.choose (DELAY_LIST, 1);
 
         grid->newRow ("The solo delay: no tap button, no time, tempo, feedback or note value");

@@ -1,5 +1,8 @@
 #include "ZelvGalleryPages.h"
 
+#include "params/ZelvAbstractParameterManager.h"
+#include "params/ZelvBoolParameter.h"
+#include "params/ZelvStringEnumParameter.h"
 #include "ui/ZelvArt.h"
 
 namespace
@@ -41,5 +44,25 @@ std::unique_ptr<juce::Component> enlarged (juce::Component& component, juce::Rec
     view->setImage (component.createComponentSnapshot (area, true, scale), juce::RectanglePlacement::stretchToFit);
     view->setSize (juce::roundToInt ((float) area.getWidth() * scale), juce::roundToInt ((float) area.getHeight() * scale));
     return view;
+}
+
+Changes::~Changes()
+{
+    for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo)
+        (*undo)();
+}
+
+void Changes::flag (const juce::String& id, bool on)
+{
+    auto* p = registry.getBoolParameter (id);
+    undos.push_back ([p, was = p->getBoolValue()] { p->setBoolValue (was, false, true); });
+    p->setBoolValue (on, false, true);
+}
+
+void Changes::choose (const juce::String& id, int value)
+{
+    auto* p = registry.getStringEnumParameter (id);
+    undos.push_back ([p, was = p->getSelectedValue()] { p->setSelectedValue (was, false); });
+    p->setSelectedValue (value, false);
 }
 }

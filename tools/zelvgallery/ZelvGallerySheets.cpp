@@ -18,6 +18,7 @@ const std::vector<ZelvGallerySheet>& zelvGallerySheets()
         { "widgets",    "every parameter-bound widget, bound to the live registry, in its states", true, false, makeWidgetsSheet },
         { "chooser",    "the parameter chooser opened on the chanters, one row touched",    true,       false, makeChooserSheet },
         { "finetuning", "the tuning page: chanter and drones",                              true,       false, makeFineTuningSheet },
+        { "harmony",    "the harmony page on each of its three sub-views",                 true,       false, makeHarmonySheet },
         { "studio",     "the effects page in its delay states, and each effect's box enlarged", true,   false, makeStudioSheet },
     };
 

@@ -14,3 +14,4 @@ std::unique_ptr<juce::Component> makeWidgetsSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeChooserSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeFineTuningSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeStudioSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeHarmonySheet (ZelvGalleryContext&);
