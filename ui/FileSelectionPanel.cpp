@@ -1,6 +1,7 @@
 #include "ui/FileSelectionPanel.h"
 
 #include "engine/ZelvContext.h"
+#include "params/Translation.h"
 #include "ui/ZelvColours.h"
 
 namespace
@@ -35,6 +36,40 @@ private:
     juce::StringArray wildcards;
 };
 
+// The browser's list and name field in the colours of the editor's dialogs, its caption in the
+// user's language.
+void styleBrowser (juce::Component& component, const Translation* translation)
+{
+    for (auto* child : component.getChildren())
+    {
+        if (auto* list = dynamic_cast<juce::ListBox*> (child))
+        {
+            list->setColour (juce::ListBox::backgroundColourId, ZelvColours::woodDark);
+            list->setColour (juce::ListBox::outlineColourId, ZelvColours::frameOutline);
+            list->setColour (juce::DirectoryContentsDisplayComponent::textColourId, ZelvColours::text);
+            list->setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, ZelvColours::teal);
+            list->setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, juce::Colours::white);
+        }
+        else if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+        {
+            editor->setColour (juce::TextEditor::backgroundColourId, ZelvColours::woodDark);
+            editor->setColour (juce::TextEditor::textColourId, ZelvColours::text);
+            editor->setColour (juce::TextEditor::outlineColourId, ZelvColours::frameOutline);
+            editor->setColour (juce::TextEditor::focusedOutlineColourId, ZelvColours::lightTeal);
+            editor->setColour (juce::CaretComponent::caretColourId, ZelvColours::lightTeal);
+        }
+        else if (auto* label = dynamic_cast<juce::Label*> (child))
+        {
+            label->setColour (juce::Label::textColourId, ZelvColours::text);
+
+            if (translation != nullptr && label->getText() == "file:")
+                label->setText (translation->translate ("_file_name"), juce::dontSendNotification);
+        }
+
+        styleBrowser (*child, translation);
+    }
+}
+
 juce::File startingPoint (const juce::String& path)
 {
     if (juce::File::isAbsolutePath (path))
@@ -45,6 +80,7 @@ juce::File startingPoint (const juce::String& path)
 }
 
 FileSelectionPanel::FileSelectionPanel (ZelvContext& context)
+    : translation (context.getTranslation())
 {
     group = std::make_unique<juce::GroupComponent> ("new group", juce::String());
     okButton = std::make_unique<ZelvTextButton> ("okButton", "_ok");
@@ -115,6 +151,7 @@ void FileSelectionPanel::show (bool openMode, const juce::String& initialPath, c
     titleLabel->setTextKey (titleKey);
     selectionText->setTextKey (textKey);
 
+    styleBrowser (*browser, translation);
     addAndMakeVisible (*browser);
     browser->setBounds (224, 128, 559, 242);
     toFront (true);

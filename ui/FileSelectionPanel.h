@@ -4,6 +4,7 @@
 #include "ui/ZelvLabel.h"
 #include "ui/ZelvTextButton.h"
 
+class Translation;
 class ZelvContext;
 
 // The editor's own file chooser, an overlay over the page that owns it: a title, a line of text,
@@ -39,6 +40,7 @@ public:
     void buttonClicked (juce::Button* button) override;
 
 private:
+    const Translation* const translation;
     FileSelectionCallbackHandler* handler = nullptr;
     std::unique_ptr<juce::FileFilter> filter;
     std::unique_ptr<juce::GroupComponent> group;

@@ -273,6 +273,11 @@ void ZVMainFrame::renderBackgrounds()
     }
 }
 
+std::span<const ZelvWidgetRow> ZVMainFrame::headerTable()
+{
+    return headerRows;
+}
+
 juce::Component* ZVMainFrame::getPage (int tab) const
 {
     const juce::Component* pages[numTabs] { mainPanel.get(),  harmonyPanel.get(),     studioPanel.get(),

@@ -19,6 +19,8 @@
 #include "ui/panels/StudioPanel.h"
 #include "ui/panels/ZVPreferencesPanel.h"
 
+#include <span>
+
 class ZelvContext;
 class ZelvSource;
 
@@ -58,6 +60,7 @@ public:
     // A widget of the header by its field (the component name, but "hardwareButtonMenu" for the
     // second "playerButtonMenu" and "droneLampButton" and "droneOnButton" for the two "new button").
     juce::Component* findHeaderWidget (const juce::String& field) const { return header.find (field); }
+    static std::span<const ZelvWidgetRow> headerTable();
 
     // UI hub.
     void showConfirmation (const juce::String& titleKey, const juce::String& textKey, const juce::String& yesKey,

@@ -36,13 +36,8 @@ void ZelvKeyboard::rebuildKeys()
         return;
 
     auto* second = secondParameter.get();
-    const int n = p->getNumItems();
-    const int w = (layoutWidth / (n + 1)) * 2;
-    const int bottomRow = second != nullptr ? 90 : 50;
-    const int keyHeight = second != nullptr ? 88 : 48;
-    const int keyWidth = (int) (w * 0.9 + 8.0);
 
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < p->getNumItems(); ++i)
     {
         auto* key = keys.add (new NoteComponent (*p, *registry, p->getItemValue (i)));
         auto text = p->getItemText (i);
@@ -51,17 +46,42 @@ void ZelvKeyboard::rebuildKeys()
             text << "\n(" << second->getItemText (i) << ")";
 
         key->setButtonText (text);
-
-        if (i % 2 == 0)
-            key->setBounds ((i * w) / 2, 0, keyWidth, keyHeight);
-        else
-            key->setBounds (((i - 1) * w) / 2 + w / 2, bottomRow, keyWidth, keyHeight);
-
         addAndMakeVisible (key);
     }
 
+    layoutKeys();
     itemsVersion = p->getItemsVersion();
     secondItemsVersion = second != nullptr ? second->getItemsVersion() : -1;
+}
+
+void ZelvKeyboard::layoutKeys()
+{
+    const int n = keys.size();
+    const int w = (layoutWidth / (n + 1)) * 2;
+    const int keyWidth = (int) (w * 0.9 + 8.0);
+    const auto twoLines = secondParameter.get() != nullptr;
+    int keyHeight = twoLines ? 88 : 48;
+    int bottomRow = twoLines ? 90 : 50;
+
+    // A keyboard lower than its two rows need keeps them both whole: the rows share its height.
+    if (getHeight() > 0 && getHeight() < bottomRow + keyHeight)
+    {
+        keyHeight = juce::jmax (1, (getHeight() - 2) / 2);
+        bottomRow = getHeight() - keyHeight;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (i % 2 == 0)
+            keys[i]->setBounds ((i * w) / 2, 0, keyWidth, keyHeight);
+        else
+            keys[i]->setBounds (((i - 1) * w) / 2 + w / 2, bottomRow, keyWidth, keyHeight);
+    }
+}
+
+void ZelvKeyboard::resized()
+{
+    layoutKeys();
 }
 
 void ZelvKeyboard::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -9,7 +9,9 @@ class ZelvContext;
 // A two-row button keyboard over a note choice: one key per item, in item order, each half a key
 // to the right of the one before and alternating between the rows, so they overlap like the
 // buttons of an accordion. A second choice may add its item texts under the keys' names, in
-// brackets. The keys are made again whenever either choice's items change.
+// brackets. The keys are made again whenever either choice's items change. Two rows of 48 pixels
+// (88 with the second names) 50 (90) pixels apart; a keyboard lower than that shares its height
+// between the two rows, so that no key is cut.
 //
 // Message thread only; the parameters may be deleted before the keyboard.
 class ZelvKeyboard : public juce::Component,
@@ -31,9 +33,12 @@ public:
     int getNumKeys() const { return keys.size(); }
     NoteComponent* getKey (int index) const { return keys[index]; }
 
+    void resized() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 private:
+    void layoutKeys();
+
     juce::OwnedArray<NoteComponent> keys;
     ZelvBroadcasterLink<ZelvNoteEnumParameter, ZelvParameter> noteParameter { *this };
     ZelvBroadcasterLink<ZelvNoteEnumParameter, ZelvParameter> secondParameter { *this };

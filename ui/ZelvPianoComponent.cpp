@@ -7,17 +7,27 @@
 #include "params/ZelvParameterIds.h"
 #include "ui/ZelvColours.h"
 
+namespace
+{
+const juce::Colour ivory { 0xfff3eee4 };
+const juce::Colour ivoryShade { 0xffd9d0c1 };
+const juce::Colour ebony { 0xff1c1816 };
+const juce::Colour ebonyShine { 0xff4a423d };
+}
+
 ZelvPianoComponent::ZelvPianoComponent (juce::MidiKeyboardState& keyboardState)
     : juce::MidiKeyboardComponent (keyboardState, juce::KeyboardComponentBase::horizontalKeyboard)
 {
     setMidiChannel (midiChannel);
     setScrollButtonsVisible (false);
 
-    setColour (keyDownOverlayColourId, ZelvColours::teal.withAlpha (0.75f));
-    setColour (mouseOverKeyOverlayColourId, ZelvColours::lightTeal.withAlpha (0.35f));
-    setColour (keySeparatorLineColourId, ZelvColours::woodDark.withAlpha (0.6f));
-    setColour (shadowColourId, ZelvColours::woodDark.withAlpha (0.4f));
-    setColour (textLabelColourId, ZelvColours::woodDark);
+    setColour (whiteNoteColourId, ivory);
+    setColour (blackNoteColourId, ebony);
+    setColour (keyDownOverlayColourId, ZelvColours::teal.withAlpha (0.8f));
+    setColour (mouseOverKeyOverlayColourId, ZelvColours::lightTeal.withAlpha (0.3f));
+    setColour (keySeparatorLineColourId, ZelvColours::woodDark.withAlpha (0.55f));
+    setColour (shadowColourId, ZelvColours::woodDark.withAlpha (0.5f));
+    setColour (textLabelColourId, ZelvColours::frameOutline);
 }
 
 ZelvPianoComponent::~ZelvPianoComponent()
@@ -159,6 +169,68 @@ juce::String ZelvPianoComponent::getWhiteNoteText (int midiNoteNumber)
         return {};
 
     return NotationManager::getNoteName (midiNoteNumber);
+}
+
+void ZelvPianoComponent::drawWhiteNote (int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area,
+                                        bool isDown, bool isOver, juce::Colour lineColour, juce::Colour textColour)
+{
+    g.setGradientFill ({ ivory, area.getX(), area.getY(), ivoryShade, area.getX(), area.getBottom(), false });
+    g.fillRect (area);
+
+    // The front edge of the key.
+    g.setColour (ivoryShade.darker (0.15f));
+    g.fillRect (area.withTop (area.getBottom() - juce::jmin (8.0f, area.getHeight() * 0.03f)));
+
+    if (isDown)
+    {
+        g.setColour (findColour (keyDownOverlayColourId));
+        g.fillRect (area);
+    }
+
+    if (isOver)
+    {
+        g.setColour (findColour (mouseOverKeyOverlayColourId));
+        g.fillRect (area);
+    }
+
+    if (const auto text = getWhiteNoteText (midiNoteNumber); text.isNotEmpty())
+    {
+        const auto height = juce::jlimit (10.0f, 22.0f, getKeyWidth() * 0.32f);
+        g.setColour (isDown ? juce::Colours::white : textColour);
+        g.setFont (juce::Font (height));
+        g.drawFittedText (text, area.reduced (2.0f, 0.0f).withTrimmedBottom (12.0f).toNearestInt(),
+                          juce::Justification::centredBottom, 1, 0.7f);
+    }
+
+    g.setColour (lineColour);
+    g.fillRect (area.withWidth (1.0f));
+
+    if (midiNoteNumber == getRangeEnd())
+        g.fillRect (area.withLeft (area.getRight() - 1.0f));
+}
+
+void ZelvPianoComponent::drawBlackNote (int, juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool isOver,
+                                        juce::Colour noteFillColour)
+{
+    g.setColour (noteFillColour);
+    g.fillRect (area);
+
+    // A sheen along the key's top, narrower towards the front.
+    const auto top = area.reduced (area.getWidth() * 0.14f, 0.0f).withTrimmedBottom (area.getHeight() * 0.12f);
+    g.setGradientFill ({ ebonyShine, top.getX(), top.getY(), noteFillColour, top.getX(), top.getBottom(), false });
+    g.fillRoundedRectangle (top, 2.0f);
+
+    if (isDown)
+    {
+        g.setColour (findColour (keyDownOverlayColourId));
+        g.fillRect (area);
+    }
+
+    if (isOver)
+    {
+        g.setColour (findColour (mouseOverKeyOverlayColourId));
+        g.fillRect (area);
+    }
 }
 
 void ZelvPianoComponent::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -42,6 +42,11 @@ public:
 
     juce::String getWhiteNoteText (int midiNoteNumber) override;
     void resized() override;
+    // Ivory and ebony keys; a key that sounds is lit teal.
+    void drawWhiteNote (int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool isOver,
+                        juce::Colour lineColour, juce::Colour textColour) override;
+    void drawBlackNote (int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool isOver,
+                        juce::Colour noteFillColour) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     // The lowest and highest key of a range of notes: an end on a black key moves out to the

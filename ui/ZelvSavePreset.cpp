@@ -52,6 +52,9 @@ ZelvSavePreset::ZelvSavePreset (const juce::String& fileToImport, ZelvContext& i
     nameEditor->setCaretVisible (true);
     nameEditor->setScrollbarsShown (true);
     nameEditor->setPopupMenuEnabled (true);
+    nameEditor->setFont (juce::Font (20.0f));
+    nameEditor->setJustification (juce::Justification::centredLeft);
+    nameEditor->setIndents (8, 0);
     nameEditor->setBounds (422, 104, 320, 32);
 
     moveTextButton = std::make_unique<ZelvTextButton> ("moveTextButton", "move file");

@@ -1,6 +1,7 @@
 #include "EditorFixtures.h"
 #include "MessagePump.h"
 #include "WidgetFixtures.h"
+#include "WidgetTableChecks.h"
 
 #include "params/ZelvBoolParameter.h"
 #include "params/ZelvParameterIds.h"
@@ -65,6 +66,13 @@ struct RenameHandler final : public MidiConfRenameDialogCallbackHandler
     void renameAccepted (const juce::String& name) override { names.add (name); }
     juce::StringArray names;
 };
+
+TEST (ZVMainFrameTest, TheHeadersTableIsSound)
+{
+    EditorWorld world;
+    EXPECT_EQ (zelvtest::problemsOfWidgetTable (ZVMainFrame::headerTable(), world.context(), { 0, 0, 1024, 612 }),
+               juce::StringArray());
+}
 
 TEST (ZVMainFrameTest, EachMenuButtonShowsItsPageAloneAndTheHomePageHidesTheHeaderControls)
 {

@@ -44,7 +44,7 @@ TEST_F (KeyboardTest, PlainKeysStepHalfAKeyAndAlternateBetweenTwoRows)
 {
     fill (notes(), 9);
     ZelvKeyboard keyboard;
-    keyboard.setBounds (32, 101, 958, 88);
+    keyboard.setBounds (32, 101, 958, 98);
     keyboard.bindToParameters (world.context(), ZelvIds::CHANTER_NOTE, {});
 
     ASSERT_EQ (keyboard.getNumKeys(), 9);
@@ -59,7 +59,13 @@ TEST_F (KeyboardTest, PlainKeysStepHalfAKeyAndAlternateBetweenTwoRows)
         EXPECT_EQ (key->hasItemFlag(), i == 3);
     }
 
+    // The tuning page's keyboard is 88 high: the rows share it, no key is cut.
+    keyboard.setSize (958, 88);
+    EXPECT_EQ (keyboard.getKey (0)->getBounds(), juce::Rectangle<int> (0, 0, 170, 43));
+    EXPECT_EQ (keyboard.getKey (1)->getBounds(), juce::Rectangle<int> (90, 45, 170, 43));
+
     // A second list doubles the keys' height and names its notes under theirs.
+    keyboard.setSize (958, 178);
     fill (notes (ZelvIds::CHANTER_SECOND_NOTE), 9);
     keyboard.bindToParameters (world.context(), ZelvIds::CHANTER_NOTE, ZelvIds::CHANTER_SECOND_NOTE);
     EXPECT_EQ (keyboard.getKey (1)->getBounds(), juce::Rectangle<int> (90, 90, 170, 88));

@@ -23,6 +23,9 @@ MidiConfRenameDialog::MidiConfRenameDialog (ZelvContext& context)
     nameEditor->setReturnKeyStartsNewLine (false);
     nameEditor->setCaretVisible (true);
     nameEditor->setPopupMenuEnabled (true);
+    nameEditor->setFont (juce::Font (20.0f));
+    nameEditor->setJustification (juce::Justification::centredLeft);
+    nameEditor->setIndents (8, 0);
     nameEditor->setScrollbarsShown (true);
 
     for (juce::Component* child : { (juce::Component*) group.get(), (juce::Component*) cancelButton.get(),

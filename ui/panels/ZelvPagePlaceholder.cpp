@@ -42,6 +42,16 @@ void ZelvPagePlaceholder::paint (juce::Graphics& g)
     g.setFont (look != nullptr ? look->getFontForStyle (1, 34.0f) : juce::Font (34.0f));
     g.setColour (ZelvColours::mutedText);
     g.drawFittedText (getTitle(), area.toNearestInt().reduced (24), juce::Justification::centred, 2);
+
+    // An overlay closes on a click: the caption of that click under the title.
+    if (kind == Kind::overlay)
+    {
+        g.setFont (look != nullptr ? look->getFontForStyle (0, 20.0f) : juce::Font (20.0f));
+        g.setColour (ZelvColours::lightTeal);
+        g.drawFittedText (translation.get() != nullptr ? translation->translate ("_continue") : juce::String ("_continue"),
+                          area.toNearestInt().reduced (24).withTrimmedTop ((int) area.getHeight() / 2 + 16),
+                          juce::Justification::centredTop, 1);
+    }
 }
 
 void ZelvPagePlaceholder::mouseUp (const juce::MouseEvent&)
