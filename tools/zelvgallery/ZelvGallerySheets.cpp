@@ -37,6 +37,7 @@ const std::vector<ZelvGallerySheet>& zelvGallerySheets()
         { "frame_file",       "the file browser over the options page",                    true,       false, makeFrameFileSheet },
         { "finetuning", "the tuning page: chanter and drones",                              true,       false, makeFineTuningSheet },
         { "harmony",    "the harmony page on each of its three sub-views",                 true,       false, makeHarmonySheet },
+        { "about",      "the options page: preferences, preset files, folders and links",  true,       false, makeAboutSheet },
         { "studio",     "the effects page in its delay states, and each effect's box enlarged", true,   false, makeStudioSheet },
     };
 

@@ -35,3 +35,4 @@ std::unique_ptr<juce::Component> makeKeyboardsSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeFineTuningSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeStudioSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeHarmonySheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeAboutSheet (ZelvGalleryContext&);
