@@ -195,9 +195,17 @@ juce::Component& ZelvWidgetTable::add (const ZelvWidgetRow& row, juce::Component
 
     auto* widget = widgets.add (create (row, buttonListener, sliderListener).release());
     fieldNames.add (row.field);
+    rowBounds.add (row.bounds);
     widget->setBounds (row.bounds);
     parent->addChildComponent (widget);
     return *widget;
+}
+
+void ZelvWidgetTable::placeAsBuilt (std::span<const char* const> fieldsToPlace)
+{
+    for (const auto* field : fieldsToPlace)
+        if (const auto index = fieldNames.indexOf (field); index >= 0)
+            widgets[index]->setBounds (rowBounds[index]);
 }
 
 juce::Component* ZelvWidgetTable::find (const juce::String& field) const

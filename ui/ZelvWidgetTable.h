@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <span>
+
 class ZelvContext;
 
 // A page's widgets as data. A page lists its widgets once, in creation order, as rows
@@ -103,6 +105,9 @@ public:
     // dispatch on which widget spoke.
     juce::String fieldOf (const juce::Component* widget) const;
 
+    // Puts the widgets of those fields back where their rows place them (a page's resized).
+    void placeAsBuilt (std::span<const char* const> fieldsToPlace);
+
     int size() const { return widgets.size(); }
     const juce::StringArray& fields() const { return fieldNames; }
 
@@ -113,6 +118,7 @@ private:
 
     ZelvContext& context;
     juce::StringArray fieldNames;
+    juce::Array<juce::Rectangle<int>> rowBounds;  // parallel to fieldNames
     juce::OwnedArray<juce::Component> widgets;   // in creation order; deleted last first
 
     JUCE_DECLARE_NON_COPYABLE (ZelvWidgetTable)

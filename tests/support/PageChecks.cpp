@@ -1,6 +1,7 @@
 #include "PageChecks.h"
 
 #include "MessagePump.h"
+#include "ParameterTestSupport.h"
 
 #include "engine/ZelvContext.h"
 #include "params/Translation.h"
@@ -19,29 +20,9 @@ namespace zelvtest
 {
 namespace
 {
-// Another value of the parameter, as the engine, MIDI or a host would set it.
-void moveParameter (ZelvParameter& p)
-{
-    if (auto* numerical = dynamic_cast<ZelvNumericalParameter*> (&p))
-    {
-        const double low = numerical->getDisplayMinimum(), span = numerical->getDisplayMaximum() - low;
-        const bool inLowerHalf = numerical->getDisplayValue() < low + span / 2;
-        numerical->setDisplayValue (low + (inLowerHalf ? 0.75 : 0.25) * span, false);
-    }
-    else if (auto* toggle = dynamic_cast<ZelvBoolParameter*> (&p))
-    {
-        toggle->setBoolValue (! toggle->getBoolValue(), false, false);
-    }
-    else if (auto* choice = dynamic_cast<ZelvEnumParameter*> (&p))
-    {
-        const int first = choice->getItemValue (0), second = choice->getItemValue (1);
-        choice->setSelectedValue (choice->getSelectedValue() == first ? second : first, false);
-    }
-}
-
 juce::String numberProblem (ZelvSlider& slider, ZelvNumericalParameter& p)
 {
-    moveParameter (p);
+    changeParameter (p);
     pumpMessages (5);
 
     // The knob shows the value on its own grid (the parameter's step).
@@ -61,7 +42,7 @@ juce::String numberProblem (ZelvSlider& slider, ZelvNumericalParameter& p)
 
 juce::String switchProblem (juce::Button& button, ZelvBoolParameter& p)
 {
-    moveParameter (p);
+    changeParameter (p);
     pumpMessages (5);
 
     if (button.getToggleState() != p.getBoolValue())
@@ -79,7 +60,7 @@ juce::String switchProblem (juce::Button& button, ZelvBoolParameter& p)
 
 juce::String listProblem (ZelvComboBox& box, ZelvEnumParameter& p)
 {
-    moveParameter (p);
+    changeParameter (p);
     pumpMessages (5);
 
     if (box.getSelectedId() != p.getSelectedValue())
@@ -103,7 +84,7 @@ juce::String labelProblem (ZelvLabel& label, ZelvParameter& p, Follows follows, 
         return label.getText() == caption ? juce::String() : "the label shows \"" + label.getText() + "\", not \"" + caption + "\"";
     }
 
-    moveParameter (p);
+    changeParameter (p);
     pumpMessages (5);
     return label.getText() == p.getValueText() ? juce::String()
                                                : "the label shows \"" + label.getText() + "\", not \"" + p.getValueText() + "\"";

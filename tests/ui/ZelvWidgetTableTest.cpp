@@ -85,6 +85,16 @@ TEST_F (ZelvWidgetTableTest, EveryRowBecomesItsWidgetBoundPlacedAndNested)
     EXPECT_NE (drones.getToggleState(), wasOn);
     widgets.get<ZelvSlider> ("volume").setValue (-10.0, juce::sendNotificationSync);
     EXPECT_EQ (listener.moves, 1);
+
+    // A page's layout puts the widgets it names back in their rows' places, and only those.
+    for (auto* field : { "volume", "title", "meter" })
+        widgets.find (field)->setTopLeftPosition (1, 1);
+    const char* const placed[] { "volume", "title", "nothing" };
+    widgets.placeAsBuilt (placed);
+    widgets.placeAsBuilt (placed);
+    EXPECT_EQ (widgets.find ("volume")->getBounds(), juce::Rectangle<int> (120, 8, 88, 88));
+    EXPECT_EQ (widgets.find ("title")->getBounds(), juce::Rectangle<int> (320, 60, 144, 40));
+    EXPECT_EQ (widgets.find ("meter")->getPosition(), juce::Point<int> (1, 1));
 }
 
 TEST_F (ZelvWidgetTableTest, TheCheckerFindsEveryKindOfMistakeInATable)

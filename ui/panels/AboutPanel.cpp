@@ -99,13 +99,7 @@ AboutPanel::AboutPanel (ZelvContext& instance)
     setSize (width, height);
 }
 
-AboutPanel::~AboutPanel()
-{
-    for (const auto& row : widgetRows)
-        if (row.look.listened)
-            if (auto* b = dynamic_cast<juce::Button*> (widgets.find (row.field)))
-                b->removeListener (this);
-}
+AboutPanel::~AboutPanel() = default;
 
 juce::String AboutPanel::startLocation() const
 {

@@ -121,13 +121,7 @@ FineTuningPanel::FineTuningPanel (ZelvContext& context, ZelvUiHub& frame)
     setSize (width, height);
 }
 
-FineTuningPanel::~FineTuningPanel()
-{
-    for (const auto& row : controls)
-        if (row.look.listened)
-            if (auto* button = dynamic_cast<juce::Button*> (widgets.find (row.field)))
-                button->removeListener (this);
-}
+FineTuningPanel::~FineTuningPanel() = default;
 
 void FineTuningPanel::buttonClicked (juce::Button* button)
 {

@@ -172,13 +172,7 @@ HarmonyPanel::HarmonyPanel (ZelvContext& context)
     composeBackground();
 }
 
-HarmonyPanel::~HarmonyPanel()
-{
-    for (const auto& row : widgetRows)
-        if (row.look.listened)
-            if (auto* button = dynamic_cast<juce::Button*> (widgets.find (row.field)))
-                button->removeListener (this);
-}
+HarmonyPanel::~HarmonyPanel() = default;
 
 void HarmonyPanel::showPage (int page)
 {
@@ -219,11 +213,8 @@ void HarmonyPanel::buttonClicked (juce::Button* button)
 
 void HarmonyPanel::resized()
 {
-    for (const auto& row : widgetRows)
-        for (int p : { secondVoice, vibrato })
-            for (auto* field : fieldsOf (p))
-                if (juce::String (row.field) == field)
-                    widgets.find (field)->setBounds (row.bounds);
+    widgets.placeAsBuilt (secondVoiceFields);
+    widgets.placeAsBuilt (vibratoFields);
 }
 
 bool HarmonyPanel::showsFirstVoice() const

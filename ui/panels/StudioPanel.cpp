@@ -201,13 +201,7 @@ StudioPanel::StudioPanel (ZelvContext& instance)
     composeBackground();
 }
 
-StudioPanel::~StudioPanel()
-{
-    for (const auto& row : widgetRows)
-        if (row.look.listened)
-            if (auto* button = dynamic_cast<juce::Button*> (widgets.find (row.field)))
-                button->removeListener (this);
-}
+StudioPanel::~StudioPanel() = default;
 
 void StudioPanel::showTapButtonForCustomDelay()
 {
@@ -239,10 +233,7 @@ void StudioPanel::buttonClicked (juce::Button* button)
 
 void StudioPanel::resized()
 {
-    for (const auto& row : widgetRows)
-        for (const auto* field : placedOnResize)
-            if (juce::String (row.field) == field)
-                widgets.find (field)->setBounds (row.bounds);
+    widgets.placeAsBuilt (placedOnResize);
 }
 
 void StudioPanel::composeBackground()
