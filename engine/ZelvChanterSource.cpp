@@ -360,7 +360,7 @@ void ZelvChanterSource::setTransposition (int semitones)
 void ZelvChanterSource::syncTransposition()
 {
     FONDAMENTAL->setNote (getReferenceNote(), false);
-    INSTBB3CORRESPONDANCE->setNote (fundamentalNote, false);
+    INSTBB3CORRESPONDANCE->setNote (getFundamentalNote(), false);
     rebuildNoteList();
     rebuildSampleList();
     updateNoteEditor();
@@ -611,7 +611,7 @@ void ZelvChanterSource::matchFundamental()
 
     for (int i = 0; i < getNumNotes (0); ++i)
     {
-        if (fundamentalNote - transposition - getNote (i)->getNoteNumber() == c - b)
+        if (untransposedFundamental - getNote (i)->getNoteNumber() == c - b)
         {
             referenceIndex = i;
             FONDAMENTAL->setNote (getReferenceNote(), false);

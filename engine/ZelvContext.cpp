@@ -64,6 +64,7 @@ ZelvContext::ZelvContext (ZelvaneAudioProcessor* owner, bool mainStage)
     : processor (owner), hostIsMainStage (mainStage)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    ZelvAudioThread::noteMessageThread();
     masterReference.getSharedPointer (this); // weak references may then be taken on any thread
 
     uiHub = nullptr;

@@ -84,6 +84,7 @@ ZelvSource::ZelvSource (ZelvContext& c)
     droneBuffer.setSize (2, initialBufferSize);
     auxiliaryBuffer.setSize (2, initialBufferSize);
     workBlockSize = initialBufferSize;
+    blockEvents.ensureSize (blockEventBytes);
     keyboardState.addListener (&keyboardQueue);
 
     globalSettings = context.globalSettings;
@@ -268,6 +269,25 @@ void ZelvSource::releaseParameters()
 //==============================================================================
 void ZelvSource::parameterChanged (ZelvParameter* p)
 {
+    if (! ZelvAudioThread::isCurrent())
+    {
+        react (p);
+        return;
+    }
+
+    // The voices may be going while the structure changes: the message thread reacts afterwards.
+    if (! enterAudioWork())
+    {
+        p->handReactionToMessageThread();
+        return;
+    }
+
+    react (p);
+    exitAudioWork();
+}
+
+void ZelvSource::react (ZelvParameter* p)
+{
     if (p == volume)
         presets->getHostState().scheduleSave();
 
@@ -423,10 +443,7 @@ void ZelvSource::applyTransposition (bool)
         chanter->setTransposition (t);
 
     if (midiMapper != nullptr)
-    {
-        midiMapper->transposition = t;
-        midiMapper->updateChanterMapping();
-    }
+        midiMapper->setTransposition (t);  // the note lists follow on the message thread
 
     if (drones != nullptr)
         drones->setTransposition (t);
@@ -682,12 +699,6 @@ void ZelvSource::KeyboardQueue::push (const juce::MidiMessage& message)
         messages[(size_t) scope.startIndex1] = message;
 }
 
-void ZelvSource::KeyboardQueue::drainInto (juce::MidiBuffer& midi)
-{
-    const auto scope = fifo.read (fifo.getNumReady());
-    scope.forEach ([&] (int index) { midi.addEvent (messages[(size_t) index], 0); });
-}
-
 //==============================================================================
 float ZelvSource::levelToMeter (float level)
 {
@@ -715,24 +726,98 @@ void ZelvSource::publishNote (int note)
         currentNoteParameter->setNote (note, false);
 }
 
+bool ZelvSource::enterAudioWork() noexcept
+{
+    if (audioWorkDepth.fetch_add (1, std::memory_order_relaxed) > 0)
+        return true;  // within a hold of this thread already
+
+    renderThread = juce::Thread::getCurrentThreadId();
+    rendering.store (true);
+
+    if (structuralChanges.load() == 0)
+        return true;
+
+    rendering.store (false);
+    audioWorkDepth.fetch_sub (1, std::memory_order_relaxed);
+    return false;
+}
+
+void ZelvSource::exitAudioWork() noexcept
+{
+    if (audioWorkDepth.fetch_sub (1, std::memory_order_relaxed) == 1)
+        rendering.store (false);
+}
+
+bool ZelvSource::isUsedEvent (const juce::uint8* data, int numBytes) noexcept
+{
+    if (numBytes <= 0)
+        return false;
+
+    const auto status = data[0];
+
+    // Channel messages, and the start and stop the console shows.
+    return (status >= 0x80 && status < 0xf0 && numBytes <= 3) || status == 0xfa || status == 0xfc;
+}
+
+bool ZelvSource::addBlockEvent (const juce::uint8* data, int numBytes, int samplePosition)
+{
+    // An event takes its bytes, its position and its size in the buffer.
+    constexpr int header = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+
+    if (blockEvents.data.size() + numBytes + header > blockEventBytes)
+        return false;
+
+    blockEvents.addEvent (data, numBytes, samplePosition);
+    return true;
+}
+
+void ZelvSource::collectEvents (const juce::MidiBuffer& midi)
+{
+    blockEvents.clear();
+
+    for (const auto metadata : midi)
+        if (isUsedEvent (metadata.data, metadata.numBytes))
+            if (! addBlockEvent (metadata.data, metadata.numBytes, metadata.samplePosition))
+                break;
+}
+
 void ZelvSource::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi)
 {
-    const ZelvAudioThread::Scope audioThread;
+    const ZelvAudioThread::RenderScope audioThread;
     const auto numOutputChannels = juce::jmin (2, output.getNumChannels());
 
     if (numOutputChannels == 0 || output.getNumSamples() == 0)
         return;
 
     // Skips the block while the engine's structure changes.
-    renderThread = juce::Thread::getCurrentThreadId();
-    rendering.store (true);
-
-    if (structuralChanges.load() > 0)
+    if (! enterAudioWork())
+    {
         silence (output);
-    else
-        renderBlock (output, midi, numOutputChannels);
+        return;
+    }
 
-    rendering.store (false);
+    collectEvents (midi);
+
+    // A block longer than the work buffers is rendered in pieces that fit them; the events go
+    // with the first piece.
+    const int total = output.getNumSamples();
+
+    if (total <= workBlockSize)
+    {
+        renderBlock (output, blockEvents, numOutputChannels);
+    }
+    else
+    {
+        for (int start = 0; start < total; start += workBlockSize)
+        {
+            juce::AudioBuffer<float> piece (output.getArrayOfWritePointers(), numOutputChannels, start,
+                                            juce::jmin (workBlockSize, total - start));
+            renderBlock (piece, blockEvents, numOutputChannels);
+            blockEvents.clear();
+        }
+    }
+
+    exitAudioWork();
 }
 
 void ZelvSource::mixVoice (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& voice, float g,
@@ -839,7 +924,7 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
     }
 
     // 5. On-screen keyboard.
-    keyboardQueue.drainInto (midi);
+    keyboardQueue.drain ([this] (const juce::MidiMessage& m) { addBlockEvent (m.getRawData(), m.getRawDataSize(), 0); });
 
     // 6. Delay tap clock.
     if (delay != nullptr)
@@ -874,6 +959,9 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
 
     for (const auto metadata : *events)
     {
+        if (! isUsedEvent (metadata.data, metadata.numBytes))
+            continue;  // a tune's system exclusive, say: never copied
+
         ++eventCount;
         auto message = metadata.getMessage();
 
@@ -1023,15 +1111,8 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
     }
     bendApplied = bendNow;
 
-    // 21. Longer blocks than the work buffers hold.
-    if (n > workBlockSize)
-    {
-        // Rare (a host that sends more than it announced): the work buffers and the effects'
-        // own buffers grow here, on the audio thread.
-        ensureBufferSize (n);
-        for (auto* effect : effects)
-            effect->setBlockSize (n);
-    }
+    // 21. Longer blocks than the work buffers hold come in pieces (processBlock).
+    jassert (n <= workBlockSize);
 
     // 22.
     if (! chanterBuffer.hasBeenCleared())

@@ -51,7 +51,12 @@ class ZelvVibrato;
 // Threads: construction, reactions from the user interface, the timer and every structural change
 // (voices replaced, instruments reloaded, a preset or state applied, buffers re-allocated) run on the
 // message thread, inside a StructuralChange. The render runs on the audio thread; it never waits for
-// a structural change: a block that meets one is silent.
+// a structural change: a block that meets one is silent. The engine reacts to its parameters on the
+// audio thread too (host automation delivered before or between blocks, MIDI inside one), so that
+// the sound follows in the same block; such a reaction holds the engine as a block does, and one
+// that meets a structural change is left to the message thread, which runs it once the change is
+// over. A host's own thread never reaches the engine: its changes are reacted to on the message
+// thread (ZelvParameterOwner).
 class ZelvSource : public juce::MidiMessageCollector,
                    public juce::AudioSource,
                    public juce::Timer,
@@ -76,6 +81,7 @@ public:
 
     // Reactions.
     void parameterChanged (ZelvParameter* parameter) override;
+    bool reactsOnAudioThread() const override { return true; }
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void confirmationAnswered (int answer) override;
     void timerCallback() override;
@@ -195,6 +201,20 @@ public:
 private:
     void bindParameters();
     void releaseParameters();
+    void react (ZelvParameter* parameter);
+
+    // The audio thread's hold on the engine: a block, or a reaction before or between blocks.
+    // Refused while a structural change runs; a structural change waits for a hold to end.
+    // Nestable (reactions inside a block).
+    bool enterAudioWork() noexcept;
+    void exitAudioWork() noexcept;
+
+    // The block's events the engine acts on, copied without allocating into blockEvents: system
+    // exclusive and every other kind the MIDI path has no use for are skipped before any copy.
+    void collectEvents (const juce::MidiBuffer& midi);
+    bool addBlockEvent (const juce::uint8* data, int numBytes, int samplePosition);
+    static bool isUsedEvent (const juce::uint8* data, int numBytes) noexcept;
+
     void renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int numOutputChannels);
     bool isIdle (const juce::MidiBuffer& midi) const;
     bool chanterSounding() const;
@@ -238,9 +258,12 @@ private:
                             *presetListPlug = nullptr, *chanterList = nullptr, *audioOutputType = nullptr;
     ZelvNoteParameter *currentNoteParameter = nullptr, *nextNote = nullptr, *fondamental = nullptr;
 
-    // Work buffers of the render.
+    // Work buffers of the render. A block longer than workBlockSize is rendered in pieces of it.
     juce::AudioBuffer<float> chanterBuffer, secondVoiceBuffer, droneBuffer, auxiliaryBuffer;
     int workBlockSize = 0;
+
+    static constexpr int blockEventBytes = 32768;  // a few thousand events; later ones are dropped
+    juce::MidiBuffer blockEvents;
 
     std::unique_ptr<ZelvRecorder> recorder;
 
@@ -266,6 +289,7 @@ private:
     // The guard of the render against structural changes.
     std::atomic<int> structuralChanges { 0 };
     std::atomic<bool> rendering { false };
+    std::atomic<int> audioWorkDepth { 0 };
     std::atomic<juce::Thread::ThreadID> renderThread { nullptr };
 
     std::atomic<double> tuningFactor { 1.0 };
@@ -288,7 +312,14 @@ private:
         void handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
         void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
         void push (const juce::MidiMessage& message);
-        void drainInto (juce::MidiBuffer& midi);
+
+        // Hands every queued message to add (message, samplePosition 0).
+        template <typename Add>
+        void drain (Add&& add)
+        {
+            const auto scope = fifo.read (fifo.getNumReady());
+            scope.forEach ([&] (int index) { add (messages[(size_t) index]); });
+        }
 
         static constexpr int capacity = 256;
         juce::AbstractFifo fifo { capacity };

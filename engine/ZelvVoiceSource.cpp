@@ -5,6 +5,7 @@
 #include "engine/ZelvLibraryPackage.h"
 #include "params/Translation.h"
 #include "params/ZelvBoolParameter.h"
+#include "params/ZelvParameter.h"
 #include "platform/ZelvNotices.h"
 
 #include <cmath>
@@ -29,6 +30,10 @@ ZelvVoiceSource::~ZelvVoiceSource()
 {
     stopTimer();
     cancelPendingUpdate();
+
+    for (auto* parameter : claimed)
+        if (parameter->getOwner() == this)
+            parameter->setOwner (nullptr);
 
     // Notes first (they give their samples back), then the rest of the rows, then the
     // instruments that own the samples.
@@ -213,7 +218,6 @@ void ZelvVoiceSource::setTuningFactor (double factor)
 
 void ZelvVoiceSource::setTransposition (int semitones)
 {
-    fundamentalNote = fundamentalNote + semitones - transposition;
     transposition = semitones;
 
     for (auto* row : rows)
@@ -360,7 +364,7 @@ bool ZelvVoiceSource::readVoiceXml (const juce::XmlElement& voiceElement)
 
     if (auto* first = getNote (0))
         if (auto* instrument = instruments[first->getPackageIndex()])
-            fundamentalNote = instrument->getBb3() + transposition;
+            untransposedFundamental = instrument->getBb3();
 
     for (auto& notes : oldNotes)
         notes.clear();

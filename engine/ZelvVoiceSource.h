@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 class ZelvBoolParameter;
 class ZelvContext;
@@ -25,11 +26,12 @@ class ZelvLibraryPackage;
 //
 // Threads: the render, note requests, startVoice, stopAllNotes, hasNote and setTuningFactor run on
 // the audio thread; instrument loading, VOICE reading and writing and the parameter reactions on
-// the message thread, while the engine keeps the render from running over structural changes
-// (new notes, prepareToPlay). Values both threads touch are atomic. Reactions that build texts or
-// item lists are handed to the message thread when they are reached from another one
-// (deferToMessageThread): from the audio thread, which must not post messages, a running timer
-// picks them up.
+// the message thread only (a voice is replaced there: nothing else may call it through its
+// parameters), while the engine keeps the render from running over structural changes (new notes,
+// prepareToPlay). Values both threads touch are atomic. Work that builds texts or item lists,
+// asked for from another thread (the engine retuning on the audio thread), is handed to the
+// message thread (deferToMessageThread): from the audio thread, which must not post messages, a
+// running timer picks it up.
 class ZelvVoiceSource : public juce::AudioSource,
                         public ZelvParameterOwner,
                         private juce::AsyncUpdater,
@@ -91,7 +93,7 @@ public:
     // was not found (reading stops there).
     bool readNotesXml (const juce::XmlElement& voiceElement);
 
-    int getFundamentalNote() const noexcept { return fundamentalNote; }
+    int getFundamentalNote() const noexcept { return untransposedFundamental + transposition; }
     int getNoteNumber (int noteIndex) const;
     int getCurrentNoteNumber() const;
     int getFirstPackageIndex() const;
@@ -155,7 +157,10 @@ protected:
         jassert (parameter != nullptr); // the catalogue holds every parameter the voices use
 
         if (parameter != nullptr && becomeOwner)
+        {
             parameter->setOwner (this);
+            claimed.push_back (parameter);
+        }
 
         return parameter;
     }
@@ -176,7 +181,9 @@ protected:
     int otherBb3 = 0;
     ZelvRelaxed<double> tuningFactor { 1.0 };
     ZelvRelaxed<int> transposition { 0 };
-    ZelvRelaxed<int> fundamentalNote { 60 };
+    // Kept apart from the transposition, so that transpositions set from two threads at once
+    // (host automation, the user) cannot leave a fundamental that belongs to neither.
+    ZelvRelaxed<int> untransposedFundamental { 60 };
     double sampleRate = 0.0;
     int blockSize = 0;
     ZelvRelaxed<bool> sounding { false };
@@ -216,6 +223,7 @@ private:
     const int rowCount;
     juce::AudioBuffer<float> work;
     std::atomic<int> deferredJobs { 0 };
+    std::vector<ZelvParameter*> claimed;  // let go by the destructor: they outlive the voice
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvVoiceSource)
 };

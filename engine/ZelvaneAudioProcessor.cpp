@@ -47,14 +47,18 @@ const juce::String ZelvaneAudioProcessor::getName() const { return "Zelvane"; }
 
 void ZelvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    context->getSource()->prepareToPlay (maximumExpectedSamplesPerBlock, sampleRate);
+    // The engine's buffers and voices are re-allocated where every other structural change runs.
+    runOnMessageThread ([this, sampleRate, maximumExpectedSamplesPerBlock]
+    {
+        context->getSource()->prepareToPlay (maximumExpectedSamplesPerBlock, sampleRate);
+    });
 }
 
 void ZelvaneAudioProcessor::releaseResources() {}
 
 void ZelvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const ZelvAudioThread::Scope audioThread;
+    const ZelvAudioThread::RenderScope audioThread;
     juce::ScopedNoDenormals noDenormals;
 
     // Every channel past the inputs is cleared, including any the host adds beyond the declared outputs.

@@ -113,9 +113,18 @@ MidiChanterConfiguration::MidiChanterConfiguration (const juce::String& name, co
     confName->setValue (name, true);
 }
 
+void MidiChanterConfiguration::setForcedFundamental (int note)
+{
+    forcedFundamental = note;
+
+    if (source != nullptr)
+        source->forcedFundamental = note;
+}
+
 void MidiChanterConfiguration::copyFrom (MidiChanterConfiguration& stored)
 {
     source = &stored;
+    forcedFundamental = stored.forcedFundamental;
 
     confName->linkTo (stored.confName);
     chanterOn->linkTo (stored.chanterOn);
@@ -137,6 +146,9 @@ void MidiChanterConfiguration::copyFrom (MidiChanterConfiguration& stored)
     droneStartMode->linkTo (stored.droneStartMode);
     droneNote->linkTo (stored.droneNote);
     droneStartLength->linkTo (stored.droneStartLength);
+
+    // Giving the controller's own fundamental back is offered only while a learned one is forced.
+    bb3Forced->setEnabled (bb3Forced->getBoolValue());
 }
 
 void MidiChanterConfiguration::revert()

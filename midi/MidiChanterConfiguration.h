@@ -28,9 +28,11 @@ public:
     MidiChanterConfiguration (const juce::String& name, const juce::String& suffix, ZelvParameterOwner* owner,
                               ZelvAbstractParameterManager* registry);
 
-    // Links every parameter to the same parameter of `stored` and takes over its values, without
-    // telling the owner. The forced fundamental stays.
+    // Links every parameter to the same parameter of `stored` and takes over its values and its
+    // forced fundamental, without telling the owner.
     void copyFrom (MidiChanterConfiguration& stored);
+    // Sets the forced fundamental here and in the source, as a linked parameter would be.
+    void setForcedFundamental (int note);
     // Copies the source again; nothing without one.
     void revert();
 

@@ -784,12 +784,11 @@ void MidiMapper::handleDeferredWork()
                 core->showSelectedAssignment();
                 core->writeConfig();
                 break;
-
-            case Job::deferredReaction:
-                parameterChanged (job.parameter);
-                break;
         }
     }
+
+    if (mappingRebuildPending.exchange (false))
+        updateChanterMapping();
 
     if (consoleLines.isNotEmpty())
         prependConsoleText (consoleLines);
@@ -814,6 +813,14 @@ int MidiMapper::getChanterModeId() const
 
 void MidiMapper::updateChanterMapping()
 {
+    // The note lists are rebuilt on the message thread; asked for elsewhere (the engine's
+    // reaction to a transposition on the audio thread), once soon for any number of requests.
+    if (! onMessageThread())
+    {
+        mappingRebuildPending = true;
+        return;
+    }
+
     mapping->updateChanterMapping();
 }
 
@@ -975,6 +982,13 @@ void MidiMapper::rebuildConfigurationList()
     currentMidiConfiguration->notifyItemsChanged();
 }
 
+void MidiMapper::followCurrentConfiguration()
+{
+    selectCurrentController();
+    updateCurrentBb3Equivalent();
+    updateChanterMapping();
+}
+
 const MidiControllerDefinition* MidiMapper::findController (int id, int* index) const
 {
     const int i = core->indexOfController (id);
@@ -1083,7 +1097,7 @@ void MidiMapper::applyControllerFundamental()
     else
     {
         configuration.bb3Equivalent->setNote (f, true);
-        configuration.forcedFundamental = f;
+        configuration.setForcedFundamental (f);
     }
 
     updateCurrentBb3Equivalent();
@@ -1097,7 +1111,7 @@ void MidiMapper::learnChanterFundamental (int note)
     if (configuration.bb3Equivalent->getNote() != clamped)
         configuration.bb3Equivalent->setNote (clamped, true);
 
-    configuration.forcedFundamental = note;
+    configuration.setForcedFundamental (note);
 
     if (! configuration.bb3Forced->getBoolValue())
         configuration.bb3Forced->setBoolValue (true, true, false);
@@ -1160,19 +1174,9 @@ void MidiMapper::switchOffQuietly (ZelvBoolParameter* parameter)
 
 void MidiMapper::parameterChanged (ZelvParameter* p)
 {
+    // Message thread only (ZelvParameterOwner): changes made elsewhere come here from there.
     if (p == nullptr || p == controlActivity || p == keyboardActivity || p == chanterActivity)
         return;
-
-    if (! onMessageThread())
-    {
-        // Host automation and learned controllers reach here on the audio thread: the reactions
-        // write files and rebuild lists, so they run on the message thread.
-        Job job;
-        job.kind = Job::deferredReaction;
-        job.parameter = p;
-        push (job);
-        return;
-    }
 
     auto& c = *currentConfiguration;
 

@@ -37,8 +37,10 @@ class ZelvStringParameter;
 // Threads. The event path runs on the audio thread and never allocates, locks, writes files or
 // rebuilds lists: what needs that (the console text, the last-event text, learned fundamentals,
 // program-change assignments and preset look-ups, the configuration file after a learn) is
-// recorded in a lock-free queue that the message thread empties every few milliseconds. All the
-// rest runs on the message thread.
+// recorded in a lock-free queue that the audio thread alone fills and the message thread empties
+// every few milliseconds, as is a rebuild of the chanter mapping asked for off the message
+// thread. The reactions to parameters run on the message thread only (ZelvParameterOwner), and
+// so does all the rest.
 class MidiMapper : public juce::Timer,
                    public ZelvParameterOwner,
                    public juce::ChangeListener,
@@ -123,6 +125,7 @@ public:
     MidiChanterConfiguration* getCurrentConfiguration() override;
     void applyDroneStartMode() override;
     void rebuildConfigurationList() override;
+    void followCurrentConfiguration() override;
     void clearProgramChangeValue() override;
     void updateProgramChangeDisplay() override;
 
@@ -140,11 +143,10 @@ private:
     struct Job
     {
         enum Kind { consoleLine, lastEvent, learnFundamental, chanterOutNote, assignProgram, programChange,
-                    learnCaptured, deferredReaction };
+                    learnCaptured };
         Kind kind = consoleLine;
         juce::uint32 event = 0;
         juce::int64 time = 0;
-        ZelvParameter* parameter = nullptr;
     };
 
     // A learned controller or note and the parameter it moves.
@@ -218,6 +220,7 @@ private:
     };
     DeferredWorkTimer deferredWork { *this };
     bool handlingDeferredWork = false;
+    std::atomic<bool> mappingRebuildPending { false };
 
     // Bound parameters of the preset registry.
     ZelvAbstractParameterManager* registry = nullptr;

@@ -548,6 +548,7 @@ void MidiMapperCore::updateMappersAfterConfigChange()
 
         mapper->applyDroneStartMode();
         mapper->rebuildConfigurationList();
+        mapper->followCurrentConfiguration();
     }
 }
 

@@ -18,6 +18,9 @@ public:
     virtual MidiChanterConfiguration* getCurrentConfiguration() = 0;
     virtual void applyDroneStartMode() = 0;
     virtual void rebuildConfigurationList() = 0;
+    // After the copy: the event path plays by the configuration from the next message on (its
+    // controller, the fundamental, forced or not, and the chanter mapping they give).
+    virtual void followCurrentConfiguration() = 0;
 
     virtual void clearProgramChangeValue() = 0;
     virtual void updateProgramChangeDisplay() = 0;

@@ -32,11 +32,11 @@ void ZelvBoolParameter::setBoolValue (bool newValue, bool silent, bool noHostNot
 
     sendChangeMessage();
 
-    if (isHostVisible() && ! noHostNotify)
+    if (! noHostNotify)
         notifyHost();
 }
 
-void ZelvBoolParameter::notifyHost()
+void ZelvBoolParameter::notifyHostNow()
 {
     beginHostGesture();
     setValueNotifyingHost (getValue());
@@ -52,9 +52,7 @@ void ZelvBoolParameter::linkTo (ZelvBoolParameter* other)
 
     value.store (other->getBoolValue());
     sendChangeMessage();
-
-    if (isHostVisible())
-        notifyHost();
+    notifyHost();
 }
 
 void ZelvBoolParameter::handleMidiSwitch (bool pressed)

@@ -36,8 +36,10 @@ public:
 
     void detachFromServices() override;
 
+protected:
+    void notifyHostNow() override;
+
 private:
-    void notifyHost();
 
     const bool defaultValue;
     std::atomic<bool> value;

@@ -1,6 +1,5 @@
 #include "params/ZelvCommonParameterManager.h"
 
-#include "platform/ZelvAudioThread.h"
 #include "midi/MidiParameterDescriptions.h"
 #include "params/NotationManager.h"
 #include "params/Translation.h"
@@ -28,11 +27,6 @@ constexpr bool standardPopup = true;
 constexpr const char* preferencesTag = "ZELV_CONFIG";
 constexpr const char* preferencesWhat = "preferences file";
 constexpr bool chooserPanel = false;
-
-bool isMessageThread()
-{
-    return ZelvAudioThread::isMessageThread();
-}
 
 bool isVersionCode (const juce::String& text)
 {
@@ -81,7 +75,6 @@ ZelvCommonParameterManager::ZelvCommonParameterManager (const juce::File& folder
 ZelvCommonParameterManager::~ZelvCommonParameterManager()
 {
     stopTimer();
-    cancelPendingUpdate();
 
     if (auto* t = getTranslation())
         t->removeChangeListener (this);
@@ -180,28 +173,8 @@ void ZelvCommonParameterManager::createParameters()
 
 void ZelvCommonParameterManager::parameterChanged (ZelvParameter* parameter)
 {
-    const bool firstRunEnded = parameter == needInit && ! needInit->getBoolValue();
-
-    if (isMessageThread())
-    {
-        handleChange (parameter);
-        return;
-    }
-
-    // Files are written on the message thread only.
-    if (firstRunEnded)
-        needInitTurnedOff = true;
-
-    // The audio thread posts no message: the running watch timer saves.
-    if (ZelvAudioThread::isCurrent())
-        changedOnAudioThread = true;
-    else
-        triggerAsyncUpdate();
-}
-
-void ZelvCommonParameterManager::handleAsyncUpdate()
-{
-    handleChange (needInitTurnedOff.exchange (false) ? needInit : nullptr);
+    // On the message thread (ZelvParameterOwner): a change made elsewhere is written from there.
+    handleChange (parameter);
 }
 
 void ZelvCommonParameterManager::handleChange (ZelvParameter* parameter)
@@ -227,9 +200,6 @@ juce::File ZelvCommonParameterManager::getPreferencesFile() const
 
 void ZelvCommonParameterManager::timerCallback()
 {
-    if (changedOnAudioThread.exchange (false))
-        handleAsyncUpdate();
-
     const auto file = getPreferencesFile();
 
     if (file.existsAsFile() && ZelvFileStamp::of (file) != prefsStamp)

@@ -21,8 +21,7 @@ class ZelvMidiConfigurationWriter;
 class ZelvCommonParameterManager : public ZelvAbstractParameterManager,
                                    public ZelvParameterOwner,
                                    public juce::ChangeListener,
-                                   private juce::Timer,
-                                   private juce::AsyncUpdater
+                                   private juce::Timer
 {
 public:
     static constexpr const char* preferencesFileName = "zv_local_prefs.xml";
@@ -81,7 +80,6 @@ private:
     static bool isPreferencesDocument (const juce::XmlElement& document);
 
     void timerCallback() override;
-    void handleAsyncUpdate() override;
 
     const juce::File userFolder;
     ZelvFileStamp prefsStamp;    // the file as last read or written here
@@ -106,8 +104,6 @@ private:
     bool skipVersion = false;
     juce::int32 remindDate = 0;
     ZelvMidiConfigurationWriter* midiWriter = nullptr;
-    std::atomic<bool> needInitTurnedOff { false };  // handed over from another thread
-    std::atomic<bool> changedOnAudioThread { false };
 
     JUCE_DECLARE_NON_COPYABLE (ZelvCommonParameterManager)
 };

@@ -152,21 +152,24 @@ void ZelvDoubleParameter::setDoubleValue (double newValue, bool silent, bool noH
 
     sendChangeMessage();
 
-    if (isHostVisible() && ! noHostNotify)
-    {
-        const bool withinGesture = isGestureOpen();
+    if (! noHostNotify)
+        notifyHost();
+}
 
-        if (! withinGesture)
-            beginHostGesture();
+void ZelvDoubleParameter::notifyHostNow()
+{
+    const bool withinGesture = isGestureOpen();
 
-        const auto* previous = parameterBeingEchoed;
-        parameterBeingEchoed = this;
-        setValueNotifyingHost (getValue());
-        parameterBeingEchoed = previous;
+    if (! withinGesture)
+        beginHostGesture();
 
-        if (! withinGesture)
-            endHostGesture();
-    }
+    const auto* previous = parameterBeingEchoed;
+    parameterBeingEchoed = this;
+    setValueNotifyingHost (getValue());
+    parameterBeingEchoed = previous;
+
+    if (! withinGesture)
+        endHostGesture();
 }
 
 void ZelvDoubleParameter::setSnappedValue (double newValue, bool silent, bool noHostNotify)

@@ -68,6 +68,9 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void detachFromServices() override;
 
+protected:
+    void notifyHostNow() override;
+
 private:
     void storeValue (double newValue);
     double toNormalised (double display) const;

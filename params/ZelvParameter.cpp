@@ -26,12 +26,30 @@ void ZelvParameter::sendChangeMessage()
 {
     if (ZelvAudioThread::isCurrent())
     {
-        changePending.store (true, std::memory_order_release);
-        changePump->notePending();
+        handOver (changeMessagePending);
         return;
     }
 
     juce::ChangeBroadcaster::sendChangeMessage();
+}
+
+void ZelvParameter::handOver (Pending what) noexcept
+{
+    if ((pending.fetch_or (what, std::memory_order_acq_rel) & what) == 0)
+        changePump->notePending();
+}
+
+void ZelvParameter::deliver (int what)
+{
+    if ((what & reactionPending) != 0)
+        if (auto* o = getOwner())
+            o->parameterChanged (this);
+
+    if ((what & hostNotificationPending) != 0 && isHostVisible())
+        notifyHostNow();
+
+    if ((what & changeMessagePending) != 0)
+        juce::ChangeBroadcaster::sendChangeMessage();
 }
 
 juce::String ZelvParameter::getValueText() const
@@ -128,7 +146,7 @@ void ZelvParameter::registerForHost (MidiAssignment* assignment, const juce::Str
 
 void ZelvParameter::detachFromServices()
 {
-    owner.store (nullptr, std::memory_order_release);
+    ownerWord.store (0, std::memory_order_release);
     midiAssignment.store (nullptr, std::memory_order_release);
     translation.store (nullptr, std::memory_order_release);
 }
@@ -141,8 +159,47 @@ juce::String ZelvParameter::translate (const juce::String& key) const
     return key;
 }
 
+void ZelvParameter::setOwner (ZelvParameterOwner* newOwner)
+{
+    auto word = reinterpret_cast<std::uintptr_t> (newOwner);
+    jassert ((word & reactsAtOnceBit) == 0);
+
+    if (newOwner != nullptr && newOwner->reactsOnAudioThread())
+        word |= reactsAtOnceBit;
+
+    ownerWord.store (word, std::memory_order_release);
+}
+
+ZelvParameterOwner* ZelvParameter::getOwner() const
+{
+    return reinterpret_cast<ZelvParameterOwner*> (ownerWord.load (std::memory_order_acquire) & ~reactsAtOnceBit);
+}
+
 void ZelvParameter::tellOwner()
 {
-    if (auto* o = getOwner())
+    const auto word = ownerWord.load (std::memory_order_acquire);
+    auto* o = reinterpret_cast<ZelvParameterOwner*> (word & ~reactsAtOnceBit);
+
+    if (o == nullptr)
+        return;
+
+    // Off the message thread the owner is only reached when it reacts on the audio thread: an
+    // owner the message thread may be replacing (a voice) is never called from elsewhere.
+    const bool now = ZelvAudioThread::isCurrent() ? (word & reactsAtOnceBit) != 0 : ZelvAudioThread::isMessageThread();
+
+    if (now)
         o->parameterChanged (this);
+    else
+        handOver (reactionPending);
+}
+
+void ZelvParameter::notifyHost()
+{
+    if (! isHostVisible())
+        return;
+
+    if (ZelvAudioThread::isMessageThread())
+        notifyHostNow();
+    else
+        handOver (hostNotificationPending);
 }

@@ -26,7 +26,12 @@ enum ZelvParameterType : juce::int32
 // the text services, and the subject of one synchronous observer, its owner.
 //
 // Setters may run on any thread (widgets on the message thread, MIDI inside the render, host
-// automation on a host thread): everything a setter reads or writes is atomic.
+// automation on the audio thread or a host's own thread): everything a setter reads or writes is
+// atomic. What a setter cannot do on its thread is handed to the message thread, flagged on the
+// parameter and carried out by ZelvChangeMessagePump: the owner's reaction (see
+// ZelvParameterOwner), the change message (the audio thread posts no message) and the host's
+// notification (JUCE's notification locks; the host hears of a change made on another thread
+// from the message thread, while the sound follows at once).
 class ZelvParameter : public juce::ChangeBroadcaster,
                       public juce::ChangeListener,
                       public juce::AudioProcessorParameterWithID
@@ -65,8 +70,13 @@ public:
     bool isEnabled() const { return enabled.load (std::memory_order_relaxed); }
     bool isHidden() const { return hidden.load (std::memory_order_relaxed); }
 
-    void setOwner (ZelvParameterOwner* newOwner) { owner.store (newOwner, std::memory_order_release); }
-    ZelvParameterOwner* getOwner() const { return owner.load (std::memory_order_acquire); }
+    // Message thread. The owner is asked once here whether it reacts on the audio thread.
+    void setOwner (ZelvParameterOwner* newOwner);
+    ZelvParameterOwner* getOwner() const;
+
+    // Runs the owner's reaction on the message thread soon, instead of now (an owner that
+    // reactsOnAudioThread and cannot react at this moment).
+    void handReactionToMessageThread() noexcept { handOver (reactionPending); }
 
     MidiAssignment* getMidiAssignment() const { return midiAssignment.load (std::memory_order_acquire); }
     bool isHostVisible() const { return hostVisible.load (std::memory_order_relaxed); }
@@ -97,13 +107,30 @@ protected:
     // The key's text in the current language; the key itself without a translation service.
     juce::String translate (const juce::String& key) const;
 
+    // Calls the owner's reaction as ZelvParameterOwner says: now, or soon on the message thread.
     void tellOwner();
+    // Tells the host of the value, for a host-visible parameter: now on the message thread,
+    // soon from there when changed on another thread.
+    void notifyHost();
+    // The host's notification itself (message thread): the double and bool types send their value.
+    virtual void notifyHostNow() {}
     // The host's own gesture calls, without the open-gesture bookkeeping.
     void beginHostGesture() { juce::AudioProcessorParameter::beginChangeGesture(); }
     void endHostGesture() { juce::AudioProcessorParameter::endChangeGesture(); }
     bool isGestureOpen() const { return gestureOpen.load (std::memory_order_relaxed); }
 
 private:
+    enum Pending
+    {
+        changeMessagePending = 1,
+        reactionPending = 2,
+        hostNotificationPending = 4
+    };
+
+    void handOver (Pending what) noexcept;
+    // Message thread: does what was handed over.
+    void deliver (int what);
+
     const juce::int32 type;
     std::atomic<Translation*> translation;
     std::atomic<bool> gestureOpen { false };
@@ -117,8 +144,10 @@ private:
     std::atomic<bool> hidden { false };
     std::atomic<bool> hostVisible { false };
     std::atomic<bool> meta { false };
-    std::atomic<ZelvParameterOwner*> owner { nullptr };
-    std::atomic<bool> changePending { false };
+    // The owner's address, with reactsAtOnceBit set for an owner that reacts on the audio thread.
+    static constexpr std::uintptr_t reactsAtOnceBit = 1;
+    std::atomic<std::uintptr_t> ownerWord { 0 };
+    std::atomic<int> pending { 0 };
     juce::SharedResourcePointer<ZelvChangeMessagePump> changePump;
 
     friend class ZelvChangeMessagePump;

@@ -28,8 +28,8 @@ class ZelvStringParameter;
 // - Message thread: construction, destruction, loadFile, clearTune, rewind, and the texts
 //   (PLAYER_POSITION_MIN and PLAYER_DURATION_MIN, built when their seconds change).
 // - Audio thread: fillMidiBuffer and bwwNoteOfBlock (or advanceBWWNote), inside the render.
-// - parameterChanged on any thread: it only stores atomics and doubles, and texts off the
-//   audio thread.
+// - parameterChanged on the message thread and at once on the audio thread (ZelvParameterOwner):
+//   it only stores atomics and doubles, and texts off the audio thread.
 // A load reads the file into a new Tune on the message thread and publishes it; the render takes
 // it over at the start of its next block and hands the tune it replaces back, and the message
 // thread deletes that one later. The render never waits, locks or allocates, and never reads a
@@ -86,6 +86,7 @@ public:
 
     // ZelvParameterOwner
     void parameterChanged (ZelvParameter* parameter) override;
+    bool reactsOnAudioThread() const override { return true; }  // a learned switch or seek acts in its block
 
 private:
     void bindParameters();

@@ -3,6 +3,7 @@
 #include "engine/ZelvContext.h"
 #include "params/Translation.h"
 #include "ui/ZelvColours.h"
+#include "ui/ZelvOverlayVeil.h"
 
 namespace
 {
@@ -179,7 +180,5 @@ void FileSelectionPanel::buttonClicked (juce::Button* button)
 
 void FileSelectionPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (ZelvColours::veil);
-    g.setColour (ZelvColours::panel);
-    g.fillRect (190, 16, 628, 448);
+    ZelvOverlayVeil::paint (g, *this, { 190, 16, 628, 448 });
 }

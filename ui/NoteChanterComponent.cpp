@@ -7,63 +7,32 @@
 NoteChanterComponent::NoteChanterComponent (ZelvChanterKeyboard& owner, int index, ZelvAbstractParameterManager& registry,
                                             ZelvNoteEnumParameter& parameter, int itemValue, bool useItemFlags,
                                             bool fundamental, int offset)
-    : value (itemValue), keyboard (owner), keyIndex (index), noteOffset (offset)
+    : ZelvNoteKey (parameter, registry, itemValue), keyboard (owner), keyIndex (index), noteOffset (offset)
 {
     isFundamental = fundamental;
-    itemFlag = useItemFlags && parameter.getItemFlag (parameter.indexOfValue (value));
-    fontStyle = itemFlag ? juce::Font::italic : juce::Font::plain;
-
-    noteParameter.attach (&parameter);
-    nextNote = registry.getNoteParameter (ZelvIds::NEXT_NOTE);
+    setItemFlag (useItemFlags && parameter.getItemFlag (parameter.indexOfValue (value)));
     currentNote.attach (registry.getNoteParameter (ZelvIds::CURRENT_NOTE));
-    showSelection();
 }
 
 NoteChanterComponent::~NoteChanterComponent() = default;
 
-void NoteChanterComponent::showSelection()
-{
-    if (auto* p = noteParameter.get())
-        setToggleState (p->getSelectedValue() == value, juce::dontSendNotification);
-}
-
 void NoteChanterComponent::clicked()
 {
-    auto* p = noteParameter.get();
-    auto* next = dynamic_cast<ZelvNoteParameter*> (nextNote.get());
+    const auto selected = selectItem();
 
-    if (p == nullptr || next == nullptr)
+    if (! selected.has_value())
         return;
 
-    p->setSelectedValue (value, false);
-
-    const auto note = p->getNoteOfValue (value) + noteOffset;
+    const auto note = *selected + noteOffset;
     const auto sounding = currentNote.get() != nullptr && currentNote->getNote() == note;
-    bool showSliders;
+    const auto stop = keyboard.getSliderKeyIndex() == keyIndex && sounding;
 
-    if (keyboard.getSliderKeyIndex() == keyIndex && sounding)
-    {
-        next->setNote (-2, false);
-        showSliders = false;
-    }
-    else
-    {
-        next->setNote (note, false);
-        showSliders = ! isFundamental;
-    }
-
-    keyboard.placeNoteSliders (keyIndex, showSliders);
+    requestNote (stop ? -2 : note);
+    keyboard.placeNoteSliders (keyIndex, ! stop && ! isFundamental);
 }
 
-void NoteChanterComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+void NoteChanterComponent::otherChange (juce::ChangeBroadcaster* source)
 {
-    if (currentNote.isSource (source))
-    {
-        if (currentNote->getNote() < 0 && keyboard.getSliderKeyIndex() == keyIndex)
-            keyboard.placeNoteSliders (keyIndex, false);
-    }
-    else if (noteParameter.isSource (source))
-    {
-        showSelection();
-    }
+    if (currentNote.isSource (source) && currentNote->getNote() < 0 && keyboard.getSliderKeyIndex() == keyIndex)
+        keyboard.placeNoteSliders (keyIndex, false);
 }

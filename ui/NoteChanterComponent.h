@@ -1,22 +1,17 @@
 #pragma once
 
-#include "params/ZelvNoteEnumParameter.h"
-#include "params/ZelvNoteParameter.h"
-#include "ui/ZelvBroadcasterLink.h"
 #include "ui/ZelvNoteKey.h"
 
-class ZelvAbstractParameterManager;
 class ZelvChanterKeyboard;
 
 // One key of the chanter keyboard: the item with the given value of the choice that holds the
 // selection (the chanter's notes, or while a MIDI chanter plays, the notes it is rewritten to).
 // A click selects it and plays its note, moved by the keyboard's tonality offset, showing the
-// detune slider beside it; a second click while that note sounds stops the chanter and hides the
-// slider, which also goes when the chanter falls silent.
+// detune stepper beside it; a second click while that note sounds stops the chanter and hides the
+// stepper, which also goes when the chanter falls silent.
 //
 // Message thread only; the parameters may be deleted before the key.
-class NoteChanterComponent : public ZelvNoteKey,
-                             public juce::ChangeListener
+class NoteChanterComponent : public ZelvNoteKey
 {
 public:
     NoteChanterComponent (ZelvChanterKeyboard& keyboard, int keyIndex, ZelvAbstractParameterManager& registry,
@@ -24,19 +19,14 @@ public:
                           int noteOffset);
     ~NoteChanterComponent() override;
 
-    int getValue() const { return value; }
     int getKeyIndex() const { return keyIndex; }
     int getNoteOffset() const { return noteOffset; }
 
     void clicked() override;
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 private:
-    void showSelection();
+    void otherChange (juce::ChangeBroadcaster* source) override;
 
-    ZelvBroadcasterLink<ZelvNoteEnumParameter, ZelvParameter> noteParameter { *this };
-    const int value;
-    juce::WeakReference<ZelvParameter> nextNote;
     ZelvBroadcasterLink<ZelvNoteParameter, ZelvParameter> currentNote { *this };
     ZelvChanterKeyboard& keyboard;
     const int keyIndex;

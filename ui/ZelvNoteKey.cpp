@@ -1,9 +1,55 @@
 #include "ui/ZelvNoteKey.h"
 
-ZelvNoteKey::ZelvNoteKey()
+#include "params/ZelvAbstractParameterManager.h"
+#include "params/ZelvParameterIds.h"
+
+ZelvNoteKey::ZelvNoteKey (ZelvNoteEnumParameter& parameter, ZelvAbstractParameterManager& registry, int itemValue)
+    : value (itemValue)
 {
     setColour (juce::TextButton::buttonColourId, juce::Colour (keyColour));
     setColour (juce::TextButton::buttonOnColourId, juce::Colour (keyOnColour));
+    noteParameter.attach (&parameter);
+    nextNote = registry.getNoteParameter (ZelvIds::NEXT_NOTE);
+    showSelection();
+}
+
+ZelvNoteKey::~ZelvNoteKey() = default;
+
+void ZelvNoteKey::setItemFlag (bool flagged)
+{
+    itemFlag = flagged;
+    fontStyle = flagged ? juce::Font::italic : juce::Font::plain;
+}
+
+void ZelvNoteKey::showSelection()
+{
+    if (auto* p = noteParameter.get())
+        setToggleState (p->getSelectedValue() == value, juce::dontSendNotification);
+}
+
+std::optional<int> ZelvNoteKey::selectItem()
+{
+    auto* p = noteParameter.get();
+
+    if (p == nullptr)
+        return {};
+
+    p->setSelectedValue (value, false);
+    return p->getNoteOfValue (value);
+}
+
+void ZelvNoteKey::requestNote (int note)
+{
+    if (auto* next = dynamic_cast<ZelvNoteParameter*> (nextNote.get()))
+        next->setNote (note, false);
+}
+
+void ZelvNoteKey::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (noteParameter.isSource (source))
+        showSelection();
+    else
+        otherChange (source);
 }
 
 juce::Colour ZelvNoteKey::getTextColour() const

@@ -171,16 +171,8 @@ juce::String ZelvPianoComponent::getWhiteNoteText (int midiNoteNumber)
     return NotationManager::getNoteName (midiNoteNumber);
 }
 
-void ZelvPianoComponent::drawWhiteNote (int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area,
-                                        bool isDown, bool isOver, juce::Colour lineColour, juce::Colour textColour)
+void ZelvPianoComponent::paintKeyState (juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool isOver) const
 {
-    g.setGradientFill ({ ivory, area.getX(), area.getY(), ivoryShade, area.getX(), area.getBottom(), false });
-    g.fillRect (area);
-
-    // The front edge of the key.
-    g.setColour (ivoryShade.darker (0.15f));
-    g.fillRect (area.withTop (area.getBottom() - juce::jmin (8.0f, area.getHeight() * 0.03f)));
-
     if (isDown)
     {
         g.setColour (findColour (keyDownOverlayColourId));
@@ -192,6 +184,19 @@ void ZelvPianoComponent::drawWhiteNote (int midiNoteNumber, juce::Graphics& g, j
         g.setColour (findColour (mouseOverKeyOverlayColourId));
         g.fillRect (area);
     }
+}
+
+void ZelvPianoComponent::drawWhiteNote (int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area,
+                                        bool isDown, bool isOver, juce::Colour lineColour, juce::Colour textColour)
+{
+    g.setGradientFill ({ ivory, area.getX(), area.getY(), ivoryShade, area.getX(), area.getBottom(), false });
+    g.fillRect (area);
+
+    // The front edge of the key.
+    g.setColour (ivoryShade.darker (0.15f));
+    g.fillRect (area.withTop (area.getBottom() - juce::jmin (8.0f, area.getHeight() * 0.03f)));
+
+    paintKeyState (g, area, isDown, isOver);
 
     if (const auto text = getWhiteNoteText (midiNoteNumber); text.isNotEmpty())
     {
@@ -220,17 +225,7 @@ void ZelvPianoComponent::drawBlackNote (int, juce::Graphics& g, juce::Rectangle<
     g.setGradientFill ({ ebonyShine, top.getX(), top.getY(), noteFillColour, top.getX(), top.getBottom(), false });
     g.fillRoundedRectangle (top, 2.0f);
 
-    if (isDown)
-    {
-        g.setColour (findColour (keyDownOverlayColourId));
-        g.fillRect (area);
-    }
-
-    if (isOver)
-    {
-        g.setColour (findColour (mouseOverKeyOverlayColourId));
-        g.fillRect (area);
-    }
+    paintKeyState (g, area, isDown, isOver);
 }
 
 void ZelvPianoComponent::changeListenerCallback (juce::ChangeBroadcaster* source)

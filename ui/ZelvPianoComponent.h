@@ -58,6 +58,8 @@ private:
     // The key width that fits the white keys into the room, at most widestKey; 0 when none fits.
     int keyWidthFor (int roomWidth) const;
     void fitToRoom();
+    // The lit colour of a sounding key and the hint of the key under the mouse.
+    void paintKeyState (juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool isOver) const;
 
     ZelvBroadcasterLink<ZelvNoteEnumParameter, ZelvParameter> noteParameter { *this };
     ZelvBroadcasterLink<ZelvStringEnumParameter, ZelvParameter> notationParameter { *this };

@@ -6,7 +6,7 @@
 #include "params/ZelvParameterIds.h"
 #include "params/ZelvPresetSelection.h"
 #include "params/ZelvStringParameter.h"
-#include "ui/ZelvColours.h"
+#include "ui/ZelvOverlayVeil.h"
 
 namespace
 {
@@ -262,7 +262,5 @@ void ZelvSavePreset::confirmationAnswered (int answer)
 
 void ZelvSavePreset::paint (juce::Graphics& g)
 {
-    g.fillAll (ZelvColours::veil);
-    g.setColour (ZelvColours::panel);
-    g.fillRect (220, 20, 556, 280);
+    ZelvOverlayVeil::paint (g, *this, { 220, 20, 556, 280 });
 }

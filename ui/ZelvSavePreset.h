@@ -29,6 +29,7 @@ public:
 
     // The preset file to import; empty to save the current preset under a new name.
     juce::String importFile;
+    juce::String& importPath = importFile;  // the same, by the name some pages use
 
     // Fills the folder list and the name and shows the dialog; false (nothing shown) when the
     // file to import is refused: not a preset file of one preset, or a folder.

@@ -16,7 +16,7 @@ namespace
 {
 using Row = ZelvWidgetRow;
 
-// A widget is shown from the start; its binding then hides it while its parameter is hidden.
+// A widget is shown before it binds, so that a parameter hidden at that moment hides it.
 template <typename Widget>
 std::unique_ptr<Widget> shown (std::unique_ptr<Widget> widget)
 {

@@ -75,8 +75,8 @@ public:
     ~ZelvWidgetTable();
 
     // Creates the rows' widgets in order, adds each to its parent (the page, or the widget of the
-    // row named as its parent), binds and places it. Each is visible unless its parameter is
-    // hidden. Listened buttons and sliders get the
+    // row named as its parent), binds and places it; it shows unless its parameter is hidden
+    // (then it shows when the parameter does). Listened buttons and sliders get the
     // given listeners. A parent named but not found, or a field given twice, is a programming
     // error (asserted) and the widget goes to the page.
     template <size_t numRows>

@@ -37,6 +37,8 @@ private:
     ZelvDoubleParameter* const TREB;
     ZelvBoolParameter* const ON;
     ZelvShelfBank bands { numBands };
-    std::array<double, numBands> frequencies, gains, Q, bandwidths;
+    std::array<double, numBands> frequencies;
+    std::array<ZelvRelaxed<double>, numBands> gains, Q;  // written by reactions on either thread
+    std::array<double, numBands> bandwidths;
     const bool chanter;
 };

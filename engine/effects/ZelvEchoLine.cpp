@@ -15,13 +15,14 @@ void ZelvEchoLine::setSampleRate (double rate)
     // A piece beyond the five seconds, so that the longest delay still reads samples written
     // before the piece being processed.
     line.allocate ((int) (rate * maximumSeconds + 0.5) + maximumPiece);
+    maximumDelay = line.getLength() - maximumPiece;
     clearRequested.store (false, std::memory_order_relaxed);
     setDelaySeconds (seconds.load (std::memory_order_relaxed));
 }
 
 int ZelvEchoLine::getMaximumDelaySamples() const
 {
-    return line.getLength() - maximumPiece;
+    return maximumDelay;
 }
 
 void ZelvEchoLine::setDelaySeconds (double s)

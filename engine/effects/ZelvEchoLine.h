@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/effects/ZelvStereoLine.h"
+#include "platform/ZelvRelaxed.h"
 
 #include <atomic>
 
@@ -36,7 +37,8 @@ private:
     void processPiece (float* left, float* right, int numSamples, float mix, bool feedback) noexcept;
 
     ZelvStereoLine line;
-    double sampleRate = 44000.0;
+    ZelvRelaxed<double> sampleRate { 44000.0 };  // these two are read by setDelaySeconds on any thread
+    ZelvRelaxed<int> maximumDelay { 0 };
     std::atomic<double> seconds { 1.0 };
     std::atomic<int> delay { 0 };
     std::atomic<float> fraction { 0.0f };

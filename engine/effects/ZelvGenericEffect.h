@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/ZelvParameterOwner.h"
+#include "platform/ZelvRelaxed.h"
 
 #include <juce_core/juce_core.h>
 
@@ -18,10 +19,13 @@ class ZelvStringEnumParameter;
 // processes a stereo block in place on the audio thread, and writes and reads one child element
 // of a preset.
 //
-// process runs on the audio thread and never allocates or locks (beyond a biquad's spin lock);
-// everything else runs on the message thread. setSampleRate and setBlockSize may reallocate and
-// are called only while no block is processed (prepareToPlay); process must not run before both
-// have run once.
+// process runs on the audio thread and never allocates or locks (beyond a biquad's spin lock).
+// The reactions to the effect's parameters run at once on the audio thread too (host automation,
+// MIDI), so that the sound follows in the same block, and on the message thread for the user
+// interface, possibly at the same time: they only store atomics, request line clears and
+// install coefficients under the biquads' spin locks. Everything else runs on the message
+// thread. setSampleRate and setBlockSize may reallocate and are called only while no block is
+// processed (prepareToPlay); process must not run before both have run once.
 class ZelvGenericEffect : public ZelvParameterOwner
 {
 public:
@@ -29,6 +33,7 @@ public:
     ~ZelvGenericEffect() override;
 
     void parameterChanged (ZelvParameter* parameter) override = 0;
+    bool reactsOnAudioThread() const override { return true; }
 
     // Processes both channels in place; leaves them untouched while the effect is off.
     virtual void process (float* left, float* right, int numSamples) = 0;
@@ -108,7 +113,7 @@ protected:
 
     static constexpr int customType = 4;
 
-    double sampleRate = 44000.0;
+    ZelvRelaxed<double> sampleRate { 44000.0 };  // read by reactions on the audio thread
     int blockSize = 0;
     ZelvBoolParameter* const presetModified;
 

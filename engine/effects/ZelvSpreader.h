@@ -37,5 +37,7 @@ private:
     ZelvBoolParameter* const ON;
     ZelvDoubleParameter* const VOLUME;
     ZelvShelfBank bands { numBands };
-    std::array<double, numBands> centres, gains, Q, bandwidths;
+    std::array<double, numBands> centres;
+    std::array<ZelvRelaxed<double>, numBands> gains, Q;  // written by reactions on either thread
+    std::array<double, numBands> bandwidths;
 };

@@ -318,6 +318,33 @@ TEST_F (ZelvSourceTest, TuningFollowsTheA3ReferenceAndTheTransposition)
     EXPECT_EQ (source->getChanter()->getTransposition(), -2);
 }
 
+// Host automation on the audio thread reaches the voices at once, except while the message
+// thread replaces them: the reaction then follows on the message thread once the change is over.
+TEST_F (ZelvSourceTest, AutomationOnTheAudioThreadWaitsForAStructuralChangeToEnd)
+{
+    auto& tone = number (TONE);
+    const auto automate = [&] (double semitones)
+    {
+        std::thread audio ([&]
+        {
+            const ZelvAudioThread::Scope audioThread;
+            tone.setDoubleValue (semitones, false, true);  // as a host's value arrives
+        });
+        audio.join();
+    };
+
+    automate (3.0);
+    EXPECT_EQ (source->getChanter()->getTransposition(), 3) << "at once, between blocks";
+
+    {
+        const ZelvSource::StructuralChange change (*source);
+        automate (5.0);
+        EXPECT_EQ (source->getChanter()->getTransposition(), 3) << "not while the structure changes";
+    }
+
+    EXPECT_TRUE (zelvtest::pumpUntil ([&] { return source->getChanter()->getTransposition() == 5; }));
+}
+
 TEST_F (ZelvSourceTest, TheRenderNeitherAllocatesNorLocksWhilePlaying)
 {
     if (! zelvtest::ScopedRealTimeCheck::isAvailable())

@@ -134,8 +134,11 @@ TEST_F (MidiChanterConfigurationTest, ACopyTakesTheStoredValuesAndMirrorsLaterEd
 
     EXPECT_EQ (current.source, &stored);
     EXPECT_EQ (state (current), state (stored));
-    EXPECT_EQ (current.forcedFundamental, 70);
+    EXPECT_EQ (current.forcedFundamental, 62) << "a learned fundamental comes with the copy";
     EXPECT_THAT (owner.changed, IsEmpty());
+
+    current.setForcedFundamental (64);
+    EXPECT_EQ (stored.forcedFundamental, 64);
 
     current.velocity->setBoolValue (false, false, true);
     EXPECT_FALSE (stored.velocity->getBoolValue());

@@ -30,11 +30,13 @@ struct RecordingMapper : MidiCoreMapper
     MidiChanterConfiguration* getCurrentConfiguration() override { return current; }
     void applyDroneStartMode() override { ++droneStartModes; }
     void rebuildConfigurationList() override { ++configurationLists; }
+    void followCurrentConfiguration() override { ++configurationsFollowed; }
     void clearProgramChangeValue() override { ++programChangeClears; }
     void updateProgramChangeDisplay() override { ++programChangeDisplays; }
 
     MidiChanterConfiguration* current = nullptr;
-    int droneStartModes = 0, configurationLists = 0, programChangeClears = 0, programChangeDisplays = 0;
+    int droneStartModes = 0, configurationLists = 0, configurationsFollowed = 0, programChangeClears = 0,
+        programChangeDisplays = 0;
 };
 
 struct FixedPresetSource : MidiCorePresetSource

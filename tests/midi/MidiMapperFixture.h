@@ -154,7 +154,16 @@ protected:
         return forEngine;
     }
 
-    void runDeferredWork() { mapper->handleDeferredWork(); }
+    // What the audio thread and other threads handed over: the parameters' reactions, then the
+    // event path's work, then the reactions that work caused elsewhere.
+    void runDeferredWork()
+    {
+        parameterPump->sendPending();
+        mapper->handleDeferredWork();
+        parameterPump->sendPending();
+    }
+
+    juce::SharedResourcePointer<ZelvChangeMessagePump> parameterPump;
 
     std::unique_ptr<ZelvDeliverable::ScopedForce> deliverable;
     RecordingNotices notices;

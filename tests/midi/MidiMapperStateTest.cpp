@@ -2,6 +2,7 @@
 
 #include "midi/Transposer.h"
 
+#include <array>
 #include <thread>
 
 namespace
@@ -247,5 +248,66 @@ TEST_F (MidiMapperStateTest, AnEmptyMidiChildSwitchesBendAndModesOn)
     EXPECT_TRUE (flag (ZelvIds::MIDI_CHANTER_PITCHBEND).getBoolValue());
     EXPECT_TRUE (flag (ZelvIds::MIDI_CHANTER_ALTERATION).getBoolValue());
     EXPECT_EQ (real (ZelvIds::PITCHBEND_EMPHASIZER).getDoubleValue(), 0.0);
+}
+}
+
+namespace
+{
+// ---- instances sharing the stored configurations
+
+class MidiSharedConfigurationTest : public zelvtest::TempFoldersTest
+{
+protected:
+    MidiSharedConfigurationTest()
+    {
+        zelvtest::writeBytes (folders.factoryLibrary().getChildFile ("Controllers.ZVL"),
+                              zelvtest::zipBytes ({ { "chanter.CTM", zelvtest::textBytes (
+                                                          "<CONTROLLER name=\"Chanter\" id=\"2\" fondamental=\"70\">"
+                                                          "<NOTE midi=\"68\"/><NOTE midi=\"70\"/><NOTE midi=\"72\"/>"
+                                                          "</CONTROLLER>") } }));
+
+        for (auto& context : contexts)
+        {
+            context = ZelvContext::createForTest ({});
+            auto& configuration = *context->midiMapper->getCurrentConfiguration();
+            configuration.chanterOn->setBoolValue (true, true, false);
+            configuration.chanterChannel->setSelectedValue (2, true);  // MIDI channel 1
+        }
+    }
+
+    // The note an instance's event path makes of a chanter note; -1 when it plays none.
+    static int play (ZelvContext& context, int note)
+    {
+        auto message = juce::MidiMessage::noteOn (1, note, (juce::uint8) 100);
+        return context.midiMapper->processMidiMessage (message) && message.isNoteOn() ? message.getNoteNumber() : -1;
+    }
+
+    std::array<std::unique_ptr<ZelvContext>, 2> contexts;
+};
+
+TEST_F (MidiSharedConfigurationTest, AFundamentalLearnedInOneInstancePlaysTheSameNoteInTheOther)
+{
+    auto& learner = *contexts[0];
+    auto& other = *contexts[1];
+    const int before = play (other, 74);
+    ASSERT_NE (before, -1);
+    ASSERT_EQ (play (learner, 74), before);
+
+    learner.getParameterRegistry()->getBoolParameter (ZelvIds::MIDI_CHANTER_LEARN)->setBoolValue (true, false, false);
+    play (learner, 65);
+    learner.midiMapper->handleDeferredWork();
+
+    // Learn ends after its five seconds and writes the configuration every instance copies.
+    for (int tick = 0; tick < 60; ++tick)
+        learner.midiMapper->timerCallback();
+
+    auto& otherConfiguration = *other.midiMapper->getCurrentConfiguration();
+    EXPECT_EQ (otherConfiguration.forcedFundamental, 65);
+    EXPECT_TRUE (otherConfiguration.bb3Forced->getBoolValue());
+    EXPECT_EQ (other.getParameterRegistry()->getNoteParameter (ZelvIds::MIDI_CURRENT_BB3_EQUIV)->getNote(), 65);
+
+    const int learned = play (learner, 74);
+    EXPECT_EQ (learned, before + 5) << "the fundamental moved down from 70 to 65";
+    EXPECT_EQ (play (other, 74), learned);
 }
 }

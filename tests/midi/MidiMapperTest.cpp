@@ -1,6 +1,7 @@
 #include "MidiMapperFixture.h"
 
 #include "RealTimeCheck.h"
+#include "platform/ZelvAudioThread.h"
 #include "midi/MidiEventText.h"
 #include "params/NotationManager.h"
 
@@ -428,6 +429,7 @@ TEST_F (MidiRealTimeTest, TheEventPathNeitherAllocatesNorLocks)
     {
         // The first pass learns a note into DRONE_ON; the second moves it.
         learn().setBoolValue (true, true, true);
+        const ZelvAudioThread::Scope audioThread;  // the render's
         zelvtest::ScopedRealTimeCheck check;
 
         for (int pass = 0; pass < 2; ++pass)

@@ -175,39 +175,82 @@ TEST_F (ZelvParameterTest, SettersTellTheOwnerUnlessSilentAndSendNothingForAnUnc
 
 TEST_F (ZelvParameterTest, OnTheAudioThreadSettersTakeNoLockAndTheMessageThreadSendsTheChange)
 {
-    for (const auto& c : setterCases)
+    for (const bool ownerReactsAtOnce : { true, false })
     {
-        SCOPED_TRACE (c.name);
-        auto p = c.make();
-        auto gone = c.make();  // flagged, then deleted before the message thread comes round
-        zelvtest::RecordingOwner owner;
-        p->setOwner (&owner);
-        zelvtest::ChangeCounter changes (*p);
-        changes.take();
-        int locks = -1;
-
-        std::thread audio ([&]
+        for (const auto& c : setterCases)
         {
-            const ZelvAudioThread::Scope audioThread;
-            const zelvtest::ScopedRealTimeCheck check;
-            c.set (*p, 1, false);
-            c.set (*p, 2, false);
-            c.set (*gone, 1, false);
-            locks = check.getLocks();
-        });
-        audio.join();
-        gone.reset();
+            SCOPED_TRACE (juce::String (c.name) + (ownerReactsAtOnce ? ", owner reacting at once" : ", message-thread owner"));
+            auto p = c.make();
+            auto gone = c.make();  // flagged, then deleted before the message thread comes round
+            zelvtest::RecordingOwner owner (ownerReactsAtOnce);
+            owner.changed.reserve (4);
+            p->setOwner (&owner);
+            gone->setOwner (&owner);
+            zelvtest::ChangeCounter changes (*p);
+            changes.take();
+            int locks = -1, toldOnTheAudioThread = -1;
 
-        EXPECT_EQ (owner.count(), 2) << "the owner is told at once";
-        if (zelvtest::ScopedRealTimeCheck::isAvailable())
-        {
-            EXPECT_EQ (locks, 0);
+            std::thread audio ([&]
+            {
+                const ZelvAudioThread::Scope audioThread;
+                const zelvtest::ScopedRealTimeCheck check;
+                c.set (*p, 1, false);
+                c.set (*p, 2, false);
+                c.set (*gone, 1, false);
+                locks = check.getLocks();
+                toldOnTheAudioThread = owner.count();
+            });
+            audio.join();
+            gone.reset();
+
+            if (zelvtest::ScopedRealTimeCheck::isAvailable())
+            {
+                EXPECT_EQ (locks, 0);
+            }
+
+            int received = 0;
+            EXPECT_TRUE (zelvtest::pumpUntil ([&] { return (received += changes.take()) > 0; }));
+            zelvtest::pumpMessages (3 * ZelvChangeMessagePump::intervalMs);
+            EXPECT_EQ (received + changes.take(), 1) << "one message for both changes";
+
+            if (ownerReactsAtOnce)
+            {
+                EXPECT_EQ (toldOnTheAudioThread, 3) << "the owner is told at once";
+                EXPECT_EQ (owner.count(), 3);
+            }
+            else
+            {
+                EXPECT_EQ (toldOnTheAudioThread, 0) << "the owner is never reached from the audio thread";
+                ASSERT_EQ (owner.count(), 1) << "once on the message thread, for both changes";
+                EXPECT_EQ (owner.changed[0], p.get());
+            }
         }
+    }
+}
 
-        int received = 0;
-        EXPECT_TRUE (zelvtest::pumpUntil ([&] { return (received += changes.take()) > 0; }));
+// A host's own thread (its edit controller) never reaches an owner, whatever it reacts on: the
+// message thread reacts, once for a burst of changes.
+TEST_F (ZelvParameterTest, ChangesFromAHostThreadAreReactedToOnTheMessageThread)
+{
+    for (const bool ownerReactsAtOnce : { true, false })
+    {
+        SCOPED_TRACE (ownerReactsAtOnce ? "owner reacting at once" : "message-thread owner");
+        ZelvDoubleParameter p ("D", "_l", "_g", nullptr, 0.0, 10.0, 1.0, 0.0, 0, 1.0, "", false, 1.0, 0.0);
+        zelvtest::RecordingOwner owner (ownerReactsAtOnce);
+        p.setOwner (&owner);
+
+        std::thread host ([&]
+        {
+            for (int i = 1; i <= 5; ++i)
+                p.setValue ((float) i / 10.0f);
+        });
+        host.join();
+        EXPECT_EQ (owner.count(), 0);
+
+        EXPECT_TRUE (zelvtest::pumpUntil ([&] { return owner.count() > 0; }));
         zelvtest::pumpMessages (3 * ZelvChangeMessagePump::intervalMs);
-        EXPECT_EQ (received + changes.take(), 1) << "one message for both changes";
+        EXPECT_EQ (owner.count(), 1);
+        EXPECT_EQ (p.getDoubleValue(), 5.0);
     }
 }
 

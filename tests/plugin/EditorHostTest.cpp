@@ -7,7 +7,6 @@
 #include "MessagePump.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <thread>
 
 namespace
@@ -60,34 +59,13 @@ private:
 class EditorHostTest : public ::testing::Test
 {
 protected:
-    EditorHostTest()
-    {
-        userFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getChildFile ("zelvane-editor-host-" + juce::String::toHexString (juce::Random().nextInt64()));
-        userFolder.createDirectory();
-        ::setenv ("ZELVANE_USER_DIR", userFolder.getFullPathName().toRawUTF8(), 1);
-
-        if (const auto description = zelvtest::describeZelvane())
-        {
-            juce::String error;
-            instance = zelvtest::loadZelvane (*description, rate, blockSize, error);
-            EXPECT_NE (instance, nullptr) << error;
-        }
-
-        if (instance != nullptr)
-        {
-            instance->enableAllBuses();
-            instance->prepareToPlay (rate, blockSize);
-        }
-    }
+    EditorHostTest() : instance (zelvtest::loadPrepared (rate, blockSize)) {}
 
     ~EditorHostTest() override
     {
         closeEditor();
         instance.reset();
         zelvtest::pumpMessages (20);
-        ::unsetenv ("ZELVANE_USER_DIR");
-        userFolder.deleteRecursively();
     }
 
     // Opens the editor in a window of its own, as a host does, and waits for the plug-in's view.
@@ -108,7 +86,7 @@ protected:
         zelvtest::pumpMessages (50);
     }
 
-    juce::File userFolder;
+    zelvtest::ScopedUserFolder userFolder { "zelvane-editor-host-" };
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
@@ -153,8 +131,12 @@ TEST_F (EditorHostTest, ClosingTheEditorWithAMessageOpenLeavesNothingBehind)
     // says so in the editor's message dialog.
     auto* balance = [this]() -> juce::AudioProcessorParameter*
     {
+        // JUCE's VST3 id of the plug-in's parameter "BALANCE" (its id's hash).
+        const auto id = juce::String (juce::String ("BALANCE").hashCode() & 0x7fffffff);
+
         for (auto* p : instance->getParameters())
-            if (p->getName (100) == "Drones - Drone balance")
+            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p); hosted != nullptr
+                && hosted->getParameterID() == id)
                 return p;
         return nullptr;
     }();

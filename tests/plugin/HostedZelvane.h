@@ -3,7 +3,12 @@
 // The built VST3 bundle, loaded through JUCE's own VST3 hosting as a host would load it.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace zelvtest
 {
@@ -22,6 +27,59 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadZelvane (const juce::Plugi
 {
     juce::VST3PluginFormat format;
     return format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+}
+
+// A fresh user folder for the plug-in while it lives (ZELVANE_USER_DIR): the plug-in's own files
+// stay out of the user's.
+class ScopedUserFolder
+{
+public:
+    explicit ScopedUserFolder (const juce::String& prefix)
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile (prefix + juce::String::toHexString (juce::Random().nextInt64())))
+    {
+        folder.createDirectory();
+        ::setenv ("ZELVANE_USER_DIR", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedUserFolder()
+    {
+        ::unsetenv ("ZELVANE_USER_DIR");
+        folder.deleteRecursively();
+    }
+
+    const juce::File& get() const { return folder; }
+
+    ScopedUserFolder (const ScopedUserFolder&) = delete;
+    ScopedUserFolder& operator= (const ScopedUserFolder&) = delete;
+
+private:
+    juce::File folder;
+};
+
+// A new instance with its buses enabled, prepared; null, with the test failed, when none is made.
+inline std::unique_ptr<juce::AudioPluginInstance> loadPrepared (double sampleRate, int blockSize)
+{
+    const auto description = describeZelvane();
+
+    if (description == nullptr)
+    {
+        ADD_FAILURE() << "no single plug-in in " << ZELVANE_VST3_BUNDLE;
+        return nullptr;
+    }
+
+    juce::String error;
+    auto instance = loadZelvane (*description, sampleRate, blockSize, error);
+
+    if (instance == nullptr)
+    {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+
+    instance->enableAllBuses();
+    instance->prepareToPlay (sampleRate, blockSize);
+    return instance;
 }
 
 // The plug-in's stored form of its state document: "VC2!", the text's length, the UTF-8 text and
@@ -68,5 +126,39 @@ inline juce::String pluginStateText (juce::AudioPluginInstance& instance)
     return juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8,
                                    (int) juce::ByteOrder::littleEndianInt (component.getData()) == 0x21324356
                                        ? (int) component.getSize() - 8 : 0);
+}
+
+// Fails on NaN, infinity and subnormal samples (a denormal tail costs CPU in every host).
+inline void expectCleanSamples (const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto v = buffer.getSample (ch, i);
+            ASSERT_TRUE (std::isfinite (v)) << "channel " << ch << " sample " << i;
+            ASSERT_NE (std::fpclassify (v), FP_SUBNORMAL) << "channel " << ch << " sample " << i;
+        }
+}
+
+// The parameter a host shows by that short code or title; null when there is none.
+inline juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* p : instance.getParameters())
+        if (p->getName (8) == name || p->getName (100) == name)
+            return p;
+    return nullptr;
+}
+
+// The plug-in's own parameters a host automates (not the bypass switch, nor the hidden
+// parameters that carry MIDI controllers).
+inline std::vector<juce::AudioProcessorParameter*> automatableParameters (juce::AudioPluginInstance& instance)
+{
+    std::vector<juce::AudioProcessorParameter*> parameters;
+
+    for (auto* p : instance.getParameters())
+        if (p->isAutomatable() && p->getName (100) != "Bypass")
+            parameters.push_back (p);
+
+    return parameters;
 }
 }

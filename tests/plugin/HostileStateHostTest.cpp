@@ -19,36 +19,7 @@ using zelvtest::pluginBlock;
 class HostileStateHostTest : public ::testing::Test
 {
 protected:
-    HostileStateHostTest()
-    {
-        userFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getChildFile ("zelvane-state-host-" + juce::String::toHexString (juce::Random().nextInt64()));
-        userFolder.createDirectory();
-        ::setenv ("ZELVANE_USER_DIR", userFolder.getFullPathName().toRawUTF8(), 1);
-
-        const auto description = zelvtest::describeZelvane();
-        EXPECT_NE (description, nullptr);
-
-        if (description != nullptr)
-        {
-            juce::String error;
-            instance = zelvtest::loadZelvane (*description, rate, blockSize, error);
-            EXPECT_NE (instance, nullptr) << error;
-        }
-
-        if (instance != nullptr)
-        {
-            instance->enableAllBuses();
-            instance->prepareToPlay (rate, blockSize);
-        }
-    }
-
-    ~HostileStateHostTest() override
-    {
-        instance.reset();
-        ::unsetenv ("ZELVANE_USER_DIR");
-        userFolder.deleteRecursively();
-    }
+    HostileStateHostTest() : instance (zelvtest::loadPrepared (rate, blockSize)) {}
 
     juce::MemoryBlock hostBlockWith (const juce::MemoryBlock& plugin) { return zelvtest::hostBlockWith (*instance, plugin); }
     juce::String pluginStateText() { return zelvtest::pluginStateText (*instance); }
@@ -87,7 +58,7 @@ protected:
         return std::sqrt (sum / (double) (left.size() - from));
     }
 
-    juce::File userFolder;
+    zelvtest::ScopedUserFolder userFolder { "zelvane-state-host-" };
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 

@@ -4,7 +4,6 @@
 
 #include "HostedZelvane.h"
 
-#include <cstdlib>
 #include <thread>
 
 namespace
@@ -15,31 +14,12 @@ constexpr int blockSize = 512;
 class MidiHostTest : public ::testing::Test
 {
 protected:
-    MidiHostTest()
-    {
-        userFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getChildFile ("zelvane-midi-host-" + juce::String::toHexString (juce::Random().nextInt64()));
-        userFolder.createDirectory();
-        ::setenv ("ZELVANE_USER_DIR", userFolder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~MidiHostTest() override
-    {
-        instance.reset();
-        ::unsetenv ("ZELVANE_USER_DIR");
-        userFolder.deleteRecursively();
-    }
+    ~MidiHostTest() override { instance.reset(); }
 
     void load()
     {
-        const auto description = zelvtest::describeZelvane();
-        ASSERT_NE (description, nullptr);
-
-        juce::String error;
-        instance = zelvtest::loadZelvane (*description, rate, blockSize, error);
-        ASSERT_NE (instance, nullptr) << error;
-        instance->enableAllBuses();
-        instance->prepareToPlay (rate, blockSize);
+        instance = zelvtest::loadPrepared (rate, blockSize);
+        ASSERT_NE (instance, nullptr);
     }
 
     // Renders one block with the events at its start; the block's RMS over both channels.
@@ -101,7 +81,8 @@ protected:
         return juce::String::fromUTF8 (bytes, (int) component.getSize());
     }
 
-    juce::File userFolder;
+    zelvtest::ScopedUserFolder folder { "zelvane-midi-host-" };
+    const juce::File& userFolder = folder.get();
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 

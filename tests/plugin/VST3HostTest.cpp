@@ -32,17 +32,8 @@ protected:
     static inline std::unique_ptr<juce::PluginDescription> description;
 };
 
-// Fails on NaN, infinity and subnormal samples (a denormal tail costs CPU in every host).
-void expectCleanSamples (const juce::AudioBuffer<float>& buffer)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const auto v = buffer.getSample (ch, i);
-            ASSERT_TRUE (std::isfinite (v)) << "channel " << ch << " sample " << i;
-            ASSERT_NE (std::fpclassify (v), FP_SUBNORMAL) << "channel " << ch << " sample " << i;
-        }
-}
+using zelvtest::expectCleanSamples;
+using zelvtest::findParameter;
 
 // A host transport that plays, or stands still.
 class Transport final : public juce::AudioPlayHead
@@ -148,14 +139,6 @@ juce::String pluginState (const juce::MemoryBlock& hostState)
     juce::MemoryBlock inner;
     inner.fromBase64Encoding (component->getAllSubText());
     return inner.getSize() > 8 ? juce::String::fromUTF8 ((const char*) inner.getData() + 8, (int) inner.getSize() - 8) : juce::String();
-}
-
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& shortName)
-{
-    for (auto* p : instance.getParameters())
-        if (p->getName (8) == shortName || p->getName (100) == shortName)
-            return p;
-    return nullptr;
 }
 
 TEST_F (VST3HostTest, DescribesItselfAsStereoInstrumentWithMidiInput)

@@ -8,33 +8,12 @@ here="$(dirname "${BASH_SOURCE[0]}")"
 source "$here/standalone_lib.sh"
 make_home
 
-for tool in jackd jack_lsp jack_rec; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 0; }
-done
-
-export JACK_DEFAULT_SERVER="zelvane-editor-$$" JACK_NO_AUDIO_RESERVATION=1
-jackd --no-realtime -t 5000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 -P 2 -C 0 >"$home/jackd.log" 2>&1 &
-server=$!
-on_exit='kill $server 2>/dev/null; wait $server 2>/dev/null'
-for _ in $(seq 1 100); do
-    jack_lsp >/dev/null 2>&1 && break
-    sleep 0.1
-done
-jack_lsp >/dev/null 2>&1 || fail "jackd did not start"
-
-cat >"$settings" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="" audioDeviceRate="48000.0" audioDeviceOutChans="11"/>
-  </VALUE>
-</PROPERTIES>
-XML
+start_jack_server 2 11
 # Not a first start: the preferences exist, so no set-up pages cover the editor.
 echo '<?xml version="1.0" encoding="UTF-8"?><ZELV_CONFIG/>' >"$ZELVANE_USER_DIR/zv_local_prefs.xml"
 
 screen() { import -window "$window" ppm:- 2>/dev/null | /usr/bin/python3 "$here/editor_screen.py" "$@"; }
-# Clicks (or presses, with "down"/"up") at a point of the frame given in design pixels.
+# Where a point of the frame, given in design pixels, lies in the window.
 at_design() { echo "$(awk -v x="$1" -v y="$2" -v fx="$fx" -v fy="$fy" -v s="$s" 'BEGIN { printf "%d %d", fx + x * s, fy + y * s }')"; }
 
 start_program

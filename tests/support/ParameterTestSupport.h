@@ -107,10 +107,15 @@ struct SharedNotation
 class RecordingOwner final : public ZelvParameterOwner
 {
 public:
+    // An owner that reacts on the message thread only, or one that also reacts on the audio thread.
+    explicit RecordingOwner (bool reactsAtOnce = false) : atOnce (reactsAtOnce) {}
+
     void parameterChanged (ZelvParameter* parameter) override { changed.push_back (parameter); }
+    bool reactsOnAudioThread() const override { return atOnce; }
 
     int count() const { return (int) changed.size(); }
 
+    const bool atOnce;
     std::vector<ZelvParameter*> changed;
 };
 

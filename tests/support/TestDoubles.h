@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ZelvClipboard.h"
 #include "platform/ZelvClock.h"
 #include "platform/ZelvLauncher.h"
 #include "platform/ZelvNotices.h"
@@ -89,5 +90,37 @@ private:
     mutable std::mutex mutex;
     juce::StringArray launched;
     ZelvLauncher::ScopedOverride installed;
+};
+
+// A clipboard in memory, installed while it lives.
+class MemoryClipboard final : public ZelvClipboard
+{
+public:
+    MemoryClipboard() : installed (*this) {}
+
+    void copyText (const juce::String& newText) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        text = newText;
+        ++copies;
+    }
+
+    juce::String getText() override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return text;
+    }
+
+    int numCopies() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return copies;
+    }
+
+private:
+    mutable std::mutex mutex;
+    juce::String text;
+    int copies = 0;
+    ZelvClipboard::ScopedOverride installed;
 };
 }

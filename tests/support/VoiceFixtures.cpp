@@ -21,13 +21,15 @@ VoiceTestBed::VoiceTestBed()
                                                                         instance->notation);
     instance->uiHub = &hub;
 
+    // The voices under test get a registry of their own; the context's goes back before it is deleted.
     parameters = std::make_unique<ZelvInstanceParameterManager> (instance->translation, instance->notation);
+    contextRegistry = instance->parameterRegistry;
     instance->parameterRegistry = parameters.get();
 }
 
 VoiceTestBed::~VoiceTestBed()
 {
-    instance->parameterRegistry = nullptr;
+    instance->parameterRegistry = contextRegistry;
     instance->uiHub = nullptr;
     parameters.reset();
     ZelvCommonParameterManager::releaseInstance();

@@ -60,6 +60,7 @@ private:
     NoVersion noVersion;
     ZelvVersionSource::ScopedOverride versionOverride { noVersion };
     std::unique_ptr<ZelvContext> instance;
+    ZelvInstanceParameterManager* contextRegistry = nullptr;
     std::unique_ptr<ZelvInstanceParameterManager> parameters;
 };
 

@@ -97,6 +97,39 @@ TEST_F (ZelvWidgetTableTest, EveryRowBecomesItsWidgetBoundPlacedAndNested)
     EXPECT_EQ (widgets.find ("meter")->getPosition(), juce::Point<int> (1, 1));
 }
 
+TEST_F (ZelvWidgetTableTest, AWidgetWhoseParameterIsHiddenWhenItIsBuiltShowsOnlyWhenTheParameterDoes)
+{
+    // One widget of each way of following the hidden flag: labels, sliders and text fields, and
+    // the buttons and combo boxes a page may also hide.
+    const ZelvWidgetRow rows[] {
+        { "label", "laValueLabel_lcd", Row::valueLabel, "", ZelvIds::LA3_FREQUENCY, { 0, 0, 100, 20 } },
+        { "knob", "volumeSlider_B", Row::rotarySlider, "", ZelvIds::VOLUME, { 0, 30, 40, 40 } },
+        { "field", "nameEditor", Row::textEditor, "", ZelvIds::PRESET_NAME, { 0, 80, 200, 30 } },
+        { "switch", "new button", Row::textButton, "", ZelvIds::DRONE_ON_GEN, { 0, 120, 90, 38 } },
+        { "list", "new zelv combo box", Row::comboBox, "", ZelvIds::CHANTER_LIST, { 0, 170, 200, 32 } },
+    };
+    const char* ids[] { ZelvIds::LA3_FREQUENCY, ZelvIds::VOLUME, ZelvIds::PRESET_NAME, ZelvIds::DRONE_ON_GEN,
+                        ZelvIds::CHANTER_LIST };
+
+    for (auto* id : ids)
+        world.presets().findParameter (id)->setHidden (true);
+
+    page.setSize (1024, 488);
+    ZelvWidgetTable widgets (world.context());
+    widgets.build (rows, page);
+
+    for (auto& field : widgets.fields())
+        EXPECT_FALSE (widgets.find (field)->isVisible()) << field;
+
+    for (auto* id : ids)
+        world.presets().findParameter (id)->setHidden (false);
+
+    zelvtest::pumpMessages (20);
+
+    for (auto& field : widgets.fields())
+        EXPECT_TRUE (widgets.find (field)->isVisible()) << field;
+}
+
 TEST_F (ZelvWidgetTableTest, TheCheckerFindsEveryKindOfMistakeInATable)
 {
     EXPECT_TRUE (zelvtest::problemsOfWidgetTable (samplePage, world.context(), { 0, 0, 1024, 488 }).isEmpty());

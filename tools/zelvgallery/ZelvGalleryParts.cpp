@@ -153,6 +153,33 @@ std::unique_ptr<juce::Component> onPicture (std::unique_ptr<juce::Component> ite
     return std::make_unique<Holder> (std::move (item), name, border);
 }
 
+std::unique_ptr<juce::Component> onPageBackground (std::unique_ptr<juce::Component> page, int top)
+{
+    struct Holder : public juce::Component
+    {
+        Holder (std::unique_ptr<juce::Component> p, int t) : page (std::move (p)), art (ZelvArt::get ("background_page")), top (t)
+        {
+            addAndMakeVisible (*page);
+            setSize (page->getWidth(), page->getHeight());
+        }
+
+        void paint (juce::Graphics& g) override
+        {
+            // The background is drawn over the whole 1024 x 612 design at its picture's scale.
+            const auto scale = (float) art.getWidth() / 1024.0f;
+            g.setOpacity (1.0f);
+            art.draw (g, getLocalBounds().toFloat(),
+                      juce::Rectangle<float> (0.0f, (float) top, (float) getWidth(), (float) getHeight()) * scale);
+        }
+
+        std::unique_ptr<juce::Component> page;
+        ZelvArt::Picture art;
+        int top;
+    };
+
+    return std::make_unique<Holder> (std::move (page), top);
+}
+
 std::unique_ptr<juce::Component> picture (const juce::String& name, int maximumWidth, int maximumHeight)
 {
     return std::make_unique<Painted> ([name, maximumWidth, maximumHeight] (juce::Graphics& g, juce::Component& c)

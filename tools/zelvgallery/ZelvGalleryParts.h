@@ -27,6 +27,10 @@ juce::Rectangle<int> openMenuSize (const juce::StringArray& items);
 // The item standing on a picture of the art set (stretched under it), `border` pixels in.
 std::unique_ptr<juce::Component> onPicture (std::unique_ptr<juce::Component> item, const juce::String& picture, int border);
 
+// A page of the editor (its own size) on the part of the frame's page background it lies on, `top`
+// design pixels below the editor's top.
+std::unique_ptr<juce::Component> onPageBackground (std::unique_ptr<juce::Component> page, int top);
+
 // A picture of the art set at its design size, on a faint frame, for the art sheet.
 std::unique_ptr<juce::Component> picture (const juce::String& name, int maximumWidth, int maximumHeight);
 }

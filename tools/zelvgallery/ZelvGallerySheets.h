@@ -12,6 +12,10 @@ std::unique_ptr<juce::Component> makeTypefacesSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeArtSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeWidgetsSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeChooserSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeMidiChanterSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeMidiMappingSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeMidiConsoleSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makePreferencesSheet (ZelvGalleryContext&);
 
 // The main frame on each of its pages and with each of its overlays (FrameSheets.cpp).
 std::unique_ptr<juce::Component> makeFrameHomeSheet (ZelvGalleryContext&);

@@ -1,7 +1,7 @@
 #include "ui/panels/ConfirmationDialog.h"
 
 #include "engine/ZelvContext.h"
-#include "ui/ZelvColours.h"
+#include "ui/ZelvOverlayVeil.h"
 
 namespace
 {
@@ -110,7 +110,5 @@ void ConfirmationDialog::buttonClicked (juce::Button* button)
 
 void ConfirmationDialog::paint (juce::Graphics& g)
 {
-    g.fillAll (ZelvColours::veil);
-    g.setColour (ZelvColours::panel);
-    g.fillRect (222, 136, 556, 280);
+    ZelvOverlayVeil::paint (g, *this, { 222, 136, 556, 280 });
 }

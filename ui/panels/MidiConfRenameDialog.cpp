@@ -1,6 +1,6 @@
 #include "ui/panels/MidiConfRenameDialog.h"
 
-#include "ui/ZelvColours.h"
+#include "ui/ZelvOverlayVeil.h"
 
 MidiConfRenameDialog::MidiConfRenameDialog (ZelvContext& context)
 {
@@ -74,7 +74,5 @@ void MidiConfRenameDialog::buttonClicked (juce::Button* button)
 
 void MidiConfRenameDialog::paint (juce::Graphics& g)
 {
-    g.fillAll (ZelvColours::veil);
-    g.setColour (ZelvColours::panel);
-    g.fillRect (222, 136, 556, 280);
+    ZelvOverlayVeil::paint (g, *this, { 222, 136, 556, 280 });
 }

@@ -8,7 +8,7 @@ class NewVersionDialog : public ZelvPagePlaceholder
 {
 public:
     explicit NewVersionDialog (ZelvContext& instance)
-        : ZelvPagePlaceholder (instance, "_new_version_available", width, height, Kind::overlay)
+        : ZelvPagePlaceholder (instance, "_new_version_available", width, height, Kind::overlay, "_ok")
     {
     }
 

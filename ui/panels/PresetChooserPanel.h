@@ -9,7 +9,7 @@ class PresetChooserPanel : public ZelvPagePlaceholder
 {
 public:
     explicit PresetChooserPanel (ZelvContext& instance)
-        : ZelvPagePlaceholder (instance, "_instruments", width, height, Kind::overlay)
+        : ZelvPagePlaceholder (instance, "_instruments", width, height, Kind::overlay, "_cancel")
     {
     }
 

@@ -5,8 +5,8 @@
 #include "ui/ZelvLookAndFeel.h"
 
 ZelvPagePlaceholder::ZelvPagePlaceholder (ZelvContext& instance, const juce::String& key, int width, int height,
-                                          Kind placeholderKind)
-    : context (instance), titleKey (key), kind (placeholderKind)
+                                          Kind placeholderKind, const juce::String& closingKey)
+    : context (instance), titleKey (key), kind (placeholderKind), closeKey (closingKey)
 {
     translation.attach (instance.getTranslation());
     setSize (width, height);
@@ -48,7 +48,7 @@ void ZelvPagePlaceholder::paint (juce::Graphics& g)
     {
         g.setFont (look != nullptr ? look->getFontForStyle (0, 20.0f) : juce::Font (20.0f));
         g.setColour (ZelvColours::lightTeal);
-        g.drawFittedText (translation.get() != nullptr ? translation->translate ("_continue") : juce::String ("_continue"),
+        g.drawFittedText (translation.get() != nullptr ? translation->translate (closeKey) : closeKey,
                           area.toNearestInt().reduced (24).withTrimmedTop ((int) area.getHeight() / 2 + 16),
                           juce::Justification::centredTop, 1);
     }

@@ -17,7 +17,9 @@ class ZelvPagePlaceholder : public juce::Component,
 public:
     enum class Kind { page, overlay };
 
-    ZelvPagePlaceholder (ZelvContext& context, const juce::String& titleKey, int width, int height, Kind kind);
+    // An overlay shows the caption of its closing click (closeKey) under its title.
+    ZelvPagePlaceholder (ZelvContext& context, const juce::String& titleKey, int width, int height, Kind kind,
+                         const juce::String& closeKey = "_continue");
     ~ZelvPagePlaceholder() override;
 
     const juce::String& getTitleKey() const { return titleKey; }
@@ -40,6 +42,7 @@ protected:
 private:
     const juce::String titleKey;
     const Kind kind;
+    const juce::String closeKey;
     ZelvBroadcasterLink<Translation> translation { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvPagePlaceholder)
