@@ -33,7 +33,8 @@ struct Binding
 // loop is pumped for the change messages.
 juce::String bindingProblem (const ZelvWidgetTable& widgets, ZelvContext& context, const Binding& binding);
 
-// A UI hub that only records what it is asked for.
+// A UI hub that only records what it is asked for: every request in order, and the last rename
+// request's handler and name.
 class RecordingUiHub : public ZelvUiHub
 {
 public:
@@ -55,13 +56,19 @@ public:
         requests.push_back ({ "message", titleKey, textKey });
     }
 
-    void showMidiConfRenameDialog (MidiConfRenameDialogCallbackHandler*, const juce::String& name) override
+    void showMidiConfRenameDialog (MidiConfRenameDialogCallbackHandler* handler, const juce::String& name) override
     {
         requests.push_back ({ "rename", name });
+        renameHandler = handler;
+        renameName = name;
+        ++renameRequests;
     }
 
     void showPresetChooser (int mode) override { requests.push_back ({ "chooser", {}, {}, nullptr, mode }); }
 
     std::vector<Request> requests;
+    MidiConfRenameDialogCallbackHandler* renameHandler = nullptr;
+    juce::String renameName;
+    int renameRequests = 0;
 };
 }

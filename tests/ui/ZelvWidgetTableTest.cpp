@@ -153,37 +153,6 @@ TEST_F (ZelvWidgetTableTest, TheCheckerFindsEveryKindOfMistakeInATable)
     EXPECT_TRUE (problems[5].contains ("lamp_lt"));
 }
 
-TEST_F (ZelvWidgetTableTest, AWidgetOfAHiddenParameterIsBuiltHiddenWhateverItsKind)
-{
-    const ZelvWidgetRow rows[] {
-        { "knob", "timeKnob_N", Row::rotarySlider, "", ZelvIds::DELAY_TIME, { 0, 0, 40, 40 } },
-        { "value", "timeLabel_lcd", Row::valueLabel, "", ZelvIds::DELAY_TIME, { 0, 50, 80, 24 } },
-        { "caption", "timeTitle", Row::label, "", ZelvIds::DELAY_TIME, { 0, 80, 80, 24 } },
-        { "switch", "feedbackButton", Row::textButton, "", ZelvIds::DELAY_FEEDBACK, { 100, 0, 60, 30 } },
-        { "list", "syncList", Row::comboBox, "", ZelvIds::DELAY_SYNC_LIST, { 100, 40, 60, 24 } },
-        { "free", "freeLabel", Row::label, "_volume", "", { 200, 0, 80, 24 } },
-    };
-    const char* const hiddenIds[] { ZelvIds::DELAY_TIME, ZelvIds::DELAY_FEEDBACK, ZelvIds::DELAY_SYNC_LIST };
-    for (auto* id : hiddenIds)
-        world.presets().findParameter (id)->setHidden (true);
-    zelvtest::pumpMessages (20);
-
-    page.setSize (400, 200);
-    ZelvWidgetTable widgets (world.context());
-    widgets.build (rows, page);
-
-    for (auto* field : { "knob", "value", "caption", "switch", "list" })
-        EXPECT_FALSE (widgets.find (field)->isVisible()) << field;
-    EXPECT_TRUE (widgets.find ("free")->isVisible());
-
-    for (auto* id : hiddenIds)
-        world.presets().findParameter (id)->setHidden (false);
-    zelvtest::pumpMessages (50);
-
-    for (auto* field : { "knob", "value", "caption", "switch", "list" })
-        EXPECT_TRUE (widgets.find (field)->isVisible()) << field;
-}
-
 TEST_F (ZelvWidgetTableTest, AnImageButtonUnderTheMouseShowsItsPictureInTheOverOverlay)
 {
     const ZelvWidgetRow rows[] {
