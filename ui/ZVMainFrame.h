@@ -1,5 +1,6 @@
 #pragma once
 
+#include "player/SimplePlayerPanel.h"
 #include "ui/KeyboardPanel.h"
 #include "ui/ZelvTextButton.h"
 #include "ui/ZelvUiHub.h"
@@ -15,7 +16,6 @@
 #include "ui/panels/PresetChooserPanel.h"
 #include "ui/panels/QuickStartPanel.h"
 #include "ui/panels/SimpleMainPanel.h"
-#include "ui/panels/SimplePlayerPanel.h"
 #include "ui/panels/StudioPanel.h"
 #include "ui/panels/ZVPreferencesPanel.h"
 

@@ -57,29 +57,74 @@ private:
     juce::File folder;
 };
 
-// A new instance with its buses enabled, prepared; null, with the test failed, when none is made.
-inline std::unique_ptr<juce::AudioPluginInstance> loadPrepared (double sampleRate, int blockSize)
+// A new instance with its buses enabled, prepared to play; null, with the reason in `error`, when
+// it cannot be made.
+inline std::unique_ptr<juce::AudioPluginInstance> loadPreparedZelvane (double sampleRate, int blockSize,
+                                                                      juce::String& error)
 {
     const auto description = describeZelvane();
 
     if (description == nullptr)
     {
-        ADD_FAILURE() << "no single plug-in in " << ZELVANE_VST3_BUNDLE;
+        error = "no single plug-in in " ZELVANE_VST3_BUNDLE;
         return nullptr;
     }
 
-    juce::String error;
     auto instance = loadZelvane (*description, sampleRate, blockSize, error);
 
-    if (instance == nullptr)
+    if (instance != nullptr)
     {
-        ADD_FAILURE() << error;
-        return nullptr;
+        instance->enableAllBuses();
+        instance->prepareToPlay (sampleRate, blockSize);
     }
 
-    instance->enableAllBuses();
-    instance->prepareToPlay (sampleRate, blockSize);
     return instance;
+}
+
+// A new instance with its buses enabled, prepared; null, with the test failed, when none is made.
+inline std::unique_ptr<juce::AudioPluginInstance> loadPrepared (double sampleRate, int blockSize)
+{
+    juce::String error;
+    auto instance = loadPreparedZelvane (sampleRate, blockSize, error);
+
+    if (instance == nullptr)
+        ADD_FAILURE() << error;
+
+    return instance;
+}
+
+// Fails on NaN, infinity and subnormal samples (a denormal tail costs CPU in every host).
+inline void expectCleanSamples (const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto v = buffer.getSample (ch, i);
+            ASSERT_TRUE (std::isfinite (v)) << "channel " << ch << " sample " << i;
+            ASSERT_NE (std::fpclassify (v), FP_SUBNORMAL) << "channel " << ch << " sample " << i;
+        }
+}
+
+// The parameter a host shows by that short code or title; null when there is none.
+inline juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* p : instance.getParameters())
+        if (p->getName (8) == name || p->getName (100) == name)
+            return p;
+    return nullptr;
+}
+
+// The plug-in's own parameters a host automates (not the bypass switch, nor the hidden
+// parameters that carry MIDI controllers).
+inline std::vector<juce::AudioProcessorParameter*> automatableParameters (juce::AudioPluginInstance& instance)
+{
+    std::vector<juce::AudioProcessorParameter*> parameters;
+
+    for (auto* p : instance.getParameters())
+        if (p->isAutomatable() && p->getName (100) != "Bypass")
+            parameters.push_back (p);
+
+    return parameters;
 }
 
 // The plug-in's stored form of its state document: "VC2!", the text's length, the UTF-8 text and
@@ -126,39 +171,5 @@ inline juce::String pluginStateText (juce::AudioPluginInstance& instance)
     return juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8,
                                    (int) juce::ByteOrder::littleEndianInt (component.getData()) == 0x21324356
                                        ? (int) component.getSize() - 8 : 0);
-}
-
-// Fails on NaN, infinity and subnormal samples (a denormal tail costs CPU in every host).
-inline void expectCleanSamples (const juce::AudioBuffer<float>& buffer)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const auto v = buffer.getSample (ch, i);
-            ASSERT_TRUE (std::isfinite (v)) << "channel " << ch << " sample " << i;
-            ASSERT_NE (std::fpclassify (v), FP_SUBNORMAL) << "channel " << ch << " sample " << i;
-        }
-}
-
-// The parameter a host shows by that short code or title; null when there is none.
-inline juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* p : instance.getParameters())
-        if (p->getName (8) == name || p->getName (100) == name)
-            return p;
-    return nullptr;
-}
-
-// The plug-in's own parameters a host automates (not the bypass switch, nor the hidden
-// parameters that carry MIDI controllers).
-inline std::vector<juce::AudioProcessorParameter*> automatableParameters (juce::AudioPluginInstance& instance)
-{
-    std::vector<juce::AudioProcessorParameter*> parameters;
-
-    for (auto* p : instance.getParameters())
-        if (p->isAutomatable() && p->getName (100) != "Bypass")
-            parameters.push_back (p);
-
-    return parameters;
 }
 }

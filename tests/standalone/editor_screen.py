@@ -39,17 +39,24 @@ def frame(image):
     r, g, b = image[..., 0], image[..., 1], image[..., 2]
     teal = (g > r + 30) & (b > r + 30) & (g > 90)
     top = teal[: image.shape[0] // 3]
-    columns = [(s, e) for s, e in runs(top.sum(axis=0) >= 8) if 60 <= e - s <= 400]
-    if not columns:
-        return None
-    x0, x1 = columns[0]
-    rows = [(s, e) for s, e in runs(top[:, x0:x1].sum(axis=1) >= (x1 - x0) // 2) if e - s >= 10]
-    if not rows:
-        return None
-    y0, y1 = rows[0]
-    # The bar's outermost pixels are blended with the wood: one on each side.
-    scale = (x1 - x0 + 2) / 96.0
-    return x0 - 1 - 121 * scale, y0 - 1 - 10 * scale, scale
+    # The lit menu button is the first solid teal bar: a run of 60 pixels or more across, the
+    # same for 10 rows or more (teal text, such as the home page's preset name, is no bar).
+    for y in range(top.shape[0]):
+        for s, e in runs(top[y]):
+            if not 60 <= e - s <= 400:
+                continue
+            height = 0
+            while y + height < top.shape[0] and top[y + height, s:e].sum() >= (e - s) // 2:
+                height += 1
+            if height < 10:
+                continue
+            # Its width: the widest run of its rows (the caption breaks the runs of some).
+            x0, x1 = max((run for row in range(y, y + height) for run in runs(top[row])),
+                         key=lambda run: run[1] - run[0])
+            # The bar's outermost pixels are blended with the wood: one on each side.
+            scale = (x1 - x0 + 2) / 96.0
+            return x0 - 1 - 121 * scale, y - 1 - 10 * scale, scale
+    return None
 
 
 def main():

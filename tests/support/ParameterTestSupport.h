@@ -8,6 +8,7 @@
 #include "params/ZelvEnumParameter.h"
 #include "params/ZelvNumericalParameter.h"
 #include "params/ZelvParameter.h"
+#include "params/ZelvStringEnumParameter.h"
 
 #include "MessagePump.h"
 
@@ -92,6 +93,26 @@ public:
 
     Translation* translation;
     NotationManager* notation;
+};
+
+// The shared translation over a library folder with a LANGUAGE choice attached, which selects
+// the first language loaded, as the global settings do.
+class TranslationWithLanguage
+{
+public:
+    explicit TranslationWithLanguage (const juce::File& libraryFolder)
+        : services (libraryFolder),
+          language ("LANGUAGE", "_language", "_general", services.translation, true)
+    {
+        services.translation->attachLanguageParameter (&language);
+    }
+
+    Translation& translation() const { return *services.translation; }
+    ZelvStringEnumParameter& languageChoice() { return language; }
+
+private:
+    SharedTextServices services;
+    ZelvStringEnumParameter language;
 };
 
 // Holds the shared notation while it lives: declared before the parameters that use it.

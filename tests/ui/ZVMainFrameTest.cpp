@@ -149,7 +149,7 @@ TEST (ZVMainFrameTest, EndingTheFirstRunSetUpTurnsTheFirstRunOff)
     auto* needInit = world.global().getBoolParameter (ZelvIds::NEED_INIT);
     ASSERT_TRUE (needInit->getBoolValue());
 
-    Finger (frame.getInitPanel()).tap();
+    Finger (frame.getInitPanel().getContinueButton()).tap();
 
     EXPECT_FALSE (frame.getInitPanel().isVisible());
     EXPECT_TRUE (frame.getQuickStartPanel().isVisible());

@@ -12,10 +12,7 @@ std::unique_ptr<juce::Component> makeTypefacesSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeArtSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeWidgetsSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeChooserSheet (ZelvGalleryContext&);
-std::unique_ptr<juce::Component> makeMidiChanterSheet (ZelvGalleryContext&);
-std::unique_ptr<juce::Component> makeMidiMappingSheet (ZelvGalleryContext&);
-std::unique_ptr<juce::Component> makeMidiConsoleSheet (ZelvGalleryContext&);
-std::unique_ptr<juce::Component> makePreferencesSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makePlayerSheet (ZelvGalleryContext&);
 
 // The main frame on each of its pages and with each of its overlays (FrameSheets.cpp).
 std::unique_ptr<juce::Component> makeFrameHomeSheet (ZelvGalleryContext&);
@@ -36,6 +33,12 @@ std::unique_ptr<juce::Component> makeFrameNewVersionSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeFrameSavePresetSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeFrameFileSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeKeyboardsSheet (ZelvGalleryContext&);
+// The quick start page on the frame (QuickStartSheet.cpp).
+std::unique_ptr<juce::Component> makeFrameQuickStartSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeMidiChanterSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeMidiMappingSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeMidiConsoleSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makePreferencesSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeFineTuningSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeStudioSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeHarmonySheet (ZelvGalleryContext&);

@@ -9,6 +9,7 @@
 #include "params/ZelvStringParameter.h"
 #include "platform/ZelvLauncher.h"
 #include "ui/ZelvArt.h"
+#include "ui/panels/ZelvHelpLinks.h"
 
 #include <utility>
 
@@ -68,7 +69,7 @@ AboutPanel::WebLink::WebLink()
 
 void AboutPanel::WebLink::clicked()
 {
-    ZelvLauncher::openLink (webSiteLink);
+    ZelvHelpLinks::openLink (webSiteLink);
 }
 
 juce::String AboutPanel::bottomLine()
@@ -122,21 +123,20 @@ void AboutPanel::buttonClicked (juce::Button* clicked)
     else if (field == "exportPresetButton")
         chooseFile (FileAction::exporting);
     else if (field == "caf_contactButton")
-        ZelvLauncher::openLink (supportLink);
+        ZelvHelpLinks::openLink (supportLink);
     else if (field == "caf_facebookButton")
-        ZelvLauncher::openLink (communityLink);
-    else if (field == "caf_manualButton")
-        openManual();
+        ZelvHelpLinks::openLink (communityLink);
     else if (field == "openUserButton")
         openFolder (ZelvContext::userDataFolder());
     else if (field == "openLibButton")
         openFolder (ZelvContext::factoryLibraryFolder());
-    else if (field == "caf_tutoButton" && translation != nullptr)
-    {
-        // No tutorials for the current language: nothing opens.
-        if (const auto link = translation->getTutorialLink().trim(); link.isNotEmpty())
-            ZelvLauncher::openLink (link);
-    }
+    else if (translation == nullptr)
+        return;
+    // No manual or no tutorials for the current language: nothing opens.
+    else if (field == "caf_manualButton")
+        ZelvHelpLinks::openUserManual (*translation, juce::File (ZelvContext::factoryLibraryFolder()));
+    else if (field == "caf_tutoButton")
+        ZelvHelpLinks::openTutorials (*translation);
 }
 
 void AboutPanel::chooseFile (FileAction action)
@@ -216,18 +216,6 @@ void AboutPanel::importFrom (const juce::String& path)
     // The dialog opens filled from the file, or the file is no preset of its own.
     if (! savePresetDialog.prepare())
         context.showMessage ("_error", "_the_file_holds_no_preset");
-}
-
-void AboutPanel::openManual() const
-{
-    if (auto* translation = context.getTranslation())
-    {
-        const auto path = translation->getUserManualPath();
-
-        // Only the manual file itself: the path names the library folder when the language has none.
-        if (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
-            ZelvLauncher::openFile (juce::File (path));
-    }
 }
 
 void AboutPanel::openFolder (const juce::String& folder) const

@@ -75,7 +75,6 @@ private:
     void exportTo (const juce::String& path);
     void importFrom (const juce::String& path);
     void writeExport (const juce::File& file);
-    void openManual() const;
     void openFolder (const juce::String& folder) const;
     void setLastPath (const juce::String& path);
 

@@ -1,71 +1,53 @@
 #include "ui/panels/ConfirmationDialog.h"
 
-#include "engine/ZelvContext.h"
 #include "ui/ZelvOverlayVeil.h"
+#include "ui/ZelvLabel.h"
+#include "ui/ZelvTextButton.h"
 
 namespace
 {
-std::unique_ptr<ZelvLabel> makeLabel (const char* name, const char* key, float height)
-{
-    auto label = std::make_unique<ZelvLabel> (name, key);
-    label->setFont (juce::Font (height));
-    label->setJustificationType (juce::Justification::centred);
-    label->setEditable (false, false, false);
-    return label;
-}
+using Row = ZelvWidgetRow;
+constexpr auto centred = juce::Justification::centred;
 }
 
-ConfirmationDialog::ConfirmationDialog (ZelvContext& instance)
-    : context (&instance)
+const ZelvWidgetRow ConfirmationDialog::rows[6] {
+    { "group", "new group", Row::plainGroup, "", "", { 224, 134, 552, 278 } },
+    { "text", "confirmationText", Row::label, "_preset_folder", "", { 248, 240, 496, 32 },
+      { .fontHeight = 22, .justification = centred } },
+    { "yes", "okButton", Row::textButton, "_ok", "", { 272, 336, 150, 46 }, { .listened = true } },
+    { "no", "cancelButton", Row::textButton, "_cancel", "", { 577, 336, 150, 46 }, { .listened = true } },
+    { "title", "titleLabel", Row::label, "title", "", { 248, 168, 496, 48 }, { .fontHeight = 30, .justification = centred } },
+    { "ok", "okSoloButton", Row::textButton, "_ok", "", { 424, 336, 150, 46 }, { .listened = true } },
+};
+
+ConfirmationDialog::ConfirmationDialog (ZelvContext& context)
+    : widgets (context)
 {
-    group = std::make_unique<juce::GroupComponent> ("new group", juce::String());
-    confirmationText = makeLabel ("confirmationText", "_preset_folder", 22.0f);
-    yesButton = std::make_unique<ZelvTextButton> ("okButton", "_ok");
-    noButton = std::make_unique<ZelvTextButton> ("cancelButton", "_cancel");
-    titleLabel = makeLabel ("titleLabel", "title", 30.0f);
-    okSoloButton = std::make_unique<ZelvTextButton> ("okSoloButton", "_ok");
-
-    group->setBounds (224, 134, 552, 278);
-    confirmationText->setBounds (248, 240, 496, 32);
-    yesButton->setBounds (272, 336, 150, 46);
-    noButton->setBounds (577, 336, 150, 46);
-    titleLabel->setBounds (248, 168, 496, 48);
-    okSoloButton->setBounds (424, 336, 150, 46);
-
-    for (juce::Component* child : { (juce::Component*) group.get(), (juce::Component*) confirmationText.get(),
-                                    (juce::Component*) yesButton.get(), (juce::Component*) noButton.get(),
-                                    (juce::Component*) titleLabel.get(), (juce::Component*) okSoloButton.get() })
-        addAndMakeVisible (child);
-
-    for (auto* button : { yesButton.get(), noButton.get(), okSoloButton.get() })
-    {
-        button->addListener (this);
-        button->bindToParameter (instance, {}, false);
-    }
-
-    for (auto* label : { confirmationText.get(), titleLabel.get() })
-        label->bindToParameter (instance, {}, false, false, 0);
-
+    setName ("ConfirmationDialog");
+    widgets.build (rows, *this, this);
     setSize (width, height);
 }
 
-ConfirmationDialog::~ConfirmationDialog()
-{
-    for (auto* button : { yesButton.get(), noButton.get(), okSoloButton.get() })
-        button->removeListener (this);
-}
+ConfirmationDialog::~ConfirmationDialog() = default;
+
+bool ConfirmationDialog::isAsking() const { return getYesButton().isVisible(); }
+ZelvLabel& ConfirmationDialog::getTitleLabel() const { return widgets.get<ZelvLabel> ("title"); }
+ZelvLabel& ConfirmationDialog::getTextLabel() const { return widgets.get<ZelvLabel> ("text"); }
+ZelvTextButton& ConfirmationDialog::getYesButton() const { return widgets.get<ZelvTextButton> ("yes"); }
+ZelvTextButton& ConfirmationDialog::getNoButton() const { return widgets.get<ZelvTextButton> ("no"); }
+ZelvTextButton& ConfirmationDialog::getOkButton() const { return widgets.get<ZelvTextButton> ("ok"); }
 
 void ConfirmationDialog::showConfirmation (const juce::String& titleKey, const juce::String& textKey,
                                            const juce::String& yesKey, const juce::String& noKey,
                                            ConfirmationDialogCallbackHandler* asker)
 {
-    titleLabel->setTextKey (titleKey);
-    confirmationText->setTextKey (textKey);
-    yesButton->setTextKey (yesKey);
-    yesButton->setVisible (true);
-    noButton->setTextKey (noKey);
-    noButton->setVisible (true);
-    okSoloButton->setVisible (false);
+    getTitleLabel().setTextKey (titleKey);
+    getTextLabel().setTextKey (textKey);
+    getYesButton().setTextKey (yesKey);
+    getYesButton().setVisible (true);
+    getNoButton().setTextKey (noKey);
+    getNoButton().setVisible (true);
+    getOkButton().setVisible (false);
 
     handler = asker;
     answer = 1;
@@ -76,12 +58,12 @@ void ConfirmationDialog::showConfirmation (const juce::String& titleKey, const j
 
 void ConfirmationDialog::showMessage (const juce::String& titleKey, const juce::String& textKey)
 {
-    titleLabel->setTextKey (titleKey);
-    confirmationText->setTextKey (textKey);
-    yesButton->setVisible (false);
-    noButton->setVisible (false);
-    okSoloButton->setVisible (true);
-    okSoloButton->setTextKey ("OK");
+    getTitleLabel().setTextKey (titleKey);
+    getTextLabel().setTextKey (textKey);
+    getYesButton().setVisible (false);
+    getNoButton().setVisible (false);
+    getOkButton().setVisible (true);
+    getOkButton().setTextKey ("OK");
 
     answer = -1;
     handler = nullptr;
@@ -90,19 +72,19 @@ void ConfirmationDialog::showMessage (const juce::String& titleKey, const juce::
 
 void ConfirmationDialog::buttonClicked (juce::Button* button)
 {
-    if (button == yesButton.get())
+    const auto field = widgets.fieldOf (button);
+
+    if (field == "yes")
     {
-        // Closed first, so that a handler that asks again (or whose work reports through this
-        // dialog) leaves its new question showing.
-        auto* asker = handler;
+        // Taken and closed first: what the handler shows through this dialog stays showing.
+        auto* asker = std::exchange (handler, nullptr);
         const auto reported = answer;
-        handler = nullptr;
         setVisible (false);
 
         if (asker != nullptr)
             asker->confirmationAnswered (reported);
     }
-    else if (button == noButton.get() || button == okSoloButton.get())
+    else if (field == "no" || field == "ok")
     {
         setVisible (false);
     }

@@ -3,6 +3,7 @@
 #include "ui/ConfirmationDialogCallbackHandler.h"
 #include "ui/ZelvLabel.h"
 #include "ui/ZelvTextButton.h"
+#include "ui/ZelvWidgetTable.h"
 
 class ZelvContext;
 
@@ -13,6 +14,9 @@ class ZelvContext;
 // one before, whose asker never hears an answer. Every text is a translation key, shown in the
 // current language and again when the language changes.
 //
+// The dialog closes before it reports a yes, so that what the handler shows through this dialog
+// (a new question, a message about its work) stays on screen.
+//
 // Message thread only.
 class ConfirmationDialog : public juce::Component,
                            public juce::Button::Listener
@@ -21,33 +25,33 @@ public:
     explicit ConfirmationDialog (ZelvContext& context);
     ~ConfirmationDialog() override;
 
-    static constexpr int width = 1018, height = 740;
+    // The whole width of the editor, so that no strip of the page behind takes clicks.
+    static constexpr int width = 1024, height = 740;
 
     void showConfirmation (const juce::String& titleKey, const juce::String& textKey, const juce::String& yesKey,
                            const juce::String& noKey, ConfirmationDialogCallbackHandler* handler);
     // The caller brings the dialog to the front.
     void showMessage (const juce::String& titleKey, const juce::String& textKey);
 
-    bool isAsking() const { return yesButton->isVisible(); }
-    ZelvLabel& getTitleLabel() { return *titleLabel; }
-    ZelvLabel& getTextLabel() { return *confirmationText; }
-    ZelvTextButton& getYesButton() { return *yesButton; }
-    ZelvTextButton& getNoButton() { return *noButton; }
-    ZelvTextButton& getOkButton() { return *okSoloButton; }
+    bool isAsking() const;
+    ZelvLabel& getTitleLabel() const;
+    ZelvLabel& getTextLabel() const;
+    ZelvTextButton& getYesButton() const;
+    ZelvTextButton& getNoButton() const;
+    ZelvTextButton& getOkButton() const;
+    const ZelvWidgetTable& getWidgets() const { return widgets; }
+
+    // The dialog's widgets, in creation order.
+    static const ZelvWidgetRow rows[6];
 
     void paint (juce::Graphics& g) override;
     void resized() override {}
     void buttonClicked (juce::Button* button) override;
 
 private:
-    ZelvContext* const context;
     int answer = -1;
     ConfirmationDialogCallbackHandler* handler = nullptr;
-    std::unique_ptr<juce::GroupComponent> group;
-    std::unique_ptr<ZelvLabel> confirmationText;
-    std::unique_ptr<ZelvTextButton> yesButton, noButton;
-    std::unique_ptr<ZelvLabel> titleLabel;
-    std::unique_ptr<ZelvTextButton> okSoloButton;
+    ZelvWidgetTable widgets;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConfirmationDialog)
 };

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "ui/MidiConfRenameDialogCallbackHandler.h"
-#include "ui/ZelvLabel.h"
 #include "ui/ZelvTextButton.h"
 #include "ui/ZelvTextEditor.h"
+#include "ui/ZelvWidgetTable.h"
 
 class ZelvContext;
 
-// The dialog in which the user gives a MIDI chanter configuration a new name, over the whole
-// editor. Rename hands the name as typed to the asker's handler; cancel only closes. A new
-// request while it shows replaces the asker and the name. Message thread only.
+// The dialog in which the user gives the current MIDI chanter configuration a new name, over the
+// whole editor. Rename hands the name exactly as typed (even empty) to the asker's handler, then
+// closes; cancel only closes; return and escape in the name field do neither. A new request while
+// it shows replaces the asker and the name.
+//
+// Message thread only.
 class MidiConfRenameDialog : public juce::Component,
                              public juce::Button::Listener
 {
@@ -17,14 +20,19 @@ public:
     explicit MidiConfRenameDialog (ZelvContext& context);
     ~MidiConfRenameDialog() override;
 
-    static constexpr int width = 1018, height = 740;
+    // The whole width of the editor, so that no strip of the page behind takes clicks.
+    static constexpr int width = 1024, height = 740;
 
     // Takes the asker and the current name, comes to the front with the keyboard focus and shows.
     void show (MidiConfRenameDialogCallbackHandler* handler, const juce::String& currentName);
 
-    ZelvTextEditor& getNameEditor() { return *nameEditor; }
-    ZelvTextButton& getRenameButton() { return *renameButton; }
-    ZelvTextButton& getCancelButton() { return *cancelButton; }
+    ZelvTextEditor& getNameEditor() { return nameEditor; }
+    ZelvTextButton& getRenameButton() const;
+    ZelvTextButton& getCancelButton() const;
+    const ZelvWidgetTable& getWidgets() const { return widgets; }
+
+    // The frame, the buttons and the title; the name field is the dialog's own.
+    static const ZelvWidgetRow rows[4];
 
     void paint (juce::Graphics& g) override;
     void resized() override {}
@@ -32,10 +40,8 @@ public:
 
 private:
     MidiConfRenameDialogCallbackHandler* handler = nullptr;
-    std::unique_ptr<juce::GroupComponent> group;
-    std::unique_ptr<ZelvTextButton> cancelButton, renameButton;
-    std::unique_ptr<ZelvLabel> titleLabel;
-    std::unique_ptr<ZelvTextEditor> nameEditor;
+    ZelvWidgetTable widgets;
+    ZelvTextEditor nameEditor { "nameEditor" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiConfRenameDialog)
 };
