@@ -229,6 +229,7 @@ TEST_F (TunePlaybackTest, GracenotesOfABWWTuneLastTheirWrittenLengthAtLongBlocks
 
     const auto [shortest, longest] = std::minmax_element (lengths.begin(), lengths.end());
     EXPECT_LE (*longest - *shortest, 1.0) << "gracenotes of " << *shortest << " to " << *longest << " ms";
+    RecordProperty ("gracenoteMs", (juce::String (*shortest, 2) + " to " + juce::String (*longest, 2)).toStdString());
 }
 
 TEST_F (TunePlaybackTest, PositionAndLengthFollowTheTune)
