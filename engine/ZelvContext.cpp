@@ -13,7 +13,6 @@
 #include "params/ZelvInstanceParameterManager.h"
 #include "ui/ParameterChooserPanel.h"
 #include "ui/ZelvLookAndFeel.h"
-#include "ui/ZelvUiHub.h"
 
 namespace
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ZelvUiHub.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -13,7 +15,6 @@ class NotationManager;
 class ZelvLookAndFeel;
 class MidiMapper;
 class ZelvSource;
-class ZelvUiHub;
 class ZelvLibrary;
 class InstrumentLoaderManager;
 class ZelvaneAudioProcessor;
@@ -65,7 +66,8 @@ public:
     ZelvLookAndFeel* lookAndFeel = nullptr;                      // shared
     MidiMapper* midiMapper = nullptr;                            // owned
     ZelvSource* source = nullptr;                                // owned
-    ZelvUiHub* uiHub = nullptr;                                  // the open editor's main frame, or null
+    juce::Component::SafePointer<ZelvUiHub> uiHub;               // the open editor's main frame, or null
+                                                                 // (message thread only)
     ZelvLibrary* library = nullptr;                              // owned
     InstrumentLoaderManager* additionalInstruments = nullptr;    // owned
     ZelvaneAudioProcessor* const processor;                      // owns this context

@@ -361,10 +361,10 @@ bool ZelvRecorder::writeMidiFile (const juce::MidiMessageSequence& sequence)
     });
 }
 
-void ZelvRecorder::exportMidiRecording (const juce::File& destination)
+bool ZelvRecorder::exportMidiRecording (const juce::File& destination)
 {
     if (! isMidiRecordingLoaded())
-        return;
+        return false;
 
     const juce::File source (parameters.playerLastFile->getText());
 
@@ -372,12 +372,18 @@ void ZelvRecorder::exportMidiRecording (const juce::File& destination)
     {
         juce::MemoryBlock data;
 
+        // A copy that fails keeps the recording in the player, so that it can be saved elsewhere.
         if (! source.loadFileAsData (data) || ! ZelvAtomicFile::writeBytes (destination, data.getData(), data.getSize()))
+        {
             report (destination);
+            return false;
+        }
     }
 
     if (tunePlayer.loadFile)
         tunePlayer.loadFile (destination);
+
+    return true;
 }
 
 void ZelvRecorder::deleteMidiRecording()

@@ -87,7 +87,9 @@ public:
     void stopMidiRecording();
     bool isMidiRecording() const noexcept { return midiRecording.load(); }
     bool isMidiRecordingLoaded() const;
-    void exportMidiRecording (const juce::File& destination);
+    // Copies the loaded recording to the destination and plays the copy from then on. False (told
+    // to the user) when the copy could not be made: the recording stays loaded.
+    bool exportMidiRecording (const juce::File& destination);
     void deleteMidiRecording();
     int getNumRecordedEvents() const noexcept { return recordedCount.load(); }
     double getSecondsPerTick() const noexcept { return secondsPerTick; }

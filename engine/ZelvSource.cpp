@@ -369,6 +369,10 @@ void ZelvSource::react (ZelvParameter* p)
 
     if (p == playerIsRecording)
         recorder->requestMidiToggle();
+
+    // A folder clicked in the preset chooser narrows its preset list to that folder.
+    if (p == presetFolderChooserList)
+        presets->requestChooserFolderRefill();
 }
 
 void ZelvSource::changeListenerCallback (juce::ChangeBroadcaster* source)

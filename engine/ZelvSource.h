@@ -114,7 +114,7 @@ public:
     void startMidiRecording() { recorder->startMidiRecording(); }
     void stopMidiRecording() { recorder->stopMidiRecording(); }
     bool isMidiRecordingLoaded() const { return recorder->isMidiRecordingLoaded(); }
-    void exportMidiRecording (const juce::File& destination) { recorder->exportMidiRecording (destination); }
+    bool exportMidiRecording (const juce::File& destination) { return recorder->exportMidiRecording (destination); }
     void deleteMidiRecording() { recorder->deleteMidiRecording(); }
     ZelvRecorder& getRecorder() const noexcept { return *recorder; }
 

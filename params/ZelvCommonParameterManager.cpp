@@ -181,10 +181,12 @@ void ZelvCommonParameterManager::handleChange (ZelvParameter* parameter)
 {
     saveToFile();
 
+    // The end of the first run writes the MIDI files too, each once: the configuration writes a
+    // missing program-change list itself, so the list goes first.
     if (parameter == needInit && ! needInit->getBoolValue() && midiWriter != nullptr)
     {
-        midiWriter->writeConfig();
         midiWriter->writeProgramChangeList();
+        midiWriter->writeConfig();
     }
 }
 

@@ -133,6 +133,10 @@ void ZelvPresetSelection::renderBlockStarted()
 void ZelvPresetSelection::tick()
 {
     hostState.saveIfDue();
+
+    if (chooserRefillPending.exchange (false))
+        fillPresetChooserList (true);
+
     resolvePendingName();
 
     if (! presetArmed.load())
@@ -507,6 +511,15 @@ void ZelvPresetSelection::fillPresetChooserList (bool currentFolderOnly)
     }
 
     chooserList->notifyItemsChanged();
+}
+
+void ZelvPresetSelection::requestChooserFolderRefill()
+{
+    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages != nullptr && messages->isThisTheMessageThread())
+        fillPresetChooserList (true);
+    else
+        chooserRefillPending = true;
 }
 
 //==============================================================================

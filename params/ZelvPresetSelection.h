@@ -66,6 +66,9 @@ public:
 
     void rebuildPresetListParameters();
     void fillPresetChooserList (bool currentFolderOnly);
+    // The chooser's folder changed (any thread): its preset list is refilled for that folder, at
+    // once on the message thread, otherwise by the next tick.
+    void requestChooserFolderRefill();
 
     // The instrument initialisation: re-reads the lists, rebuilds the list parameters and sets the
     // pending load to the preset named (or the default one; in the standalone program the local
@@ -111,6 +114,7 @@ private:
     std::atomic<juce::int64> armedAt { 0 };
     std::atomic<bool> presetLoading { false };
     std::atomic<bool> renderMuted { false };
+    std::atomic<bool> chooserRefillPending { false };
     bool tryLocalAdjustments = false;
 
     juce::SpinLock pendingNameLock;  // guards pendingName

@@ -2,6 +2,8 @@
 
 #include "platform/ZelvClock.h"
 
+#include <cstdio>
+
 bool ZelvAtomicFile::write (const juce::File& target, const Writer& writer)
 {
     if (target.getFullPathName().isEmpty() || target.isDirectory())
@@ -42,6 +44,30 @@ bool ZelvAtomicFile::writeText (const juce::File& target, const juce::String& te
         const auto* utf8 = text.toRawUTF8();
         return out.write (utf8, text.getNumBytesAsUTF8());
     });
+}
+
+bool ZelvAtomicFile::moveOver (const juce::File& file, const juce::File& target)
+{
+    if (! file.existsAsFile() || target.getFullPathName().isEmpty() || target.isDirectory())
+        return false;
+
+    if (file == target)
+        return true;
+
+    if (! target.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    // rename replaces the target in one step, or fails and leaves both as they were.
+    if (std::rename (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        return true;
+
+    const bool copied = write (target, [&file] (juce::OutputStream& out)
+    {
+        juce::FileInputStream in (file);
+        return in.openedOk() && out.writeFromInputStream (in, -1) == in.getTotalLength();
+    });
+
+    return copied && file.deleteFile();
 }
 
 juce::File ZelvAtomicFile::moveAside (const juce::File& unreadable)

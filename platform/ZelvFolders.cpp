@@ -64,6 +64,15 @@ juce::File ZelvFolders::temp()
     return fromEnvironment ("ZELVANE_TEMP_DIR", juce::File::getSpecialLocation (juce::File::tempDirectory));
 }
 
+juce::File ZelvFolders::music()
+{
+    if (auto set = currentOverride())
+        return set->music;
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    return folder.isDirectory() ? folder : juce::File();
+}
+
 ZelvFolders::ScopedOverride::ScopedOverride (Set folders)
 {
     const std::lock_guard<std::mutex> lock (overrideLock);

@@ -5,10 +5,20 @@ bool TuneFiles::isMidi (const juce::File& file)
     return file.hasFileExtension ("mid");
 }
 
-juce::File TuneFiles::midiFileFor (const juce::String& typedPath)
+juce::File TuneFiles::withExtension (const juce::String& typedPath, const juce::String& extension)
 {
     const juce::File file (typedPath);
-    return isMidi (file) ? file : juce::File (typedPath + ".MID");
+    return file.hasFileExtension (extension) ? file : juce::File (typedPath + "." + extension);
+}
+
+juce::File TuneFiles::midiFileFor (const juce::String& typedPath)
+{
+    return withExtension (typedPath, "MID");
+}
+
+juce::File TuneFiles::audioFileFor (const juce::String& typedPath)
+{
+    return withExtension (typedPath, "WAV");
 }
 
 bool TuneFiles::read (const juce::File& file, juce::MemoryBlock& bytes, juce::String& reason)

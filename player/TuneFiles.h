@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-// The tune files: which are MIDI, where a MIDI recording is saved, and reading one whole.
+// The tune files: which are MIDI, where the recordings are saved, and reading one whole.
 class TuneFiles
 {
 public:
@@ -16,7 +16,13 @@ public:
     // The file a MIDI recording saved under the typed path goes to: the path as it is when it
     // already ends in ".mid" (any case), else with ".MID" added.
     static juce::File midiFileFor (const juce::String& typedPath);
+    // The same for an audio recording: ".wav" in any case kept, else ".WAV" added.
+    static juce::File audioFileFor (const juce::String& typedPath);
 
     // The whole file, or false with the reason (missing, unreadable, larger than maxBytes).
     static bool read (const juce::File& file, juce::MemoryBlock& bytes, juce::String& reason);
+
+private:
+    // The typed path when its extension is the given one (upper case) in any case, else with it added.
+    static juce::File withExtension (const juce::String& typedPath, const juce::String& extension);
 };

@@ -25,6 +25,10 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     decoratorConstrainer.setContent (content);
     setContentOwned (content, true);
 
+    // Resizable before it is placed: the resizable border changes the window's frame.
+    if (auto* editor = holder->getProcessor()->getActiveEditor())
+        setResizable (editor->isResizable(), false);
+
     const int savedX = settings != nullptr ? settings->getIntValue (windowXKey, noSavedPosition) : noSavedPosition;
     const int savedY = settings != nullptr ? settings->getIntValue (windowYKey, noSavedPosition) : noSavedPosition;
     const auto& displays = juce::Desktop::getInstance().getDisplays();
@@ -36,9 +40,6 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     const auto* primary = displays.getPrimaryDisplay();
     const auto primaryArea = primary != nullptr ? primary->userArea : juce::Rectangle<int> (getWidth(), getHeight());
     setBoundsConstrained (initialBounds (savedX, savedY, getWidth(), getHeight(), userAreaFor, primaryArea));
-
-    if (auto* editor = holder->getProcessor()->getActiveEditor())
-        setResizable (editor->isResizable(), false);
 }
 
 StandaloneFilterWindow::~StandaloneFilterWindow()

@@ -52,6 +52,8 @@ public:
         renameHandlers.push_back (handler);
     }
 
+    void showPresetChooser (int mode) override { calls.add ("chooser " + juce::String (mode)); }
+
     std::vector<juce::String> list() const { return { calls.begin(), calls.end() }; }
 
     juce::StringArray calls;
@@ -181,6 +183,20 @@ TEST_F (ZelvContextTest, RequestsFromOtherThreadsAreShownOnTheMessageThreadWhile
     context.reset();
     zelvtest::pumpMessages (20);
     EXPECT_EQ (hub.calls.size(), 1);
+}
+
+TEST_F (ZelvContextTest, AHubDeletedWhileRegisteredIsNeverReached)
+{
+    auto context = ZelvContext::createForTest ({});
+    auto hub = std::make_unique<RecordingHub>();
+    context->uiHub = hub.get();
+
+    std::thread ([&context] { context->showMessage ("_from", "_worker"); }).join();
+    hub.reset();
+
+    EXPECT_EQ (context->uiHub.getComponent(), nullptr);
+    context->showMessage ("_error", "_oops");
+    zelvtest::pumpMessages (20);
 }
 
 class FakePlayHead final : public juce::AudioPlayHead

@@ -314,14 +314,18 @@ TEST_F (ZelvRecorderTest, ExportCopiesTheRecordingAndReportsAFailedCopy)
     ASSERT_TRUE (recorder->isMidiRecordingLoaded());
 
     const auto target = folders.userData().getChildFile ("mine.mid");
-    recorder->exportMidiRecording (target);
+    EXPECT_TRUE (recorder->exportMidiRecording (target));
     EXPECT_EQ (target.loadFileAsString(), recorder->getMidiFile().loadFileAsString());
     EXPECT_EQ (loaded.getLast(), target);
 
     lastFile.setValue (recorder->getMidiFile().getFullPathName(), true);
-    recorder->exportMidiRecording (folders.userData()); // a folder cannot be replaced by the copy
+    const auto loadsBefore = loaded.size();
+    EXPECT_FALSE (recorder->exportMidiRecording (folders.userData())); // a folder cannot be replaced by the copy
     ASSERT_TRUE (zelvtest::pumpUntil ([this] { return notices.notices().size() == 1; }));
     EXPECT_EQ (notices.notices()[0].text, folders.userData().getFullPathName());
+    // The recording stays in the player, to be saved elsewhere.
+    EXPECT_EQ (loaded.size(), loadsBefore);
+    EXPECT_TRUE (recorder->isMidiRecordingLoaded());
 }
 
 TEST_F (ZelvRecorderTest, TheTimeLineRestartsWithTheMetronomeOutsideARecording)

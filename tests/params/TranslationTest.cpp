@@ -18,21 +18,19 @@ protected:
     // The shared instance over the test's library, with LANGUAGE attached.
     Translation& start()
     {
-        services = std::make_unique<zelvtest::SharedTextServices> (library());
-        language = std::make_unique<ZelvStringEnumParameter> ("LANGUAGE", "_language", "_general",
-                                                              services->translation, true);
-        services->translation->attachLanguageParameter (language.get());
-        return *services->translation;
+        texts = std::make_unique<zelvtest::TranslationWithLanguage> (library());
+        language = &texts->languageChoice();
+        return texts->translation();
     }
 
     void TearDown() override
     {
-        language.reset();
-        services.reset();
+        language = nullptr;
+        texts.reset();
     }
 
-    std::unique_ptr<zelvtest::SharedTextServices> services;
-    std::unique_ptr<ZelvStringEnumParameter> language;
+    std::unique_ptr<zelvtest::TranslationWithLanguage> texts;
+    ZelvStringEnumParameter* language = nullptr;
 };
 
 TEST_F (TranslationTest, LoadsDictionariesInNaturalPathOrderAndListsTheirLanguages)
@@ -128,7 +126,7 @@ TEST_F (TranslationTest, AChangeMessageOnlyWhenTheLanguageReallyChanges)
     language->setSelectedValue (2, false);
     EXPECT_EQ (changes.take(), 1);
 
-    translation.parameterChanged (language.get());  // the current language again
+    translation.parameterChanged (language);  // the current language again
     EXPECT_EQ (changes.take(), 0);
 
     language->setSelectedValue (1, false);

@@ -85,7 +85,10 @@ public:
     explicit RecordingMidiWriter (juce::File prefs) : preferences (std::move (prefs)) {}
 
     void writeConfig() override { calls.add (preferences.existsAsFile() ? "config after prefs" : "config"); }
-    void writeProgramChangeList() override { calls.add ("program changes"); }
+    void writeProgramChangeList() override
+    {
+        calls.add (preferences.existsAsFile() ? "program changes after prefs" : "program changes");
+    }
 
     juce::File preferences;
     juce::StringArray calls;
@@ -206,7 +209,9 @@ TEST_F (ZelvCommonParameterManagerTest, EndingTheFirstRunWritesThePreferencesThe
     manager.getBoolParameter ("NEED_INIT")->setBoolValue (false, false, false);
 
     EXPECT_TRUE (prefs().existsAsFile());
-    EXPECT_EQ (midi.calls.joinIntoString ("|"), "config after prefs|program changes");
+    // The program changes first: the configuration writes a missing list itself, which would be
+    // a second write.
+    EXPECT_EQ (midi.calls.joinIntoString ("|"), "program changes after prefs|config after prefs");
     manager.setMidiConfigurationWriter (nullptr);
 }
 

@@ -3,6 +3,8 @@
 #include "TempFolders.h"
 #include "TestDoubles.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 class ZelvAtomicFileTest : public zelvtest::TempFoldersTest
@@ -84,5 +86,80 @@ TEST_F (ZelvAtomicFileTest, MoveAsideKeepsUnreadableFileUnderDatedName)
     EXPECT_EQ (first.loadFileAsString(), "<not xml");
 
     EXPECT_EQ (ZelvAtomicFile::moveAside (folders.userData().getChildFile ("missing")), juce::File());
+}
+
+// Where two folders lie on different file systems, so that a move between them cannot rename.
+bool onDifferentFileSystems (const juce::File& a, const juce::File& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0
+           && sa.st_dev != sb.st_dev;
+}
+
+TEST_F (ZelvAtomicFileTest, MoveOverReplacesTheTargetFromThisOrAnotherFileSystem)
+{
+    juce::TemporaryFile shm (juce::File ("/dev/shm").getChildFile ("zelv-move.wav"));
+    const auto otherSystem = juce::File ("/dev/shm").isDirectory()
+                             && onDifferentFileSystems (juce::File ("/dev/shm"), folders.temp());
+
+    for (const auto& from : { folders.temp().getChildFile ("take.wav"), shm.getFile() })
+    {
+        if (from == shm.getFile() && ! otherSystem)
+            continue;
+
+        SCOPED_TRACE (from.getFullPathName().toStdString());
+        ASSERT_TRUE (ZelvAtomicFile::writeText (target(), "the user's old file"));
+        ASSERT_TRUE (from.replaceWithText ("the new recording"));
+
+        EXPECT_TRUE (ZelvAtomicFile::moveOver (from, target()));
+        EXPECT_EQ (target().loadFileAsString(), "the new recording");
+        EXPECT_FALSE (from.exists());
+        EXPECT_EQ (filesInFolder(), 1);  // no copy left beside the target
+    }
+
+    // A new target, in a folder that is not there yet.
+    const auto from = folders.temp().getChildFile ("take.wav");
+    from.replaceWithText ("again");
+    const auto nested = folders.userData().getChildFile ("takes/one.wav");
+    EXPECT_TRUE (ZelvAtomicFile::moveOver (from, nested));
+    EXPECT_EQ (nested.loadFileAsString(), "again");
+}
+
+TEST_F (ZelvAtomicFileTest, AMoveThatCannotBeMadeKeepsTheTargetAndTheFileAsTheyWere)
+{
+    const auto from = folders.temp().getChildFile ("take.wav");
+    const juce::String old ("the user's old file, byte for byte");
+    const juce::String recording ("the new recording");
+
+    auto reset = [&]
+    {
+        ASSERT_TRUE (ZelvAtomicFile::writeText (target(), old));
+        ASSERT_TRUE (from.replaceWithText (recording));
+    };
+
+    reset();
+    from.deleteFile();
+    EXPECT_FALSE (ZelvAtomicFile::moveOver (from, target()));  // nothing to move
+    EXPECT_EQ (target().loadFileAsString(), old);
+
+    reset();
+    const auto folderInTheWay = folders.userData().getChildFile ("take.wav");
+    ASSERT_TRUE (folderInTheWay.createDirectory());
+    EXPECT_FALSE (ZelvAtomicFile::moveOver (from, folderInTheWay));
+    EXPECT_TRUE (folderInTheWay.isDirectory());
+    EXPECT_EQ (from.loadFileAsString(), recording);
+    EXPECT_FALSE (ZelvAtomicFile::moveOver (from, juce::File()));
+
+    reset();
+    {
+        zelvtest::UnwritableFolder locked (folders.userData());
+        if (! locked.isUnwritable())
+            GTEST_SKIP() << "no way to make a folder unwritable here";
+
+        EXPECT_FALSE (ZelvAtomicFile::moveOver (from, target()));
+    }
+    EXPECT_EQ (target().loadFileAsString(), old);
+    EXPECT_EQ (from.loadFileAsString(), recording);
+    EXPECT_EQ (filesInFolder(), 2);  // the target and the folder in the way, nothing half-written
 }
 }

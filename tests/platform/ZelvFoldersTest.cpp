@@ -28,6 +28,10 @@ TEST (ZelvFoldersTest, DefaultsAreBesideTheProgramInTheUserConfigAndSystemTemp)
 
     const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     EXPECT_EQ (ZelvFolders::factoryLibrary(), program.getParentDirectory().getChildFile ("Library"));
+
+    // The desktop's music folder, or none when it names no folder that exists.
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    EXPECT_EQ (ZelvFolders::music(), music.isDirectory() ? music : juce::File());
 }
 
 TEST (ZelvFoldersTest, EnvironmentMovesEachFolder)
@@ -57,6 +61,7 @@ TEST (ZelvFoldersTest, OverrideWinsOverEnvironmentAndIsUndone)
         EXPECT_TRUE (ZelvFolders::userData().isDirectory());
         EXPECT_TRUE (ZelvFolders::factoryLibrary().isDirectory());
         EXPECT_TRUE (ZelvFolders::temp().isDirectory());
+        EXPECT_TRUE (ZelvFolders::music().isDirectory());
         EXPECT_NE (ZelvFolders::userData(), ZelvFolders::temp());
     }
     EXPECT_EQ (ZelvFolders::userData(), juce::File ("/srv/piper"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ZelvSource.h"
 #include "player/BWWTuneParser.h"
 #include "player/Tune.h"
 
@@ -135,5 +136,35 @@ inline juce::MemoryBlock rawMidiFile (int timeFormat, const std::vector<std::vec
     }
 
     return out.getMemoryBlock();
+}
+
+// Renders blocks through the engine, with the played MIDI given to the first one; the output of
+// all the blocks, one after the other.
+inline juce::AudioBuffer<float> renderBlocks (ZelvSource& engine, int blocks, int blockSize,
+                                              std::initializer_list<juce::MidiMessage> firstBlockEvents = {})
+{
+    juce::AudioBuffer<float> all (2, blocks * blockSize), out (2, blockSize);
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b == 0)
+            for (const auto& e : firstBlockEvents)
+                midi.addEvent (e, 0);
+        out.clear();
+        engine.processBlock (out, midi);
+        for (int c = 0; c < 2; ++c)
+            all.copyFrom (c, b * blockSize, out, c, 0, blockSize);
+    }
+    return all;
+}
+
+// The chanter note a MIDI chanter's key plays through the mapper, the key then let go.
+inline int playedLive (ZelvSource& engine, int key, int blockSize)
+{
+    renderBlocks (engine, 1, blockSize, { juce::MidiMessage::noteOn (1, key, (juce::uint8) 100) });
+    const auto note = engine.getCurrentNote();
+    renderBlocks (engine, 1, blockSize, { juce::MidiMessage::noteOff (1, key) });
+    renderBlocks (engine, 20, blockSize);
+    return note;
 }
 }

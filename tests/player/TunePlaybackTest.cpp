@@ -58,27 +58,11 @@ protected:
 
     void render (int blocks, std::initializer_list<juce::MidiMessage> events = {})
     {
-        juce::AudioBuffer<float> out (2, blockSize);
-        for (int b = 0; b < blocks; ++b)
-        {
-            juce::MidiBuffer midi;
-            if (b == 0)
-                for (const auto& e : events)
-                    midi.addEvent (e, 0);
-            out.clear();
-            source->processBlock (out, midi);
-        }
+        zelvtest::renderBlocks (*source, blocks, blockSize, events);
     }
 
     // The chanter note a MIDI chanter's key plays through the mapper.
-    int playedLive (int key)
-    {
-        render (1, { juce::MidiMessage::noteOn (1, key, (juce::uint8) 100) });
-        const auto note = source->getCurrentNote();
-        render (1, { juce::MidiMessage::noteOff (1, key) });
-        render (20);
-        return note;
-    }
+    int playedLive (int key) { return zelvtest::playedLive (*source, key, blockSize); }
 
     int midiChanterLowA() const
     {

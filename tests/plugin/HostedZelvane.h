@@ -57,28 +57,39 @@ private:
     juce::File folder;
 };
 
-// A new instance with its buses enabled, prepared; null, with the test failed, when none is made.
-inline std::unique_ptr<juce::AudioPluginInstance> loadPrepared (double sampleRate, int blockSize)
+// A new instance with its buses enabled, prepared to play; null, with the reason in `error`, when
+// it cannot be made.
+inline std::unique_ptr<juce::AudioPluginInstance> loadPreparedZelvane (double sampleRate, int blockSize,
+                                                                      juce::String& error)
 {
     const auto description = describeZelvane();
 
     if (description == nullptr)
     {
-        ADD_FAILURE() << "no single plug-in in " << ZELVANE_VST3_BUNDLE;
+        error = "no single plug-in in " ZELVANE_VST3_BUNDLE;
         return nullptr;
     }
 
-    juce::String error;
     auto instance = loadZelvane (*description, sampleRate, blockSize, error);
 
-    if (instance == nullptr)
+    if (instance != nullptr)
     {
-        ADD_FAILURE() << error;
-        return nullptr;
+        instance->enableAllBuses();
+        instance->prepareToPlay (sampleRate, blockSize);
     }
 
-    instance->enableAllBuses();
-    instance->prepareToPlay (sampleRate, blockSize);
+    return instance;
+}
+
+// A new instance with its buses enabled, prepared; null, with the test failed, when none is made.
+inline std::unique_ptr<juce::AudioPluginInstance> loadPrepared (double sampleRate, int blockSize)
+{
+    juce::String error;
+    auto instance = loadPreparedZelvane (sampleRate, blockSize, error);
+
+    if (instance == nullptr)
+        ADD_FAILURE() << error;
+
     return instance;
 }
 
@@ -114,5 +125,51 @@ inline std::vector<juce::AudioProcessorParameter*> automatableParameters (juce::
             parameters.push_back (p);
 
     return parameters;
+}
+
+// The plug-in's stored form of its state document: "VC2!", the text's length, the UTF-8 text and
+// its terminating zero.
+inline juce::MemoryBlock pluginBlock (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    return out.getMemoryBlock();
+}
+
+// The host's state block of the instance with the plug-in's part replaced.
+inline juce::MemoryBlock hostBlockWith (juce::AudioPluginInstance& instance, const juce::MemoryBlock& plugin)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    auto head = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+
+    if (component == nullptr)
+        return {};
+
+    component->deleteAllTextElements();
+    component->addTextElement (plugin.toBase64Encoding());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*head, block);
+    return block;
+}
+
+// The plug-in's own state document, as the plug-in stored it.
+inline juce::String pluginStateText (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    auto head = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    juce::MemoryBlock component;
+
+    if (head == nullptr || ! component.fromBase64Encoding (head->getChildElementAllSubText ("IComponent", {}))
+        || component.getSize() <= 8)
+        return {};
+
+    return juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8,
+                                   (int) juce::ByteOrder::littleEndianInt (component.getData()) == 0x21324356
+                                       ? (int) component.getSize() - 8 : 0);
 }
 }

@@ -14,84 +14,15 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
-// The plug-in's stored form: "VC2!", the text's length, the UTF-8 text and its terminating zero.
-juce::MemoryBlock pluginBlock (const juce::String& text)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
-    return out.getMemoryBlock();
-}
+using zelvtest::pluginBlock;
 
 class HostileStateHostTest : public ::testing::Test
 {
 protected:
-    HostileStateHostTest()
-    {
-        userFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getChildFile ("zelvane-state-host-" + juce::String::toHexString (juce::Random().nextInt64()));
-        userFolder.createDirectory();
-        ::setenv ("ZELVANE_USER_DIR", userFolder.getFullPathName().toRawUTF8(), 1);
+    HostileStateHostTest() : instance (zelvtest::loadPrepared (rate, blockSize)) {}
 
-        const auto description = zelvtest::describeZelvane();
-        EXPECT_NE (description, nullptr);
-
-        if (description != nullptr)
-        {
-            juce::String error;
-            instance = zelvtest::loadZelvane (*description, rate, blockSize, error);
-            EXPECT_NE (instance, nullptr) << error;
-        }
-
-        if (instance != nullptr)
-        {
-            instance->enableAllBuses();
-            instance->prepareToPlay (rate, blockSize);
-        }
-    }
-
-    ~HostileStateHostTest() override
-    {
-        instance.reset();
-        ::unsetenv ("ZELVANE_USER_DIR");
-        userFolder.deleteRecursively();
-    }
-
-    // The host's block with the plug-in's part replaced.
-    juce::MemoryBlock hostBlockWith (const juce::MemoryBlock& plugin)
-    {
-        juce::MemoryBlock state;
-        instance->getStateInformation (state);
-        auto head = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-        auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
-
-        if (component == nullptr)
-            return {};
-
-        component->deleteAllTextElements();
-        component->addTextElement (plugin.toBase64Encoding());
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (*head, block);
-        return block;
-    }
-
-    // The plug-in's own state document, as the plug-in stored it.
-    juce::String pluginStateText()
-    {
-        juce::MemoryBlock state;
-        instance->getStateInformation (state);
-        auto head = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-        juce::MemoryBlock component;
-
-        if (head == nullptr || ! component.fromBase64Encoding (head->getChildElementAllSubText ("IComponent", {}))
-            || component.getSize() <= 8)
-            return {};
-
-        return juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8,
-                                       (int) juce::ByteOrder::littleEndianInt (component.getData()) == 0x21324356
-                                           ? (int) component.getSize() - 8 : 0);
-    }
+    juce::MemoryBlock hostBlockWith (const juce::MemoryBlock& plugin) { return zelvtest::hostBlockWith (*instance, plugin); }
+    juce::String pluginStateText() { return zelvtest::pluginStateText (*instance); }
 
     // A chanter note held for half a second, then released until the chanter stops: the level of
     // its last quarter second.
@@ -127,7 +58,7 @@ protected:
         return std::sqrt (sum / (double) (left.size() - from));
     }
 
-    juce::File userFolder;
+    zelvtest::ScopedUserFolder userFolder { "zelvane-state-host-" };
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 

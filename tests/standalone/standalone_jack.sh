@@ -6,30 +6,8 @@ program="$1"
 source "$(dirname "${BASH_SOURCE[0]}")/standalone_lib.sh"
 make_home
 
-for tool in jackd jack_lsp jack_rec; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 0; }
-done
-
-export JACK_DEFAULT_SERVER="zelvane-test-$$" JACK_NO_AUDIO_RESERVATION=1
-jackd --no-realtime -t 5000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 -P 4 -C 0 >"$home/jackd.log" 2>&1 &
-server=$!
-on_exit='kill $server 2>/dev/null; wait $server 2>/dev/null'
-# Asked again until it answers: two servers starting at once can turn a first client away.
-for _ in $(seq 1 100); do
-    jack_lsp >/dev/null 2>&1 && break
-    sleep 0.1
-done
-jack_lsp >/dev/null 2>&1 || fail "jackd did not start"
-
 # The set-up as the preferences page leaves it: JACK, the second pair of outputs.
-cat >"$settings" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="" audioDeviceRate="48000.0" audioDeviceOutChans="1100"/>
-  </VALUE>
-</PROPERTIES>
-XML
+start_jack_server 4 1100
 
 for run in first second; do
     start_program

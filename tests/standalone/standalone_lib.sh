@@ -97,3 +97,33 @@ for v in root.findall('VALUE'):
 sys.exit(1)
 PY
 }
+
+# Starts a paced dummy JACK server of the test's own with that many playback ports (stopped at
+# exit) and writes the saved set-up that plays through it on the given output channels
+# ("11" the first pair, "1100" the second). Exits with "skipped" when JACK is not installed.
+start_jack_server() {
+    local ports="$1" channels="$2"
+    for tool in jackd jack_lsp jack_rec; do
+        command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 0; }
+    done
+
+    export JACK_DEFAULT_SERVER="zelvane-test-$$" JACK_NO_AUDIO_RESERVATION=1
+    jackd --no-realtime -t 5000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 -P "$ports" -C 0 >"$home/jackd.log" 2>&1 &
+    server=$!
+    on_exit='kill $server 2>/dev/null; wait $server 2>/dev/null'
+    # Asked again until it answers: two servers starting at once can turn a first client away.
+    for _ in $(seq 1 100); do
+        jack_lsp >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    jack_lsp >/dev/null 2>&1 || fail "jackd did not start"
+
+    cat >"$settings" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="" audioDeviceRate="48000.0" audioDeviceOutChans="$channels"/>
+  </VALUE>
+</PROPERTIES>
+XML
+}

@@ -129,8 +129,10 @@ FactoryLibraryFolders::FactoryLibraryFolders (const juce::String& name)
 {
     rootFolder.getChildFile ("user").createDirectory();
     rootFolder.getChildFile ("temp").createDirectory();
+    rootFolder.getChildFile ("music").createDirectory();
     folders = std::make_unique<ZelvFolders::ScopedOverride> (ZelvFolders::Set { builtFactoryLibrary(), rootFolder.getChildFile ("user"),
-                                                                                rootFolder.getChildFile ("temp") });
+                                                                                rootFolder.getChildFile ("temp"),
+                                                                                rootFolder.getChildFile ("music") });
 }
 
 FactoryLibraryFolders::~FactoryLibraryFolders()

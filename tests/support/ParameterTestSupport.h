@@ -4,7 +4,11 @@
 
 #include "params/NotationManager.h"
 #include "params/Translation.h"
+#include "params/ZelvBoolParameter.h"
+#include "params/ZelvEnumParameter.h"
+#include "params/ZelvNumericalParameter.h"
 #include "params/ZelvParameter.h"
+#include "params/ZelvStringEnumParameter.h"
 
 #include "MessagePump.h"
 
@@ -42,6 +46,28 @@ inline juce::File writeDictionary (const juce::File& libraryFolder, const juce::
     return file;
 }
 
+// Moves the parameter to another value, as the engine, MIDI or a host would (its owner told): a
+// number to a quarter of its range from the end it is nearer, a switch over, a choice to its
+// first item or, from the first, to its second.
+inline void changeParameter (ZelvParameter& p)
+{
+    if (auto* numerical = dynamic_cast<ZelvNumericalParameter*> (&p))
+    {
+        const double low = numerical->getDisplayMinimum(), span = numerical->getDisplayMaximum() - low;
+        const bool inLowerHalf = numerical->getDisplayValue() < low + span / 2;
+        numerical->setDisplayValue (low + (inLowerHalf ? 0.75 : 0.25) * span, false);
+    }
+    else if (auto* toggle = dynamic_cast<ZelvBoolParameter*> (&p))
+    {
+        toggle->setBoolValue (! toggle->getBoolValue(), false, false);
+    }
+    else if (auto* choice = dynamic_cast<ZelvEnumParameter*> (&p))
+    {
+        const int first = choice->getItemValue (0), second = choice->getItemValue (1);
+        choice->setSelectedValue (choice->getSelectedValue() == first ? second : first, false);
+    }
+}
+
 // Holds the shared translation and notation for one test, over the given library folder.
 class SharedTextServices
 {
@@ -67,6 +93,26 @@ public:
 
     Translation* translation;
     NotationManager* notation;
+};
+
+// The shared translation over a library folder with a LANGUAGE choice attached, which selects
+// the first language loaded, as the global settings do.
+class TranslationWithLanguage
+{
+public:
+    explicit TranslationWithLanguage (const juce::File& libraryFolder)
+        : services (libraryFolder),
+          language ("LANGUAGE", "_language", "_general", services.translation, true)
+    {
+        services.translation->attachLanguageParameter (&language);
+    }
+
+    Translation& translation() const { return *services.translation; }
+    ZelvStringEnumParameter& languageChoice() { return language; }
+
+private:
+    SharedTextServices services;
+    ZelvStringEnumParameter language;
 };
 
 // Holds the shared notation while it lives: declared before the parameters that use it.

@@ -9,9 +9,10 @@ TempFolders::TempFolders (const juce::File& existingFactoryLibrary)
     const bool ownLibrary = existingFactoryLibrary == juce::File();
     ZelvFolders::Set set { ownLibrary ? rootFolder.getChildFile ("Library") : existingFactoryLibrary,
                            rootFolder.getChildFile ("User"),
-                           rootFolder.getChildFile ("Temp") };
+                           rootFolder.getChildFile ("Temp"),
+                           rootFolder.getChildFile ("Music") };
 
-    for (auto* folder : { &set.userData, &set.temp })
+    for (auto* folder : { &set.userData, &set.temp, &set.music })
         folder->createDirectory();
 
     if (ownLibrary)

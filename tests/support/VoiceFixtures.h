@@ -28,6 +28,7 @@ public:
                            ConfirmationDialogCallbackHandler*) override {}
     void showMessage (const juce::String& title, const juce::String& text) override { messages.push_back (title + ": " + text); }
     void showMidiConfRenameDialog (MidiConfRenameDialogCallbackHandler*, const juce::String&) override {}
+    void showPresetChooser (int) override {}
 
     std::vector<juce::String> messages;
 };

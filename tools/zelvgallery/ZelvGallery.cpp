@@ -3,6 +3,7 @@
 #include "engine/ZelvContext.h"
 #include "params/Translation.h"
 #include "params/ZelvCommonParameterManager.h"
+#include "params/ZelvInstanceParameterManager.h"
 #include "params/ZelvParameterIds.h"
 #include "params/ZelvStringEnumParameter.h"
 #include "ui/ZelvLookAndFeel.h"
@@ -45,10 +46,23 @@ ZelvGalleryContext ZelvGallery::getSheetContext() const
     return { *context, *context->lookAndFeel, context->getTranslation()->getCurrentLanguage(), getLanguages() };
 }
 
+void ZelvGallery::deliverParameterChanges()
+{
+    // Twice, for what the first round changes (the program-change display follows the preset's
+    // name through its change message).
+    for (int round = 0; round < 2; ++round)
+        for (ZelvAbstractParameterManager* registry : { (ZelvAbstractParameterManager*) context->parameterRegistry,
+                                                        (ZelvAbstractParameterManager*) context->globalSettings })
+            for (int i = 0; i < registry->getNumParameters(); ++i)
+                registry->getParameter (i)->dispatchPendingMessages();
+}
+
 juce::Image ZelvGallery::paint (const ZelvGallerySheet& sheet, float scale)
 {
     auto sheetContext = getSheetContext();
+    deliverParameterChanges();
     auto component = sheet.make (sheetContext);
+    deliverParameterChanges();
     return component->createComponentSnapshot (component->getLocalBounds(), true, scale);
 }
 

@@ -27,6 +27,10 @@ public:
     static juce::String languageCode (const juce::String& language);
 
 private:
+    // What the message loop, which the gallery does not run, would have delivered by now: the
+    // parameters' change messages, which the engine, the MIDI mapper and the widgets follow.
+    void deliverParameterChanges();
+
     juce::TemporaryFile userFolder;
     ZelvFolders::ScopedOverride folders;
     std::unique_ptr<ZelvContext> context;
