@@ -92,10 +92,10 @@ std::vector<float> renderLine (juce::AudioPluginInstance& instance, const std::v
     return left;
 }
 
-void set (juce::AudioPluginInstance& instance, const char* name, float value)
+void set (juce::AudioPluginInstance& instance, const char* id, float value)
 {
-    auto* parameter = zelvtest::findParameter (instance, name);
-    ASSERT_NE (parameter, nullptr) << name;
+    auto* parameter = zelvtest::findParameterById (instance, id);
+    ASSERT_NE (parameter, nullptr) << id;
     parameter->setValueNotifyingHost (value);
 }
 
@@ -114,9 +114,9 @@ TEST_P (NoteTimingHostTest, EveryNoteOfAGracenoteLineSoundsOnItsSample)
     ASSERT_NE (instance, nullptr);
 
     // Dry, the chanter alone: each note's own sound is measured.
-    set (*instance, "Chanter reverb - Chanter reverb on", 0.0f);
-    set (*instance, "Bag valve - Valve noise", 0.0f);
-    set (*instance, "Drones - Drone balance", 0.0f);
+    set (*instance, "REV_CHT_ON", 0.0f);
+    set (*instance, "VALVE_ON", 0.0f);
+    set (*instance, "BALANCE", 0.0f);
 
     const auto line = gracenoteLine();
     const auto left = renderLine (*instance, line, blockSize);
