@@ -1,6 +1,7 @@
 // Tunes played through the engine of the standalone program, on the factory chanter: BWW notes
-// at the tempo, positions and length, seek, stop, MIDI tunes through the MIDI mapper with the
-// player's transposition, and a render that neither allocates nor locks while a tune plays.
+// at the tempo (gracenotes at their length whatever the blocks), positions and length, seek,
+// stop, MIDI tunes through the MIDI mapper with the player's transposition, and a render that
+// neither allocates nor locks while a tune plays.
 #include "player/BWWandMIDIReader.h"
 
 #include "engine/ZelvChanterSource.h"
