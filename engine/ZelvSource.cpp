@@ -41,6 +41,7 @@
 #include <BinaryData.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace ZelvIds;
 
@@ -716,9 +717,11 @@ void ZelvSource::silence (juce::AudioBuffer<float>& output)
         output.clear();
 }
 
-bool ZelvSource::isIdle (const juce::MidiBuffer& midi) const
+bool ZelvSource::isIdle (const PieceEvents& events) const
 {
-    return midi.isEmpty() && ! playerIsPlaying->getBoolValue() && ! chanterSounding() && ! dronesSounding()
+    // The first piece of a block is kept out of the idle state by any event of the block.
+    const bool noEvents = events.first ? events.buffer->isEmpty() : events.isEmpty();
+    return noEvents && ! playerIsPlaying->getBoolValue() && ! chanterSounding() && ! dronesSounding()
            && presets->getPendingPresetId() == -1 && nextNote->getNote() == -1 && ! metronomeOn->getBoolValue()
            && silenceSeconds > idleSeconds;
 }
@@ -802,22 +805,22 @@ void ZelvSource::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffe
 
     collectEvents (midi);
 
-    // A block longer than the work buffers is rendered in pieces that fit them; the events go
-    // with the first piece.
+    // A block longer than the work buffers is rendered in pieces that fit them; each piece takes
+    // the events of its own samples.
     const int total = output.getNumSamples();
 
     if (total <= workBlockSize)
     {
-        renderBlock (output, blockEvents, numOutputChannels);
+        renderBlock (output, PieceEvents { &blockEvents, 0, total, true, true }, numOutputChannels);
     }
     else
     {
         for (int start = 0; start < total; start += workBlockSize)
         {
-            juce::AudioBuffer<float> piece (output.getArrayOfWritePointers(), numOutputChannels, start,
-                                            juce::jmin (workBlockSize, total - start));
-            renderBlock (piece, blockEvents, numOutputChannels);
-            blockEvents.clear();
+            const int length = juce::jmin (workBlockSize, total - start);
+            juce::AudioBuffer<float> piece (output.getArrayOfWritePointers(), numOutputChannels, start, length);
+            renderBlock (piece, PieceEvents { &blockEvents, start, length, start == 0, start + length >= total },
+                         numOutputChannels);
         }
     }
 
@@ -885,170 +888,311 @@ void ZelvSource::updateMeters (const juce::AudioBuffer<float>& output, int numOu
     }
 }
 
-void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int numOutputChannels)
+void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, const PieceEvents& piece, int numOutputChannels)
 {
     const int n = output.getNumSamples();
     const auto rate = sampleRate.load();
 
-    // 1. Values of the block.
-    holdTime = midiHoldTime->getDoubleValue();
-    const auto volumeValue = (float) volume->getDoubleValue();
-    const auto gainValue = (float) gain->getDoubleValue();
-    auto balanceValue = (float) balance->getDoubleValue();
-    if (balanceValue < 0.1001f)
-        balanceValue = 0.0f;
+    // (The deferred save of the local adjustments is written by the message thread once due.)
+    readBlockControls();
 
-    // 2. The deferred save of the local adjustments is written by the message thread once due.
-
-    // 3. A preset being applied.
     if (presets->isPresetLoading())
     {
         silence (output);
         return;
     }
 
-    // 4. The host's transport (plug-in).
-    if (! standalone)
-    {
-        const bool playing = context.isHostPlaying();
+    followHostTransport();
 
-        if (playing && ! automationOn->getBoolValue())
-        {
-            if (droneOn->getBoolValue() || droneOnShort->getBoolValue())
-                setDronesOn (true, true);
-        }
-        else if (! playing && automationOn->getBoolValue())
-        {
-            if (midiMapper != nullptr)
-                midiMapper->panic();
-        }
+    if (piece.first)
+        takeKeyboardNotes();
 
-        if (automationOn->getBoolValue() != playing)
-            automationOn->setBoolValue (playing, true, false);
-    }
-
-    // 5. On-screen keyboard.
-    keyboardQueue.drain ([this] (const juce::MidiMessage& m) { addBlockEvent (m.getRawData(), m.getRawDataSize(), 0); });
-
-    // 6. Delay tap clock.
     if (delay != nullptr)
         delay->advanceTapClock (n / rate);
 
-    // 7. Idle gate.
-    if (isIdle (midi))
+    if (isIdle (piece))
     {
         silence (output);
-        if (levelLeft->getDoubleValue() != 0.0)
-            levelLeft->setSnappedValue (0.0, false, false);
-        if (levelRight->getDoubleValue() != 0.0)
-            levelRight->setSnappedValue (0.0, false, false);
-        peakLeft = peakRight = 0.0f;
-        meterTime = 0.0;
+        clearMeters();
         return;
     }
 
-    // 8. MIDI recording, before any mapping.
-    recorder->recordMidi (midi);
+    if (piece.first)
+        recorder->recordMidi (*piece.buffer);  // before any mapping
 
-    // 9. While a MIDI tune plays, its events of the block stand for the played ones; its stop
-    // silences the chanter.
-    int h = -2;
-    const juce::MidiBuffer* events = &midi;
+    // While a MIDI tune plays, its events of the piece (at their samples in it) stand for the
+    // played ones; its stop silences the chanter.
+    auto events = piece;
+    bool tuneStopped = false;
 
-    if (tuneReader != nullptr && ! tuneReader->fillMidiBuffer (events, n, rate))
-        h = -1;
-
-    // 10. Events.
-    int eventCount = 0;
-
-    for (const auto metadata : *events)
-    {
-        if (! isUsedEvent (metadata.data, metadata.numBytes))
-            continue;  // a tune's system exclusive, say: never copied
-
-        ++eventCount;
-        auto message = metadata.getMessage();
-
-        if (midiMapper == nullptr || ! midiMapper->processMidiMessage (message))
-            continue;
-
-        if (message.isNoteOn())
-        {
-            h = message.getNoteNumber();
-            velocityGain = midiVelocity->getBoolValue() ? message.getVelocity() / 127.0f : 1.0f;
-        }
-        else if (message.isNoteOff (true) && message.getNoteNumber() == currentNote.load() && h == -2)
-        {
-            h = -1;
-        }
-    }
-
-    // 11. The mapper's text of the last event.
-    if (eventCount > 0 && midiMapper != nullptr)
-        midiMapper->publishLastEvent();
-
-    // 12. Preset hand-over: the running timer loads it after its delay.
-    presets->renderBlockStarted();
-
-    // 13. Instruments being (re)initialised, or the first load still to come.
-    if (presets->isRenderSilent())
-    {
-        silence (output);
-        return;
-    }
-
-    // 14. A BWW tune gives the chanter's note of the block, its pipe notes placed as a MIDI
-    // chanter's are (LA sounds the chanter's low A); its stop silences the chanter.
     if (tuneReader != nullptr)
     {
-        if (const auto note = tuneReader->bwwNoteOfBlock (n / rate); note != BWWandMIDIReader::noChange)
-            h = note < 0 ? -1 : note - BWWandMIDIReader::lowA + chanter->getFundamentalNote();
+        const juce::MidiBuffer* tuneEvents = piece.buffer;
+        tuneStopped = ! tuneReader->fillMidiBuffer (tuneEvents, n, rate);
 
-        if (tuneReader->isReady())
-            velocityGain = 1.0f;
+        if (tuneEvents != piece.buffer)
+            events = PieceEvents { tuneEvents, 0, n, true, true };
     }
 
-    // 15.
-    if (h == -2)
-        h = currentNote.load();
+    blockEventCount = 0;
 
-    // 16. On-screen note requests.
+    // Instruments being (re)initialised, or the first load still to come: the events reach the
+    // mapper, no note is decided.
+    if (presets->isRenderSilent())
+    {
+        mapEvents (events);
+        finishEvents();
+        silence (output);
+        return;
+    }
+
+    // The notes, instant by instant, and the voices that play them.
+    const bool tuneInCharge = readTuneNotes (n, rate);
+    jassert (n <= workBlockSize);  // longer blocks come in pieces (processBlock)
+    clearWorkBuffers();
+    playPiece (events, tuneStopped, tuneInCharge, n);
+    finishEvents();
+
+    if (tuneReader != nullptr && tuneReader->isReady())
+        velocityGain = 1.0f;  // a tune plays at full velocity
+
+    // Once for the piece: the chains, the mix, the recorder, the metronome and the meters.
+    renderChanterChain (n);
+    renderDroneChain (n);
+    mixToOutput (output, numOutputChannels, n);
+    runOutputChain (output, numOutputChannels, n);
+    recorder->writeAudio (output, n);
+    addMetronome (output, numOutputChannels, n);  // after the recorder: never recorded
+    updateMeters (output, numOutputChannels, n);
+    recorder->advanceTime (n);
+}
+
+void ZelvSource::readBlockControls()
+{
+    holdTime = midiHoldTime->getDoubleValue();
+    controls.volume = (float) volume->getDoubleValue();
+    controls.gain = (float) gain->getDoubleValue();
+    controls.balance = (float) balance->getDoubleValue();
+
+    // The lowest balance step silences the drones.
+    if (controls.balance < 0.1001f)
+        controls.balance = 0.0f;
+}
+
+void ZelvSource::followHostTransport()
+{
+    if (standalone)
+        return;
+
+    const bool playing = context.isHostPlaying();
+
+    if (playing && ! automationOn->getBoolValue())
+    {
+        if (droneOn->getBoolValue() || droneOnShort->getBoolValue())
+            setDronesOn (true, true);
+    }
+    else if (! playing && automationOn->getBoolValue())
+    {
+        if (midiMapper != nullptr)
+            midiMapper->panic();
+    }
+
+    if (automationOn->getBoolValue() != playing)
+        automationOn->setBoolValue (playing, true, false);
+}
+
+void ZelvSource::takeKeyboardNotes()
+{
+    keyboardQueue.drain ([this] (const juce::MidiMessage& m) { addBlockEvent (m.getRawData(), m.getRawDataSize(), 0); });
+}
+
+void ZelvSource::clearMeters()
+{
+    if (levelLeft->getDoubleValue() != 0.0)
+        levelLeft->setSnappedValue (0.0, false, false);
+    if (levelRight->getDoubleValue() != 0.0)
+        levelRight->setSnappedValue (0.0, false, false);
+    peakLeft = peakRight = 0.0f;
+    meterTime = 0.0;
+}
+
+void ZelvSource::clearWorkBuffers()
+{
+    if (! chanterBuffer.hasBeenCleared())
+        chanterBuffer.clear();
+    if (! droneBuffer.hasBeenCleared())
+        droneBuffer.clear();
+    secondVoiceBuffer.clear();
+    auxiliaryBuffer.clear();
+}
+
+bool ZelvSource::readTuneNotes (int n, double rate)
+{
+    if (tuneReader == nullptr)
+    {
+        tuneNotes.clear();
+        return false;
+    }
+
+    return tuneReader->bwwNotesOfBlock (n, rate, tuneNotes);
+}
+
+void ZelvSource::mapEvents (const PieceEvents& events)
+{
+    NoteRequest ignored;
+
+    for (auto it = events.begin(), end = events.end(); it != end; ++it)
+        mapEvent (*it, ignored);
+}
+
+void ZelvSource::finishEvents()
+{
+    // The mapper's text of the last event.
+    if (blockEventCount > 0 && midiMapper != nullptr)
+        midiMapper->publishLastEvent();
+
+    // The preset hand-over: the running timer loads it after its delay.
+    presets->renderBlockStarted();
+}
+
+//==============================================================================
+juce::MidiBufferIterator ZelvSource::PieceEvents::begin() const
+{
+    return first ? buffer->cbegin() : buffer->findNextSamplePosition (firstSample);
+}
+
+juce::MidiBufferIterator ZelvSource::PieceEvents::end() const
+{
+    return last ? buffer->cend() : buffer->findNextSamplePosition (firstSample + numSamples);
+}
+
+int ZelvSource::PieceEvents::positionOf (const juce::MidiMessageMetadata& event) const
+{
+    return juce::jlimit (0, juce::jmax (0, numSamples - 1), event.samplePosition - firstSample);
+}
+
+void ZelvSource::playPiece (const PieceEvents& events, bool tuneStopped, bool tuneInCharge, int n)
+{
+    auto next = events.begin();
+    const auto end = events.end();
+    int tuneIndex = 0;
+
+    for (int start = 0; start < n;)
+    {
+        // What the instant asks of the chanter: its events in buffer order (the last note-on
+        // wins, a release counts only before any note-on), then a BWW tune, which replaces what
+        // the events gave while it plays, then at the piece's start the on-screen keyboards.
+        NoteRequest request;
+
+        if (start == 0 && tuneStopped)
+            request = NoteRequest::release();
+
+        for (; next != end && events.positionOf (*next) <= start; ++next)
+            mapEvent (*next, request);
+
+        if (tuneInCharge)
+        {
+            request = {};
+
+            for (; tuneIndex < tuneNotes.size() && tuneNotes[tuneIndex].sample <= start; ++tuneIndex)
+            {
+                const auto pipeNote = tuneNotes[tuneIndex].note;
+                request = pipeNote < 0 ? NoteRequest::release()
+                                       : NoteRequest::play (pipeNote - BWWandMIDIReader::lowA + chanter->getFundamentalNote());
+            }
+        }
+
+        bool reattack = false;
+
+        if (start == 0)
+        {
+            takeOnScreenNoteRequest (request);
+
+            // A note held through a preset load sounds again on the new notes.
+            const auto resumed = noteToResume.exchange (-1);
+            reattack = resumed >= 0 && resumed == currentNote.load();
+        }
+
+        decideNote (request, reattack);
+        applyPitch();
+
+        // Up to the next instant.
+        int stop = n;
+
+        if (next != end)
+            stop = juce::jmin (stop, events.positionOf (*next));
+        if (tuneIndex < tuneNotes.size())
+            stop = juce::jmin (stop, tuneNotes[tuneIndex].sample);
+        stop = juce::jmin (stop, start + samplesUntilHoldTimeEnds());
+        stop = juce::jmax (stop, start + 1);
+
+        renderVoices (start, stop - start);
+        countHoldTime (stop - start);
+        start = stop;
+    }
+}
+
+void ZelvSource::mapEvent (const juce::MidiMessageMetadata& event, NoteRequest& request)
+{
+    if (! isUsedEvent (event.data, event.numBytes))
+        return;  // a tune's system exclusive, say: never copied
+
+    ++blockEventCount;
+    auto message = event.getMessage();
+
+    if (midiMapper == nullptr || ! midiMapper->processMidiMessage (message))
+        return;
+
+    if (message.isNoteOn())
+    {
+        request = NoteRequest::play (message.getNoteNumber());
+        velocityGain = midiVelocity->getBoolValue() ? message.getVelocity() / 127.0f : 1.0f;
+    }
+    else if (message.isNoteOff (true) && message.getNoteNumber() == currentNote.load()
+             && request.kind == NoteRequest::Kind::keep)
+    {
+        request = NoteRequest::release();
+    }
+}
+
+void ZelvSource::takeOnScreenNoteRequest (NoteRequest& request)
+{
     if (const auto next = nextNote->getNote(); next >= 0)
     {
-        h = next;
-        nextNote->setNote (-1, true);
-    }
-    if (nextNote->getNote() == -2)
-    {
-        h = -1;
+        request = NoteRequest::play (next);
         nextNote->setNote (-1, true);
     }
 
-    // 17. The chanter's note.
+    if (nextNote->getNote() == -2)
+    {
+        request = NoteRequest::release();
+        nextNote->setNote (-1, true);
+    }
+}
+
+void ZelvSource::decideNote (const NoteRequest& request, bool reattack)
+{
+    const auto current = currentNote.load();
+    const int h = request.kind == NoteRequest::Kind::play      ? request.note
+                : request.kind == NoteRequest::Kind::release ? -1
+                                                               : current;
     const bool playable = h != -1 && chanter != nullptr && chanter->hasNote (h);
 
     if (playable)
     {
-        if (waitingForFirstNote.load())
-        {
-            chanter->startVoice (true);
-            if (droneAutoOnOff->getBoolValue() && drones != nullptr)
-            {
-                drones->startVoice (false);
-                if (! droneOnGen->getBoolValue())
-                    droneOnGen->setBoolValue (true, true, false);
-            }
-            waitingForFirstNote = false;
-            startArmedAudioRecording();
-        }
+        startChanterOnFirstNote();
 
-        if (h != currentNote.load())
+        if (h != current)
         {
-            if (currentNote.load() != -1)
+            if (current != -1)
             {
-                previousNote = currentNote.load();
-                chanter->noteOff (currentNote.load(), 0);
+                previousNote = current;
+                chanter->noteOff (current, 0);
             }
+            chanter->noteOn (h, 0);
+        }
+        else if (reattack)
+        {
             chanter->noteOn (h, 0);
         }
 
@@ -1058,93 +1202,124 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
     }
     else
     {
-        if (currentNote.load() != -1)
+        if (current != -1)
         {
-            previousNote = currentNote.load();
+            previousNote = current;
             if (chanter != nullptr)
-                chanter->noteOff (currentNote.load(), 0);
+                chanter->noteOff (current, 0);
         }
         currentNote = -1;
         publishNote (-1);
     }
+}
 
-    // 18. Hold time.
-    if (! waitingForFirstNote.load() && currentNote.load() == -1)
+void ZelvSource::startChanterOnFirstNote()
+{
+    if (! waitingForFirstNote.load())
+        return;
+
+    chanter->startVoice (true);
+
+    if (droneAutoOnOff->getBoolValue() && drones != nullptr)
     {
-        releasedSamples += n;
-
-        if (releasedSamples / rate > holdTime)
-        {
-            if (chanter != nullptr)
-                chanter->stopAllNotes();
-            if (droneAutoOnOff->getBoolValue())
-            {
-                if (drones != nullptr)
-                    drones->stopAllNotes();
-                if (droneOnGen->getBoolValue())
-                    droneOnGen->setBoolValue (false, true, false);
-            }
-            waitingForFirstNote = true;
-            releasedSamples = 0.0;
-            stopAudioRecording (false);
-        }
+        drones->startVoice (false);
+        if (! droneOnGen->getBoolValue())
+            droneOnGen->setBoolValue (true, true, false);
     }
 
-    // 19. Pitch bend.
+    waitingForFirstNote = false;
+    startArmedAudioRecording();
+}
+
+void ZelvSource::applyPitch()
+{
+    // Pitch bend: a bend up or down by the aftertouch, else the plain bend factor.
     double w = pitchbend->getDoubleValue();
-    {
-        double x = 0.0;
-        bool bent = false;
+    double x = 0.0;
+    bool bent = false;
 
-        if (std::abs (pitchbendUp->getDoubleValue()) > 1.0e-6)
-            x = pitchbendUp->getDoubleValue(), bent = true;
-        else if (std::abs (pitchbendDown->getDoubleValue()) > 1.0e-6)
-            x = -pitchbendDown->getDoubleValue(), bent = true;
+    if (std::abs (pitchbendUp->getDoubleValue()) > 1.0e-6)
+        x = pitchbendUp->getDoubleValue(), bent = true;
+    else if (std::abs (pitchbendDown->getDoubleValue()) > 1.0e-6)
+        x = -pitchbendDown->getDoubleValue(), bent = true;
 
-        if (bent)
-            w = std::pow (2.0, (pitchbendEmphasizer->getDoubleValue() / 100.0 + 1.0) * x
-                                   * midiPitchbendRange->getDoubleValue() / 12.0);
-    }
+    if (bent)
+        w = std::pow (2.0, (pitchbendEmphasizer->getDoubleValue() / 100.0 + 1.0) * x
+                               * midiPitchbendRange->getDoubleValue() / 12.0);
 
-    // 20. The chanter's pitch: bend, tuning and humanize drift.
+    // The chanter's pitch: bend, tuning and humanize drift, and once more after they end.
     const bool bendNow = std::abs (w - 1.0) > 1.0e-6 || humanizeOn->getBoolValue();
-    if (bendNow || bendApplied)
-    {
-        if (chanter != nullptr)
-            chanter->setTuningFactor (w * tuningFactor.load() * humanizeFactors.pitch.load());
-    }
+
+    if ((bendNow || bendApplied) && chanter != nullptr)
+        chanter->setTuningFactor (w * tuningFactor.load() * humanizeFactors.pitch.load());
+
     bendApplied = bendNow;
+}
 
-    // 21. Longer blocks than the work buffers hold come in pieces (processBlock).
-    jassert (n <= workBlockSize);
+int ZelvSource::samplesUntilHoldTimeEnds() const
+{
+    if (waitingForFirstNote.load() || currentNote.load() != -1)
+        return std::numeric_limits<int>::max() / 2;
 
-    // 22.
-    if (! chanterBuffer.hasBeenCleared())
-        chanterBuffer.clear();
-    if (! droneBuffer.hasBeenCleared())
-        droneBuffer.clear();
-    secondVoiceBuffer.clear();
-    auxiliaryBuffer.clear();
+    // The first count of released samples above the hold time.
+    const auto remaining = std::floor (holdTime * sampleRate.load() - releasedSamples) + 1.0;
+    return (int) juce::jlimit (1.0, (double) (std::numeric_limits<int>::max() / 2), remaining);
+}
 
+void ZelvSource::countHoldTime (int samples)
+{
+    if (waitingForFirstNote.load() || currentNote.load() != -1)
+        return;
+
+    releasedSamples += samples;
+
+    if (releasedSamples / sampleRate.load() <= holdTime)
+        return;
+
+    if (chanter != nullptr)
+        chanter->stopAllNotes();
+
+    if (droneAutoOnOff->getBoolValue())
+    {
+        if (drones != nullptr)
+            drones->stopAllNotes();
+        if (droneOnGen->getBoolValue())
+            droneOnGen->setBoolValue (false, true, false);
+    }
+
+    waitingForFirstNote = true;
+    releasedSamples = 0.0;
+    stopAudioRecording (false);
+}
+
+void ZelvSource::renderVoices (int startSample, int numSamples)
+{
+    // The chanter's rows: row 0 into the chanter buffer, the second voice's row 1 into its own.
+    if (chanter->isSounding())
+    {
+        chanter->renderBlock (juce::AudioSourceChannelInfo (&chanterBuffer, startSample, numSamples), numSamples, 0);
+        chanter->renderBlock (juce::AudioSourceChannelInfo (&secondVoiceBuffer, startSample, numSamples), numSamples, 1);
+    }
+
+    if (drones->isSounding())
+        drones->renderBlock (juce::AudioSourceChannelInfo (&droneBuffer, startSample, numSamples), numSamples, 0);
+}
+
+//==============================================================================
+void ZelvSource::renderChanterChain (int n)
+{
     const auto humanizeVolumeNow = humanizeFactors.volume.load();
 
-    const juce::AudioSourceChannelInfo chanterInfo (&chanterBuffer, 0, n);
-
-    // 23. Chanter.
-    if (chanter->isSounding())
-        chanter->renderBlock (chanterInfo, n, 0);
     humanize->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
     vibrato->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
 
-    // 24. Second voice.
+    // The second voice joins at its presence.
     const auto presence = (float) chanterSecondPresence->getDoubleValue();
-    if (chanter->isSounding())
-        chanter->renderBlock (juce::AudioSourceChannelInfo (&secondVoiceBuffer, 0, n), n, chanter->isMono() ? 1 : 0);
     if (chanterSecondActive->getBoolValue() && n > 0 && ! secondVoiceBuffer.hasBeenCleared())
         for (int ch = 0; ch < 2; ++ch)
             chanterBuffer.addFrom (ch, 0, secondVoiceBuffer, ch, 0, n, presence);
 
-    // 25. Valve noise, kept clear of the humanize loudness drift.
+    // Valve noise, kept clear of the humanize loudness drift.
     if (valveOn->getBoolValue() && valve != nullptr)
     {
         valve->render (auxiliaryBuffer, n);
@@ -1156,55 +1331,49 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer
         }
     }
 
-    // 26. Chanter chain.
     delay->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
     chanterReverb->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
     chanterEqualiser->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
+}
 
-    // 27. Drones.
-    if (drones->isSounding())
-        drones->renderBlock (juce::AudioSourceChannelInfo (&droneBuffer, 0, n), n, 0);
-    else
-        droneBuffer.clear (0, n);
+void ZelvSource::renderDroneChain (int n)
+{
     droneReverb->process (droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), n);
     droneEqualiser->process (droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), n);
+}
 
-    // 28.
+void ZelvSource::mixToOutput (juce::AudioBuffer<float>& output, int numOutputChannels, int n)
+{
     silence (output);
 
-    // 29. Chanter mix.
     if (! chtMute->getBoolValue())
-        mixVoice (output, chanterBuffer, volumeValue * velocityGain.load() * gainValue * humanizeVolumeNow,
+        mixVoice (output, chanterBuffer,
+                  controls.volume * velocityGain.load() * controls.gain * humanizeFactors.volume.load(),
                   numOutputChannels, n, false);
 
-    // 30. Drone mix.
-    if (! (chtMute->getBoolValue() && droneAutoOnOff->getBoolValue()) && balanceValue > 0.01f)
-        mixVoice (output, droneBuffer, balanceValue * volumeValue * gainValue, numOutputChannels, n, true);
+    if (! (chtMute->getBoolValue() && droneAutoOnOff->getBoolValue()) && controls.balance > 0.01f)
+        mixVoice (output, droneBuffer, controls.balance * controls.volume * controls.gain, numOutputChannels, n, true);
+}
 
-    // 31. Output chain.
+void ZelvSource::runOutputChain (juce::AudioBuffer<float>& output, int numOutputChannels, int n)
+{
     if (numOutputChannels == 2)
     {
         flanger->process (output.getWritePointer (0), output.getWritePointer (1), n);
         spreader->process (output.getWritePointer (0), output.getWritePointer (1), n);
     }
+}
 
-    // 32. Audio recorder.
-    recorder->writeAudio (output, n);
+void ZelvSource::addMetronome (juce::AudioBuffer<float>& output, int numOutputChannels, int n)
+{
+    if (metronome == nullptr || ! metronomeOn->getBoolValue())
+        return;
 
-    // 33. Metronome, never recorded.
-    if (metronome != nullptr && metronomeOn->getBoolValue())
-    {
-        metronome->render (auxiliaryBuffer, n);
-        if (! auxiliaryBuffer.hasBeenCleared())
-            for (int ch = 0; ch < numOutputChannels; ++ch)
-                output.addFrom (ch, 0, auxiliaryBuffer, ch, 0, n, volumeValue);
-    }
+    metronome->render (auxiliaryBuffer, n);
 
-    // 34. Meters.
-    updateMeters (output, numOutputChannels, n);
-
-    // 35.
-    recorder->advanceTime (n);
+    if (! auxiliaryBuffer.hasBeenCleared())
+        for (int ch = 0; ch < numOutputChannels; ++ch)
+            output.addFrom (ch, 0, auxiliaryBuffer, ch, 0, n, controls.volume);
 }
 
 //==============================================================================
@@ -1460,8 +1629,10 @@ std::vector<MidiProgramChangeList::PresetGroup> ZelvSource::getPresetGroups() co
 
 void ZelvSource::resumeNote (int note)
 {
+    // Called at the end of a load, while the render is kept silent: the next block sounds the
+    // note again, on the notes the load put in (the chanter's current note stays that note).
     if (note >= 0)
-        nextNote->setNote (note, true);
+        noteToResume = note;
 }
 
 void ZelvSource::showMessage (const juce::String& titleKey, const juce::String& textKey)

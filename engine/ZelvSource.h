@@ -5,6 +5,7 @@
 #include "midi/MidiMapperEngine.h"
 #include "params/ZelvParameterOwner.h"
 #include "params/ZelvPresetEngine.h"
+#include "player/TuneNoteChanges.h"
 #include "ui/ConfirmationDialogCallbackHandler.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -215,8 +216,66 @@ private:
     bool addBlockEvent (const juce::uint8* data, int numBytes, int samplePosition);
     static bool isUsedEvent (const juce::uint8* data, int numBytes) noexcept;
 
-    void renderBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int numOutputChannels);
-    bool isIdle (const juce::MidiBuffer& midi) const;
+    // The events of one piece of a block (a block longer than the work buffers comes in pieces):
+    // those of the buffer from firstSample on, before firstSample + numSamples, where the first
+    // piece also takes the events before the block and the last one those after it. Positions
+    // inside the piece count from firstSample.
+    struct PieceEvents
+    {
+        const juce::MidiBuffer* buffer = nullptr;
+        int firstSample = 0, numSamples = 0;
+        bool first = true, last = true;
+
+        juce::MidiBufferIterator begin() const;
+        juce::MidiBufferIterator end() const;
+        bool isEmpty() const { return begin() == end(); }
+        int positionOf (const juce::MidiMessageMetadata& event) const;
+    };
+
+    // What the events at one instant of a block ask of the chanter.
+    struct NoteRequest
+    {
+        enum class Kind { keep, release, play };
+        Kind kind = Kind::keep;
+        int note = -1;
+
+        static NoteRequest release() { return { Kind::release, -1 }; }
+        static NoteRequest play (int n) { return { Kind::play, n }; }
+    };
+
+    // One piece of a block, in order: what comes before the notes, the notes (playPiece) and
+    // what follows them once for the whole piece.
+    void renderBlock (juce::AudioBuffer<float>& output, const PieceEvents& piece, int numOutputChannels);
+    void readBlockControls();
+    void followHostTransport();
+    void takeKeyboardNotes();
+    void clearMeters();
+    void clearWorkBuffers();
+    bool readTuneNotes (int n, double rate);
+    void mapEvents (const PieceEvents& events);
+
+    // The notes of a piece: it is split at every instant at which an event, a note of a BWW tune
+    // or the end of the hold time falls, so that each note starts and stops on its own sample.
+    // At each instant the events there are mapped and the chanter's note decided; the voices
+    // then render up to the next instant.
+    void playPiece (const PieceEvents& events, bool tuneStopped, bool tuneInCharge, int n);
+    void mapEvent (const juce::MidiMessageMetadata& event, NoteRequest& request);
+    void takeOnScreenNoteRequest (NoteRequest& request);
+    void decideNote (const NoteRequest& request, bool reattack);
+    void startChanterOnFirstNote();
+    void applyPitch();
+    int samplesUntilHoldTimeEnds() const;
+    void countHoldTime (int samples);
+    void renderVoices (int startSample, int numSamples);
+    void finishEvents();
+
+    void renderChanterChain (int n);
+    void renderDroneChain (int n);
+    void mixToOutput (juce::AudioBuffer<float>& output, int numOutputChannels, int n);
+    void runOutputChain (juce::AudioBuffer<float>& output, int numOutputChannels, int n);
+    void addMetronome (juce::AudioBuffer<float>& output, int numOutputChannels, int n);
+
+    bool isIdle (const PieceEvents& events) const;
     bool chanterSounding() const;
     bool dronesSounding() const;
     void silence (juce::AudioBuffer<float>& output);
@@ -305,6 +364,18 @@ private:
     std::atomic<float> velocityGain { 1.0f };
     double releasedSamples = 0.0, silenceSeconds = idleSeconds;
     bool bendApplied = false;
+
+    // Read once per block.
+    struct BlockControls
+    {
+        float volume = 1.0f, gain = 1.0f, balance = 0.0f;
+    };
+    BlockControls controls;
+    int blockEventCount = 0;    // the events the mapper saw in this piece
+    TuneNoteChanges tuneNotes;  // a BWW tune's notes of this piece
+
+    // The note held through a preset load, sounded again on the new preset's notes by the next block.
+    std::atomic<int> noteToResume { -1 };
 
     // The on-screen keyboards' notes, handed to the render without a lock.
     struct KeyboardQueue : public juce::MidiKeyboardState::Listener

@@ -700,8 +700,20 @@ void ZelvVoiceSource::renderBlock (const juce::AudioSourceChannelInfo& info, int
         offset += part;
     }
 
-    if (stopping && ! anySounding)
+    // A stopping voice falls silent once no note of any row sounds: a row rendered after another
+    // one's last note has ended does not cut that other row's fading notes.
+    if (stopping && ! anySounding && ! anyNoteSounding())
         sounding = false;
+}
+
+bool ZelvVoiceSource::anyNoteSounding() const
+{
+    for (auto* row : rows)
+        for (int j = 0; j < row->notes.size(); ++j)
+            if (row->resamplers[j] != nullptr && row->notes[j]->getState() != NoteEnvelopeState::Off)
+                return true;
+
+    return false;
 }
 
 void ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo& info, int offset, int n, VoiceRow& row,

@@ -216,6 +216,7 @@ private:
     double baseRatioOf (const SampleNote& note) const;
     bool findSample (const SampleNote& note, int& packageIndex, int& sampleIndex) const;
     void renderPart (const juce::AudioSourceChannelInfo& info, int offset, int n, VoiceRow& row, bool& anySounding);
+    bool anyNoteSounding() const;
 
     ZelvContext* const context;
     std::array<float, envelopeSteps> envelopeCurve {};

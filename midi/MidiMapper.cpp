@@ -457,12 +457,17 @@ bool MidiMapper::handleKeyboardMessage (juce::MidiMessage& message, bool passThr
         return false;
 
     const int detune = passThrough ? 0 : (int) configuration.keyboardDetune->getDoubleValue();
+    const auto inRange = [] (int note) { return note >= 0 && note <= 127; };
 
     if (isNoteOn (message))
     {
+        // A key the detune moves out of the MIDI range plays nothing and is not held.
+        if (! inRange (message.getNoteNumber() + detune))
+            return false;
+
         lastNote = message.getNoteNumber();
         heldNotes.press (lastNote, message.getVelocity() / 127.0f);
-        message.setNoteNumber ((lastNote + detune) & 0x7f);
+        message.setNoteNumber (lastNote + detune);
         return true;
     }
 
@@ -480,9 +485,13 @@ bool MidiMapper::handleKeyboardMessage (juce::MidiMessage& message, bool passThr
         heldNotes.removeAt (heldNotes.indexOf (note));
     }
 
+    // Out of range only when the detune changed while the key was held: dropped, never wrapped.
+    if (! inRange (lastNote + detune))
+        return false;
+
     const auto velocity = juce::jlimit (0, 127, juce::roundToInt (heldNotes.getLastVelocity() * 127.0f));
     const auto channel = (message.getRawData()[0] & 0x0f) + 1;
-    message = juce::MidiMessage::noteOn (channel, (lastNote + detune) & 0x7f, (juce::uint8) velocity);
+    message = juce::MidiMessage::noteOn (channel, lastNote + detune, (juce::uint8) velocity);
     return true;
 }
 

@@ -414,51 +414,95 @@ bool BWWandMIDIReader::fillMidiBuffer (const juce::MidiBuffer*& events, int numS
     return true;
 }
 
-int BWWandMIDIReader::bwwNoteOfBlock (double seconds)
+bool BWWandMIDIReader::bwwInCharge (TuneNoteChanges& changes)
 {
     takeOverNewTune();
     takeRequests();
 
     // No tune was ever given, or a MIDI tune speaks through its events.
     if (playing == nullptr || playing->isMidi())
-        return noChange;
+        return false;
 
     if (stopPending.exchange (false))
-        return -1;
+    {
+        changes.add (0, -1);
+        return true;
+    }
 
-    if (! playing->isPlayable() || ! isPlaying->getBoolValue())
-        return noChange;
-
-    return advanceBWWNote (seconds);
+    return playing->isPlayable() && isPlaying->getBoolValue();
 }
 
-int BWWandMIDIReader::advanceBWWNote (double seconds)
+bool BWWandMIDIReader::bwwNotesOfBlock (int numSamples, double sampleRate, TuneNoteChanges& changes)
+{
+    changes.startBlock (numSamples, 0.0);
+
+    if (numSamples <= 0 || sampleRate <= 0.0 || ! bwwInCharge (changes))
+        return false;
+
+    if (changes.size() == 0)
+        advanceBWWNote (numSamples / sampleRate, &changes, sampleRate);
+
+    return true;
+}
+
+int BWWandMIDIReader::bwwNoteOfBlock (double seconds)
+{
+    TuneNoteChanges changes;
+    changes.startBlock (1, 0.0);
+
+    if (! bwwInCharge (changes))
+        return noChange;
+
+    return changes.size() > 0 ? -1 : advanceBWWNote (seconds);
+}
+
+int BWWandMIDIReader::advanceBWWNote (double seconds, TuneNoteChanges* changes, double sampleRate)
 {
     takeOverNewTune();
     takeRequests();
 
-    if (playing == nullptr || ! playing->isBww())
+    const auto noNote = [changes]
+    {
+        if (changes != nullptr)
+            changes->add (0, -1);
         return -1;
+    };
+
+    if (playing == nullptr || ! playing->isBww())
+        return noNote();
 
     if (sequencer.isPastEnd())
     {
         rewindAtEnd();
-        return -1;
+        return noNote();
     }
 
     const auto unit = graceUnit.load();
     const auto tempoNow = tempo->getDoubleValue();
+    const auto moved = transposition.load();
     bool sounding;
 
     if (const auto seek = seekRequest.exchange (-1.0); seek >= 0.0)
     {
+        // The jump takes the block: the note of the seek point sounds from its start.
         sounding = sequencer.seek (seek, unit);
         sequencer.seconds = sequencer.secondsOf (seek, tempoNow);
+
+        if (changes != nullptr)
+            changes->add (0, sounding ? sequencer.currentNote (moved) : -1);
     }
     else
     {
-        const auto beats = sequencer.beatsPerSecond (tempoNow) * juce::jmax (0.0, seconds);
-        sounding = sequencer.advance (beats, unit);
+        const auto speed = sequencer.beatsPerSecond (tempoNow);
+        const auto beats = speed * juce::jmax (0.0, seconds);
+
+        if (changes != nullptr)
+        {
+            changes->startBlock (juce::roundToInt (seconds * sampleRate), speed > 0.0 ? sampleRate / speed : 0.0);
+            changes->add (0, sequencer.currentNote (moved));
+        }
+
+        sounding = sequencer.advance (beats, unit, changes, moved);
         sequencer.position += beats;
     }
 
@@ -468,7 +512,7 @@ int BWWandMIDIReader::advanceBWWNote (double seconds)
 
     sequencer.seconds += juce::jmax (0.0, seconds);
     publishPosition();
-    return sequencer.currentNote (transposition.load());
+    return sequencer.currentNote (moved);
 }
 
 //==============================================================================

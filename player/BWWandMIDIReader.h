@@ -27,7 +27,8 @@ class ZelvStringParameter;
 // Threads.
 // - Message thread: construction, destruction, loadFile, clearTune, rewind, and the texts
 //   (PLAYER_POSITION_MIN and PLAYER_DURATION_MIN, built when their seconds change).
-// - Audio thread: fillMidiBuffer and bwwNoteOfBlock (or advanceBWWNote), inside the render.
+// - Audio thread: fillMidiBuffer and bwwNotesOfBlock (or bwwNoteOfBlock, advanceBWWNote), inside
+//   the render.
 // - parameterChanged on the message thread and at once on the audio thread (ZelvParameterOwner):
 //   it only stores atomics and doubles, and texts off the audio thread.
 // A load reads the file into a new Tune on the message thread and publishes it; the render takes
@@ -75,14 +76,19 @@ public:
     // empty buffer and gives false: the chanter is silenced. Otherwise events is left alone.
     bool fillMidiBuffer (const juce::MidiBuffer*& events, int numSamples, double sampleRate);
 
-    // After the block's MIDI: for a BWW tune, the chanter note of the block (-1 none), or -1 once
-    // after a stop; noChange when the tune has nothing to say (stopped, MIDI, none).
+    // After the block's MIDI: for a BWW tune, its notes of the block, each on the sample it starts
+    // on (the note at the block's start first; -1 for none, and -1 at sample 0 once after a
+    // stop); false when the tune has nothing to say (stopped, MIDI, none) and changes is empty.
+    bool bwwNotesOfBlock (int numSamples, double sampleRate, TuneNoteChanges& changes);
+
+    // The same for a block of the given seconds: the note sounding at its end (-1 none), or
+    // noChange.
     int bwwNoteOfBlock (double seconds);
 
     // Steps a playing BWW tune by the block's seconds and gives the note sounding at the block's
     // end (-1 for a rest or past the end); a pending seek jumps first. The block after the last
-    // entry rewinds.
-    int advanceBWWNote (double seconds);
+    // entry rewinds. With changes given, the notes of the block go there at their samples.
+    int advanceBWWNote (double seconds, TuneNoteChanges* changes = nullptr, double sampleRate = 0.0);
 
     // ZelvParameterOwner
     void parameterChanged (ZelvParameter* parameter) override;
@@ -106,6 +112,9 @@ private:
     void takeRequests() noexcept;
     void rewindAtEnd() noexcept;
     void publishPosition() noexcept;
+
+    // True when a BWW tune decides the block's notes; a pending stop gives -1 at once.
+    bool bwwInCharge (TuneNoteChanges& changes);
 
     void returnToStart();
     double secondsOf (double position) const noexcept;

@@ -49,26 +49,37 @@ void TuneSequencer::enterEntry (double graceUnit) noexcept
     }
 }
 
-bool TuneSequencer::advance (double beats, double graceUnit) noexcept
+bool TuneSequencer::advance (double beats, double graceUnit, TuneNoteChanges* starts, int transposition) noexcept
 {
     if (isPastEnd())
         return false;
 
     auto a = std::isfinite (beats) && beats > 0.0 ? beats : 0.0;
     const auto count = (int) tune->entries.size();
+    double passed = 0.0; // beats of the move before the current entry
 
     // An entry that ends within the advance (or right at its end) is passed, so an entry that
     // lasts nothing is never the one left sounding.
     while (entryElapsed + a >= entryLength)
     {
-        a = std::fmax (0.0, a - (entryLength - entryElapsed));
+        const auto rest = entryLength - entryElapsed;
+        a = std::fmax (0.0, a - rest);
+        passed += std::fmax (0.0, rest);
         ++entryIndex;
         entryElapsed = 0.0;
 
         if (entryIndex >= count)
+        {
+            if (starts != nullptr)
+                starts->addAtBeat (passed, -1);
+
             return false;
+        }
 
         enterEntry (graceUnit);
+
+        if (starts != nullptr)
+            starts->addAtBeat (passed, currentNote (transposition));
     }
 
     entryElapsed += a;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player/Tune.h"
+#include "player/TuneNoteChanges.h"
 
 #include <array>
 
@@ -30,7 +31,10 @@ public:
     bool isPastEnd() const noexcept;
 
     // Moves by the beats; false when the last entry ends inside them (the cursor is then past the end).
-    bool advance (double beats, double graceUnit) noexcept;
+    // With starts given, each note entered on the way is added to it at the beat it begins
+    // (counted from the start of the move), moved by the transposition; the end of the last
+    // entry adds -1.
+    bool advance (double beats, double graceUnit, TuneNoteChanges* starts = nullptr, int transposition = 0) noexcept;
     // Starts over and moves straight to the position (the entries passed are never sounded).
     bool seek (double beats, double graceUnit) noexcept;
 

@@ -454,15 +454,18 @@ void ZelvLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
         const auto justification = label.getJustificationType();
         const auto rotatedLines = juce::jmax (1, (int) ((float) area.getWidth() / fontHeight));
+        const auto lines = juce::jmax (1, (int) ((float) area.getHeight() / fontHeight));
+        const auto minimumScale = label.getMinimumHorizontalScale();
 
         if (keys.titleShadow)
         {
             g.setColour (juce::Colour (0x80000000));
 
+            // The shadow is laid out as the text is, so that the two fall into the same lines.
             if (keys.rotated)
-                drawRotatedText (g, text, area.translated (2, 0), justification, rotatedLines, 0.0f);
+                drawRotatedText (g, text, area.translated (2, 0), justification, rotatedLines, minimumScale);
             else
-                g.drawFittedText (text, area.translated (2, 2), justification, 2, 0.0f);
+                g.drawFittedText (text, area.translated (2, 2), justification, lines, minimumScale);
         }
 
         const auto ah = (float) area.getHeight(), aw = (float) area.getWidth();
@@ -489,12 +492,10 @@ void ZelvLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
                 break;
         }
 
-        const auto minimumScale = label.getMinimumHorizontalScale();
-
         if (keys.rotated)
             drawRotatedText (g, text, area, justification, rotatedLines, minimumScale);
         else
-            g.drawFittedText (text, area, justification, juce::jmax (1, (int) ((float) area.getHeight() / fontHeight)), minimumScale);
+            g.drawFittedText (text, area, justification, lines, minimumScale);
 
         g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
     }

@@ -80,7 +80,7 @@ std::unique_ptr<juce::Component> makeImageButton (const Row& row, ZelvContext& c
     const auto down = row.look.downPicture != nullptr ? pictureNamed (row.look.downPicture) : normal;
     button->setImages (false, true, ! row.look.stretchPicture,
                        normal, 1.0f, juce::Colours::transparentBlack,
-                       over, 1.0f, juce::Colours::transparentBlack,
+                       over, 1.0f, juce::Colour (row.look.overOverlay),
                        down, 1.0f, juce::Colour (row.look.downOverlay));
     button->bindToParameter (context, row.parameterId, row.look.global);
     if (row.look.listened && listener != nullptr)
@@ -195,9 +195,17 @@ juce::Component& ZelvWidgetTable::add (const ZelvWidgetRow& row, juce::Component
 
     auto* widget = widgets.add (create (row, buttonListener, sliderListener).release());
     fieldNames.add (row.field);
+    rowBounds.add (row.bounds);
     widget->setBounds (row.bounds);
     parent->addChildComponent (widget);
     return *widget;
+}
+
+void ZelvWidgetTable::placeAsBuilt (std::span<const char* const> fieldsToPlace)
+{
+    for (const auto* field : fieldsToPlace)
+        if (const auto index = fieldNames.indexOf (field); index >= 0)
+            widgets[index]->setBounds (rowBounds[index]);
 }
 
 juce::Component* ZelvWidgetTable::find (const juce::String& field) const

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <span>
+
 class ZelvContext;
 
 // A page's widgets as data. A page lists its widgets once, in creation order, as rows
@@ -47,11 +49,13 @@ struct ZelvWidgetRow
         bool listened = false;        // buttons and sliders: the page listens to it
         bool global = false;          // bound in the global settings, else in the preset registry
         const char* parent = nullptr; // the field of the row it lies in (nullptr: the page)
-        // Image buttons: the pictures for normal, mouse-over and down, and the down overlay.
+        // Image buttons: the pictures for normal, mouse-over and down, and the overlays of the
+        // down and mouse-over pictures (an opaque overlay paints the picture's shape in it).
         const char* normalPicture = nullptr;
         const char* overPicture = nullptr;
         const char* downPicture = nullptr;
         juce::uint32 downOverlay = 0;
+        juce::uint32 overOverlay = 0;
         bool stretchPicture = false;  // image buttons: stretched to the button instead of kept in proportion
     };
 
@@ -101,6 +105,9 @@ public:
     // dispatch on which widget spoke.
     juce::String fieldOf (const juce::Component* widget) const;
 
+    // Puts the widgets of those fields back where their rows place them (a page's resized).
+    void placeAsBuilt (std::span<const char* const> fieldsToPlace);
+
     int size() const { return widgets.size(); }
     const juce::StringArray& fields() const { return fieldNames; }
 
@@ -111,6 +118,7 @@ private:
 
     ZelvContext& context;
     juce::StringArray fieldNames;
+    juce::Array<juce::Rectangle<int>> rowBounds;  // parallel to fieldNames
     juce::OwnedArray<juce::Component> widgets;   // in creation order; deleted last first
 
     JUCE_DECLARE_NON_COPYABLE (ZelvWidgetTable)

@@ -171,5 +171,11 @@ void ZelvDelay::tap()
     if (SYNC->getSelectedValue() == notSynchronised)
         setSnapped (TIME, *average, false);
     else
-        setSnapped (TEMPO, 60.0 / *average, false);
+        setSnapped (TEMPO, tempoOfBeat (*average, TEMPO->getMaximum()), false);
+}
+
+double ZelvDelay::tempoOfBeat (double secondsPerBeat, double fastest)
+{
+    // Taps with no rendered audio between them beat as fast as the delay can follow.
+    return secondsPerBeat > 0.0 ? juce::jmin (60.0 / secondsPerBeat, fastest) : fastest;
 }

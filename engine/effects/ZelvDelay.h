@@ -22,8 +22,11 @@ public:
     void resetToDefaults() override;
 
     // One press of the tap button (message thread): from the second tap of a sequence on, sets the
-    // delay time (not synchronised) or the tempo (synchronised) from the mean interval.
+    // delay time (not synchronised) or the tempo (synchronised) from the mean interval. A mean of
+    // zero (taps with no audio rendered between them) gives a time of 0 or the fastest tempo.
     void tap();
+    // Beats per minute of a beat of that many seconds, at most the fastest (also for 0 seconds).
+    static double tempoOfBeat (double secondsPerBeat, double fastest);
     // The render, once per block (audio thread), with the block's duration.
     void advanceTapClock (double seconds) noexcept { tapClock.advanceClock (seconds); }
 

@@ -1,5 +1,7 @@
 #include "engine/effects/ZelvTapTempo.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr double timedOut = std::numeric_limits<double>::infinity();
@@ -30,17 +32,16 @@ std::optional<double> ZelvTapTempo::tap() noexcept
 
     if (elapsed == timedOut || elapsed > timeOutSeconds)
     {
-        sum = 0.0;
-        count = 0;
+        sum.store (0.0, std::memory_order_relaxed);
+        count.store (0, std::memory_order_relaxed);
         return std::nullopt;
     }
 
-    if (elapsed <= 0.0)
-        return std::nullopt;
-
-    ++count;
-    sum += elapsed;
-    return sum / count;
+    const auto intervals = count.load (std::memory_order_relaxed) + 1;
+    const auto total = sum.load (std::memory_order_relaxed) + std::max (0.0, elapsed);
+    count.store (intervals, std::memory_order_relaxed);
+    sum.store (total, std::memory_order_relaxed);
+    return total / intervals;
 }
 
 bool ZelvTapTempo::isTimedOut() const noexcept

@@ -109,7 +109,9 @@ protected:
 };
 
 // One block's MIDI: a note, pitch bend, channel pressure, the learned controller, a program
-// change and a system exclusive message longer than a message holds without the heap.
+// change and a system exclusive message longer than a message holds without the heap; and
+// notes at samples all over the block, which the render splits the block at (a block longer
+// than the prepared one also in its later pieces).
 void addEvents (juce::MidiBuffer& midi, int block, int blockSize)
 {
     static const juce::uint8 sysEx[] = { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0xf7 };
@@ -119,6 +121,14 @@ void addEvents (juce::MidiBuffer& midi, int block, int blockSize)
         midi.addEvent (juce::MidiMessage::noteOn (1, 70 + (block / 4) % 3 * 2, (juce::uint8) 100), 0);
     if (block % 7 == 3)
         midi.addEvent (juce::MidiMessage::noteOff (1, 72), at);
+
+    for (int k = 1; k < 6; ++k)
+    {
+        const int sample = (blockSize * k) / 6 + (block * 37 + k * 11) % juce::jmax (1, blockSize / 8);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 70 + (block + k) % 4 * 2, (juce::uint8) (60 + k * 10)), sample);
+        if (k % 2 == 0)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 70 + (block + k) % 4 * 2), sample + 1);
+    }
 
     midi.addEvent (juce::MidiMessage::pitchWheel (1, 8192 + (block % 16) * 400), at);
     midi.addEvent (juce::MidiMessage::channelPressureChange (1, block % 128), at);

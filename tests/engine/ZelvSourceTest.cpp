@@ -22,6 +22,7 @@
 #include "tools/zelvcontent/ZelvSampleChecks.h"
 #include "tools/zelvpresets/ZelvFactoryPresets.h"
 
+#include "LegatoLine.h"
 #include "LibraryFixtures.h"
 #include "MessagePump.h"
 #include "ParameterTestSupport.h"
@@ -140,6 +141,95 @@ TEST_F (ZelvSourceTest, TheLastNoteOnOfABlockWinsAndAReleaseCountsOnlyBeforeIt)
     EXPECT_EQ (registry->getNoteParameter (CURRENT_NOTE)->getNote(), -1);
 }
 
+// Events at different samples of one block are taken in turn: a release after a note-on counts
+// when it comes later, and the last note-on sounds.
+TEST_F (ZelvSourceTest, EventsAtTheirOwnSamplesOfABlockAreTakenInTurn)
+{
+    const auto a = playableNote();
+    const auto b = a + 2;
+
+    struct Event
+    {
+        juce::MidiMessage message;
+        int sample;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Event> events;
+        int sounding;
+    };
+
+    const Case cases[] = {
+        { "a release later than its note-on", { { on (a), 10 }, { off (a), 300 } }, -1 },
+        { "a release at the note-on's own sample", { { on (a), 300 }, { off (a), 300 } }, a },
+        { "two notes, the later one sounds", { { on (b), 10 }, { on (a), 300 } }, a },
+        { "the release of the earlier note", { { on (a), 10 }, { on (b), 200 }, { off (a), 300 } }, b },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MidiBuffer midi;
+        for (const auto& e : c.events)
+            midi.addEvent (e.message, e.sample);
+
+        juce::AudioBuffer<float> out (2, blockSize);
+        out.clear();
+        source->processBlock (out, midi);
+        EXPECT_EQ (source->getCurrentNote(), c.sounding) << c.what;
+
+        render (1, { off (a), off (b) });
+        render (40);
+    }
+}
+
+// The first note after silence starts on its note-on's sample and the hold time after its
+// release ends on the sample it runs out, whatever the blocks, also in the later pieces of a
+// block longer than the prepared one.
+TEST_F (ZelvSourceTest, NotesStartAndTheHoldTimeEndsOnTheirSamplesWhateverTheBlocks)
+{
+    for (auto* id : { REV_CHT_ON, EQ_CHT_ON, VALVE_ON, DRONE_AUTO_ON_OFF })
+        flag (id).setBoolValue (false, false, false);
+    number (MIDI_HOLDTIME).setDoubleValue (0.1, false, false);
+    const auto note = playableNote();
+    const int holdSamples = (int) (0.1 * rate) + 1;       // the first count above the hold time
+    const int fade = (int) (0.0046f * (float) rate);      // the stop release
+
+    struct Case
+    {
+        int blocks;
+        int noteOn, noteOff;  // samples from the first block's start
+    };
+
+    for (const auto& c : { Case { 64, 1001, 7777 }, Case { 512, 2999, 9001 }, Case { 1024, 3333, 20000 },
+                           Case { 4 * blockSize, 3000, 7000 } })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (c.blocks));
+        std::vector<float> left;
+        juce::AudioBuffer<float> out (2, c.blocks);
+
+        for (int start = 0; start < c.noteOff + holdSamples + 4 * c.blocks; start += c.blocks)
+        {
+            juce::MidiBuffer midi;
+            if (c.noteOn >= start && c.noteOn < start + c.blocks)
+                midi.addEvent (on (note), c.noteOn - start);
+            if (c.noteOff >= start && c.noteOff < start + c.blocks)
+                midi.addEvent (off (note), c.noteOff - start);
+            out.clear();
+            source->processBlock (out, midi);
+            left.insert (left.end(), out.getReadPointer (0), out.getReadPointer (0) + c.blocks);
+        }
+
+        const auto audible = [] (float v) { return std::abs (v) > 1.0e-5f; };
+        const auto first = (int) (std::find_if (left.begin(), left.end(), audible) - left.begin());
+        const auto last = (int) (left.rend() - std::find_if (left.rbegin(), left.rend(), audible)) - 1;
+        EXPECT_NEAR (first, c.noteOn, 2);
+        EXPECT_NEAR (last, c.noteOff + holdSamples + fade, 2);
+        render (40);
+    }
+}
+
 TEST_F (ZelvSourceTest, TheHoldTimeEndsInTheTenthBlockAfterTheRelease)
 {
     flag (DRONE_AUTO_ON_OFF).setBoolValue (true, false, false);
@@ -206,6 +296,62 @@ TEST_F (ZelvSourceTest, ChanterLeftDronesRightKeepsTheVoicesApart)
     type->setSelectedValue (1, false);
     ASSERT_TRUE (zelvtest::pumpUntil ([] { return ! SampleNote::firstChannelOnly.load(); }));
     EXPECT_TRUE (registry->getBoolParameter (SPREAD_ON)->isEnabled());
+}
+
+// A user's preset may read the chanter as not mono: each row then plays its own note, once per
+// block, the chanter's in row 0 and the second voice's in row 1, both at their pitches.
+TEST_F (ZelvSourceTest, AChanterThatIsNotMonoPlaysItsNoteAndItsSecondVoiceAtTheirPitches)
+{
+    auto& presets = source->getPresetSelection();
+    const auto* factory = presets.getList().getEntry (source->findPresetIdByName ("Highland Pipes"));
+    ASSERT_NE (factory, nullptr);
+
+    juce::XmlElement preset (*factory);
+    preset.setAttribute ("VALVEON", 0);
+    for (auto* child : preset.getChildIterator())
+    {
+        if (child->getTagName() == "VOICE" && child->getBoolAttribute ("ISCHANTER"))
+            child->setAttribute ("MONO", 0);
+        if (child->getTagName() == "SECOND_VOICE")
+            child->setAttribute ("ACTIVE", 1);
+        if (child->getTagName().startsWith ("REVERB"))
+            child->setAttribute ("ACTIVE", 0);
+    }
+    ASSERT_TRUE (presets.getPresetXml().readPresetXml (preset, false));
+    ASSERT_FALSE (source->getChanter()->isMono());
+    number (BALANCE).setDoubleValue (0.1, false, false);  // no drones
+
+    render (1, { on (playableNote()) });
+    auto* chanter = source->getChanter();
+    const auto frequencyOf = [chanter] (int note)
+    {
+        for (int i = 0; i < chanter->getNumNotes(); ++i)
+            if (chanter->getNoteNumber (i) == note)
+                return chanter->getNoteFrequency (i);
+        return 0.0;
+    };
+    const auto chanterHz = frequencyOf (source->getCurrentNote());
+    const auto secondHz = frequencyOf (chanter->harmonyNoteFor (source->getCurrentNote()));
+    ASSERT_GT (chanterHz, 0.0);
+    ASSERT_GT (secondHz, chanterHz);
+
+    std::vector<float> left;
+    for (int b = 0; b < (int) (1.5 * rate / blockSize); ++b)
+    {
+        const auto out = render (1);
+        left.insert (left.end(), out.getReadPointer (0), out.getReadPointer (0) + blockSize);
+    }
+
+    // Each row's fundamental, alone where the other row has no harmonic.
+    zelvtest::LegatoLine measure;
+    measure.sampleRate = rate;
+    measure.window = 32768;
+    const int centre = (int) left.size() - measure.window / 2;
+    const auto cents = [] (double hz, double expected) { return 1200.0 * std::log2 (hz / expected); };
+    EXPECT_NEAR (cents (measure.pitchNear (left, centre, chanterHz, 1), chanterHz), 0.0, 2.0);
+    EXPECT_NEAR (cents (measure.pitchNear (left, centre, secondHz, 1), secondHz), 0.0, 2.0);
+    EXPECT_GT (measure.levelAt (left, centre, secondHz), 0.1 * measure.levelAt (left, centre, chanterHz))
+        << "the second voice is heard";
 }
 
 TEST (ZelvSourceMeter, LevelsMapToSevenStepsOfThreeDecibels)

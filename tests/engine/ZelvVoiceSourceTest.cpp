@@ -131,6 +131,37 @@ TEST_F (ZelvVoiceSourceTest, StopFadesEveryNoteAndSilencesTheVoiceInTheBlockTheL
         ASSERT_EQ (last.left[i], 0.0f);
 }
 
+// Rows render one after the other, and a row with nothing left to sound does not silence the
+// voice while another row's notes still fade.
+TEST_F (ZelvVoiceSourceTest, AStoppingVoiceSoundsUntilTheNotesOfEveryRowHaveEnded)
+{
+    auto voice = makeVoice (false, 2);
+    ASSERT_TRUE (voice->readVoiceXml (voiceElement ({ { "dc0", true } })));
+    voice->prepareToPlay (64, 44100.0);
+    voice->startVoice (true);
+
+    juce::AudioBuffer<float> first (2, 64), second (2, 64);
+    const auto renderBoth = [&]
+    {
+        voice->renderRow (first, 0, 64, 0);
+        voice->renderRow (second, 0, 64, 1);
+    };
+
+    for (int block = 0; block < 4; ++block)
+        renderBoth();
+
+    voice->getNote (0, 1)->cut();
+    voice->stopAllNotes();
+
+    // The first row's note fades over 202 samples: four blocks of 64.
+    int heard = 0;
+    for (; heard < 8 && voice->isSounding(); ++heard)
+        renderBoth();
+
+    EXPECT_EQ (heard, 4);
+    EXPECT_EQ (voice->getNote (0, 0)->getState(), State::Off);
+}
+
 TEST_F (ZelvVoiceSourceTest, MonoRowCrossFadesAndAThirdNoteMakesTheFirstFallTwiceAsFast)
 {
     auto voice = makeVoice();

@@ -119,6 +119,44 @@ TEST_F (MidiEventPathTest, KeyboardNotesFollowTheLastNoteHeld)
     EXPECT_EQ (out.getVelocity(), 0);
 }
 
+TEST_F (MidiEventPathTest, KeyboardNotesTheDetuneMovesOutOfTheMidiRangeAreDropped)
+{
+    struct Case
+    {
+        double detune;
+        int key;
+        int sounding;  // -1: dropped
+    };
+
+    const Case cases[] = { { -36, 10, -1 }, { -36, 35, -1 }, { -36, 36, 0 }, { -36, 40, 4 },
+                           { 36, 91, 127 }, { 36, 92, -1 }, { 36, 127, -1 } };
+
+    for (const auto& c : cases)
+    {
+        configuration->keyboardDetune->setDoubleValue (c.detune, true, true);
+        MidiMessage out;
+        const bool played = send (noteOn (2, c.key), &out);
+        EXPECT_EQ (played, c.sounding >= 0) << c.key << " moved by " << c.detune;
+
+        if (played)
+        {
+            EXPECT_EQ (out.getNoteNumber(), c.sounding) << c.key << " moved by " << c.detune;
+        }
+
+        send (noteOff (2, c.key));
+        mapper->panic();
+    }
+
+    // A dropped key is not held: releasing the note under it is a plain note-off.
+    configuration->keyboardDetune->setDoubleValue (-36, true, true);
+    send (noteOn (2, 60));
+    EXPECT_FALSE (send (noteOn (2, 10)));
+    MidiMessage out;
+    ASSERT_TRUE (send (noteOff (2, 60), &out));
+    EXPECT_TRUE (out.isNoteOff (true));
+    EXPECT_EQ (out.getNoteNumber(), 24);
+}
+
 TEST_F (MidiEventPathTest, PitchBendAndAftertouchMoveTheirParameters)
 {
     auto& bend = real (ZelvIds::PITCHBEND);

@@ -1,6 +1,7 @@
 // Tunes played through the engine of the standalone program, on the factory chanter: BWW notes
-// at the tempo, positions and length, seek, stop, MIDI tunes through the MIDI mapper with the
-// player's transposition, and a render that neither allocates nor locks while a tune plays.
+// at the tempo (gracenotes at their length whatever the blocks), positions and length, seek,
+// stop, MIDI tunes through the MIDI mapper with the player's transposition, and a render that
+// neither allocates nor locks while a tune plays.
 #include "player/BWWandMIDIReader.h"
 
 #include "engine/ZelvChanterSource.h"
@@ -17,6 +18,7 @@
 #include "platform/ZelvDeliverable.h"
 #include "platform/ZelvFolders.h"
 
+#include "LegatoLine.h"
 #include "LibraryFixtures.h"
 #include "MessagePump.h"
 #include "RealTimeCheck.h"
@@ -142,6 +144,77 @@ TEST_F (TunePlaybackTest, ABWWTunePlaysOnTheChanterAtTheTempo)
 
     EXPECT_FALSE (playing().getBoolValue()) << "the end of the tune stops the player";
     EXPECT_EQ (source->getVelocityGain(), 1.0f);
+}
+
+// Played at the blocks of a DAW session (1024 samples, 21 ms), a tune's gracenotes each last
+// their written length (read from the audio: where each note takes over from the one before),
+// wherever the blocks fall.
+TEST_F (TunePlaybackTest, GracenotesOfABWWTuneLastTheirWrittenLengthAtLongBlocks)
+{
+    constexpr int longBlocks = 1024;
+    source->prepareToPlay (longBlocks, rate);
+
+    // Dry, the chanter alone.
+    auto* registry = context->getParameterRegistry();
+    for (auto* id : { REV_CHT_ON, VALVE_ON })
+        registry->getBoolParameter (id)->setBoolValue (false, false, false);
+    registry->getDoubleParameter (BALANCE)->setDoubleValue (0.1, false, false);
+
+    // Each melody note after a high G gracenote (79); C sounds C sharp.
+    const int melody[] = { 69, 71, 73, 74, 76, 69, 71, 73, 74, 76 };
+    reader->loadFile (write ("graces.bww", "\"Graces\"\nTuneTempo,60\n& sharpf sharpc gg LA_4 gg B_4 gg C_4 gg D_4 "
+                                           "gg E_4 gg LA_4 gg B_4 gg C_4 gg D_4 gg E_4 !I"));
+    ASSERT_TRUE (reader->isReady());
+    render (1);
+    playing().setBoolValue (true, false, false);
+
+    std::vector<float> left;
+    juce::AudioBuffer<float> out (2, longBlocks);
+    while (left.size() < (size_t) (11.0 * rate))
+    {
+        juce::MidiBuffer midi;
+        out.clear();
+        source->processBlock (out, midi);
+        left.insert (left.end(), out.getReadPointer (0), out.getReadPointer (0) + longBlocks);
+    }
+
+    // As written: a melody note a second, after a gracenote of 240 / (articulation × tempo) seconds.
+    const auto grace = 240.0 / (number (PLAYER_ARTICULATION).getDoubleValue() * 60.0) * rate;
+    auto* chanter = source->getChanter();
+    const auto hzOf = [chanter] (int pipeNote)
+    {
+        const auto note = pipeNote - BWWandMIDIReader::lowA + chanter->getFundamentalNote();
+        for (int i = 0; i < chanter->getNumNotes(); ++i)
+            if (chanter->getNoteNumber (i) == note)
+                return chanter->getNoteFrequency (i);
+        return 0.0;
+    };
+
+    zelvtest::LegatoLine measure;
+    measure.sampleRate = rate;
+    measure.crossFadeSamples = chanter->getAttackTime() * rate;
+    const auto fade = (int) measure.crossFadeSamples;
+    const auto gracenoteHz = hzOf (79);
+    std::vector<double> lengths;
+
+    for (int k = 1; k < (int) std::size (melody); ++k)
+    {
+        SCOPED_TRACE ("gracenote " + std::to_string (k));
+        const int gracenote = k * (int) rate, next = (int) (gracenote + grace), after = (k + 1) * (int) rate;
+        const int steadyBefore = (gracenote - (int) rate + (int) grace + fade + gracenote) / 2;
+        const int steadyGrace = (gracenote + fade + next) / 2, steadyAfter = (next + fade + after) / 2;
+        const auto into = measure.changeBetween (left, hzOf (melody[k - 1]), steadyBefore, gracenoteHz, steadyGrace,
+                                                 gracenote - 960, gracenote + 960);
+        const auto outOf = measure.changeBetween (left, gracenoteHz, steadyGrace, hzOf (melody[k]), steadyAfter,
+                                                  next - 960, next + 960);
+        ASSERT_TRUE (into.has_value() && outOf.has_value());
+        lengths.push_back ((*outOf - *into) / rate * 1000.0);
+        EXPECT_NEAR (lengths.back(), grace / rate * 1000.0, 1.0);
+    }
+
+    const auto [shortest, longest] = std::minmax_element (lengths.begin(), lengths.end());
+    EXPECT_LE (*longest - *shortest, 1.0) << "gracenotes of " << *shortest << " to " << *longest << " ms";
+    RecordProperty ("gracenoteMs", (juce::String (*shortest, 2) + " to " + juce::String (*longest, 2)).toStdString());
 }
 
 TEST_F (TunePlaybackTest, PositionAndLengthFollowTheTune)

@@ -80,6 +80,33 @@ TEST (TuneSequencerBWW, ABlockPassingSeveralNotesGivesTheOneSoundingAtItsEnd)
     EXPECT_EQ (sequencer.currentNote (0), -1);
 }
 
+// A block's notes come with the samples they start on: at one beat a second and 48 kHz, a
+// beat is 48000 samples and a gracenote unit 2133.3 samples. An entry that lasts nothing is
+// never heard, and the end of the tune leaves no note from its sample on.
+TEST (TuneSequencerBWW, TheNotesOfABlockComeWithTheSamplesTheyStartOn)
+{
+    const auto tune = zelvtest::bww ("gg LA_4 B_8 gg dg eg C_32 D_4");
+    TuneSequencer sequencer;
+    sequencer.start (tune.get(), graceUnit);
+
+    const auto play = [&] (int samples, bool stillPlaying)
+    {
+        TuneNoteChanges changes;
+        changes.startBlock (samples, 48000.0);
+        changes.add (0, sequencer.currentNote (0));
+        EXPECT_EQ (sequencer.advance (samples / 48000.0, graceUnit, &changes, 0), stillPlaying);
+
+        std::vector<std::pair<int, int>> notes;
+        for (int i = 0; i < changes.size(); ++i)
+            notes.push_back ({ changes[i].sample, changes[i].note });
+        return notes;
+    };
+
+    EXPECT_EQ (play (96000, true), (std::vector<std::pair<int, int>> {
+        { 0, 79 }, { 2134, 69 }, { 48000, 71 }, { 72000, 79 }, { 74134, 74 }, { 76267, 76 }, { 78400, 74 } }));
+    EXPECT_EQ (play (96000, false), (std::vector<std::pair<int, int>> { { 0, 74 }, { 30000, -1 } }));
+}
+
 TEST (TuneSequencerBWW, ASeekLandsOnTheNoteThatStartsThere)
 {
     std::string text;

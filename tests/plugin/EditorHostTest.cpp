@@ -129,17 +129,7 @@ TEST_F (EditorHostTest, ClosingTheEditorWithAMessageOpenLeavesNothingBehind)
 
     // A project whose modified preset names an instrument the library lacks: the instrument
     // says so in the editor's message dialog.
-    auto* balance = [this]() -> juce::AudioProcessorParameter*
-    {
-        // JUCE's VST3 id of the plug-in's parameter "BALANCE" (its id's hash).
-        const auto id = juce::String (juce::String ("BALANCE").hashCode() & 0x7fffffff);
-
-        for (auto* p : instance->getParameters())
-            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p); hosted != nullptr
-                && hosted->getParameterID() == id)
-                return p;
-        return nullptr;
-    }();
+    auto* balance = zelvtest::findParameterById (*instance, "BALANCE");
 
     if (balance == nullptr)
         GTEST_SKIP() << "the drone balance is not offered to the host";

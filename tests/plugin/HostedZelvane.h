@@ -114,6 +114,20 @@ inline juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& 
     return nullptr;
 }
 
+// The parameter of the plug-in's own id (such as "BALANCE"), as JUCE's VST3 client gives it to
+// the host (the id's hash); null when the host is not offered it.
+inline juce::AudioProcessorParameter* findParameterById (juce::AudioPluginInstance& instance, const juce::String& id)
+{
+    const auto hostId = juce::String (id.hashCode() & 0x7fffffff);
+
+    for (auto* p : instance.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p); hosted != nullptr
+            && hosted->getParameterID() == hostId)
+            return p;
+
+    return nullptr;
+}
+
 // The plug-in's own parameters a host automates (not the bypass switch, nor the hidden
 // parameters that carry MIDI controllers).
 inline std::vector<juce::AudioProcessorParameter*> automatableParameters (juce::AudioPluginInstance& instance)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "HostedZelvane.h"
+#include "LegatoLine.h"
 
 #include <thread>
 
@@ -22,7 +23,8 @@ protected:
         ASSERT_NE (instance, nullptr);
     }
 
-    // Renders one block with the events at its start; the block's RMS over both channels.
+    // Renders one block with the events at its start; the block's RMS over both channels. The
+    // left channel is kept.
     float render (std::initializer_list<juce::MidiMessage> events = {})
     {
         juce::AudioBuffer<float> buffer (instance->getTotalNumOutputChannels(), blockSize);
@@ -33,6 +35,7 @@ protected:
             midi.addEvent (event, 0);
 
         instance->processBlock (buffer, midi);
+        left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
         float sum = 0.0f;
 
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
@@ -84,6 +87,7 @@ protected:
     zelvtest::ScopedUserFolder folder { "zelvane-midi-host-" };
     const juce::File& userFolder = folder.get();
     std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::vector<float> left;
 };
 
 TEST_F (MidiHostTest, AChanterNoteSounds)
@@ -110,6 +114,58 @@ TEST_F (MidiHostTest, AProgramChangeSelectsTheListedFactoryPreset)
 
     render ({ juce::MidiMessage::programChange (1, 1) });
     EXPECT_TRUE (renderUntil ([this] (float) { return stateText().contains ("Highland Practice"); }));
+}
+
+// A MIDI chanter sending a program change in the middle of a tune: the held note goes on
+// sounding on the new preset, at its pitch, comes back without a click once the preset is
+// applied, and stops at its note-off.
+TEST_F (MidiHostTest, ANoteHeldThroughAProgramChangeSoundsOnTheNewPresetUntilItsNoteOff)
+{
+    userFolder.getChildFile ("zv_shared_pc_list.csv")
+        .replaceWithText ("Program changes\nnumber;preset;group\n2;Highland Practice;Highland\n");
+    load();
+    settle();
+
+    render ({ juce::MidiMessage::noteOn (1, 70, (juce::uint8) 110) });
+    ASSERT_TRUE (renderUntil ([] (float level) { return level > 0.01f; }));
+    settle();
+    const auto held = render();
+
+    // Blocks at the real pace until the new preset is applied, and half a second more.
+    left.clear();
+    std::vector<float> levels { render ({ juce::MidiMessage::programChange (1, 1) }) };
+    ASSERT_TRUE (renderUntil ([&] (float level) { levels.push_back (level); return stateText().contains ("Highland Practice"); }));
+    const auto applied = left.size();
+    const int halfSecond = (int) (0.5 * rate / blockSize);
+
+    for (int b = 0; b < halfSecond; ++b)
+        levels.push_back (render());
+
+    // The load leaves a short silence at most; then the note sounds again, and goes on.
+    const auto lastQuiet = std::find_if (levels.rbegin(), levels.rend(), [held] (float l) { return l < 0.25f * held; });
+    const auto back = (size_t) std::distance (lastQuiet, levels.rend());  // the first block of the last loud run
+    ASSERT_LT (back, levels.size() - (size_t) halfSecond + 2) << "the note sounds again within two blocks of the load";
+
+    // At its own pitch: the chanter's low A, a B flat.
+    zelvtest::LegatoLine measure;
+    measure.sampleRate = rate;
+    const auto hz = measure.pitchNear (left, (int) applied + halfSecond * blockSize / 2, 466.16);
+    EXPECT_NEAR (1200.0 * std::log2 (hz / 466.16), 0.0, 10.0) << hz << " Hz";
+
+    // Back with its attack: no step larger than the steady note's.
+    if (back > 0)
+    {
+        const int from = (int) back * blockSize;
+        const auto steady = (int) left.size() - measure.window;
+        const auto click = measure.clickBetween (left, from - 96, from + 480, steady, steady);
+        EXPECT_LT (click.stepRatio, 1.3);
+    }
+
+    // The note-off ends it (after the hold time).
+    render ({ juce::MidiMessage::noteOff (1, 70) });
+    for (int b = 0; b < halfSecond; ++b)
+        render();
+    EXPECT_LT (render(), held * 0.01f);
 }
 
 // The controller is heard: the volume it moves silences a sounding note and brings it back.

@@ -23,6 +23,7 @@
 
 #include "LibraryFixtures.h"
 #include "MessagePump.h"
+#include "PageChecks.h"
 #include "TempFolders.h"
 #include "TestDoubles.h"
 #include "WidgetFixtures.h"
@@ -59,26 +60,6 @@ public:
 
 private:
     std::unique_ptr<ZelvaneAudioProcessor> processor;
-};
-
-// A UI hub that records the rename requests instead of showing the dialog.
-class RecordingUiHub : public ZelvUiHub
-{
-public:
-    void showConfirmation (const juce::String&, const juce::String&, const juce::String&, const juce::String&,
-                           ConfirmationDialogCallbackHandler*) override {}
-    void showMessage (const juce::String&, const juce::String&) override {}
-    void showMidiConfRenameDialog (MidiConfRenameDialogCallbackHandler* handler, const juce::String& name) override
-    {
-        renameHandler = handler;
-        renameName = name;
-        ++renameRequests;
-    }
-    void showPresetChooser (int) {}
-
-    MidiConfRenameDialogCallbackHandler* renameHandler = nullptr;
-    juce::String renameName;
-    int renameRequests = 0;
 };
 
 // The folders, notices and first instance of a page test, in one deliverable.

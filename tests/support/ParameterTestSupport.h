@@ -4,6 +4,9 @@
 
 #include "params/NotationManager.h"
 #include "params/Translation.h"
+#include "params/ZelvBoolParameter.h"
+#include "params/ZelvEnumParameter.h"
+#include "params/ZelvNumericalParameter.h"
 #include "params/ZelvParameter.h"
 #include "params/ZelvStringEnumParameter.h"
 
@@ -41,6 +44,28 @@ inline juce::File writeDictionary (const juce::File& libraryFolder, const juce::
     file.getParentDirectory().createDirectory();
     root.writeTo (file);
     return file;
+}
+
+// Moves the parameter to another value, as the engine, MIDI or a host would (its owner told): a
+// number to a quarter of its range from the end it is nearer, a switch over, a choice to its
+// first item or, from the first, to its second.
+inline void changeParameter (ZelvParameter& p)
+{
+    if (auto* numerical = dynamic_cast<ZelvNumericalParameter*> (&p))
+    {
+        const double low = numerical->getDisplayMinimum(), span = numerical->getDisplayMaximum() - low;
+        const bool inLowerHalf = numerical->getDisplayValue() < low + span / 2;
+        numerical->setDisplayValue (low + (inLowerHalf ? 0.75 : 0.25) * span, false);
+    }
+    else if (auto* toggle = dynamic_cast<ZelvBoolParameter*> (&p))
+    {
+        toggle->setBoolValue (! toggle->getBoolValue(), false, false);
+    }
+    else if (auto* choice = dynamic_cast<ZelvEnumParameter*> (&p))
+    {
+        const int first = choice->getItemValue (0), second = choice->getItemValue (1);
+        choice->setSelectedValue (choice->getSelectedValue() == first ? second : first, false);
+    }
 }
 
 // Holds the shared translation and notation for one test, over the given library folder.

@@ -3,6 +3,7 @@
 #include "engine/ZelvContext.h"
 #include "params/ZelvCommonParameterManager.h"
 #include "params/ZelvInstanceParameterManager.h"
+#include "ui/ZelvArt.h"
 
 namespace zelvtest
 {
@@ -55,6 +56,11 @@ juce::StringArray problemsOfWidgetTable (std::span<const ZelvWidgetRow> rows, Ze
             else if (bindsNothing (row.kind) || ! kindFits (row.kind, type))
                 problems.add (field + ": " + id + " (type " + juce::String (type) + ") does not fit its widget");
         }
+
+        if (row.kind == ZelvWidgetRow::imageButton)
+            for (const auto* picture : { row.look.normalPicture, row.look.overPicture, row.look.downPicture })
+                if (picture != nullptr && ! ZelvArt::exists (picture))
+                    problems.add (field + ": no picture " + juce::String (picture) + " in the art set");
 
         auto outer = pageBounds.withZeroOrigin();
         if (row.look.parent != nullptr)

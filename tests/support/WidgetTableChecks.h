@@ -1,8 +1,9 @@
 #pragma once
 
 // What every page's table of widgets must satisfy, for one lean test per page: fields unique,
-// every bound parameter exists in its registry and is of a kind its widget can show, parents
-// named before their children, every widget inside its parent (or the page).
+// every bound parameter exists in its registry and is of a kind its widget can show, every picture
+// of an image button exists in the art set, parents named before their children, every widget
+// inside its parent (or the page).
 
 #include "ui/ZelvWidgetTable.h"
 

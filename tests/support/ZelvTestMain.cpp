@@ -6,6 +6,10 @@
  #include "TestDoubles.h"
 #endif
 
+#if defined (__SANITIZE_ADDRESS__)
+ #include <dlfcn.h>
+#endif
+
 // Test programs own JUCE's GUI initialiser for their whole run, as an application would.
 // Listing the tests (CTest's discovery) must work without a display, so it starts nothing.
 int main (int argc, char** argv)
@@ -14,6 +18,14 @@ int main (int argc, char** argv)
 
     if (::testing::GTEST_FLAG (list_tests))
         return RUN_ALL_TESTS();
+
+   #if defined (__SANITIZE_ADDRESS__)
+    // JUCE opens the X libraries itself and closes them at exit, after which the leak checker
+    // can no longer say whose leaks the caches X keeps for its whole life are. Kept mapped, they
+    // are named and skipped (tools/sanitizers/lsan.supp).
+    for (auto* library : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXrender.so.1", "libXrandr.so.2" })
+        dlopen (library, RTLD_NOW | RTLD_NODELETE);
+   #endif
 
     juce::ScopedJuceInitialiser_GUI juce;
 

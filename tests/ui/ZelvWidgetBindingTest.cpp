@@ -56,25 +56,7 @@ juce::String boolValue (ZelvParameter& p) { return onOff (dynamic_cast<ZelvBoolP
 juce::String selectedValue (ZelvParameter& p) { return juce::String (dynamic_cast<ZelvEnumParameter&> (p).getSelectedValue()); }
 juce::String valueText (ZelvParameter& p) { return p.getValueText(); }
 
-// Moves the parameter to another value, as the engine, MIDI or a host would.
-void changeParameter (ZelvParameter& p)
-{
-    if (auto* numerical = dynamic_cast<ZelvNumericalParameter*> (&p))
-    {
-        const double low = numerical->getDisplayMinimum(), span = numerical->getDisplayMaximum() - low;
-        const bool inLowerHalf = numerical->getDisplayValue() < low + span / 2;
-        numerical->setDisplayValue (low + (inLowerHalf ? 0.75 : 0.25) * span, false);
-    }
-    else if (auto* toggle = dynamic_cast<ZelvBoolParameter*> (&p))
-    {
-        toggle->setBoolValue (! toggle->getBoolValue(), false, false);
-    }
-    else if (auto* choice = dynamic_cast<ZelvEnumParameter*> (&p))
-    {
-        const int first = choice->getItemValue (0), second = choice->getItemValue (1);
-        choice->setSelectedValue (choice->getSelectedValue() == first ? second : first, false);
-    }
-}
+using zelvtest::changeParameter;
 
 template <typename Widget>
 BoundWidget holding (std::unique_ptr<Widget> widget, std::function<juce::String (Widget&)> shows,

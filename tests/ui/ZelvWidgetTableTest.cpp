@@ -5,6 +5,7 @@
 #include "params/ZelvDoubleParameter.h"
 #include "params/ZelvParameterIds.h"
 #include "ui/LevelMeter.h"
+#include "ui/ZelvImageButton.h"
 #include "ui/ZelvLabel.h"
 #include "ui/ZelvSlider.h"
 #include "ui/ZelvTextButton.h"
@@ -84,6 +85,16 @@ TEST_F (ZelvWidgetTableTest, EveryRowBecomesItsWidgetBoundPlacedAndNested)
     EXPECT_NE (drones.getToggleState(), wasOn);
     widgets.get<ZelvSlider> ("volume").setValue (-10.0, juce::sendNotificationSync);
     EXPECT_EQ (listener.moves, 1);
+
+    // A page's layout puts the widgets it names back in their rows' places, and only those.
+    for (auto* field : { "volume", "title", "meter" })
+        widgets.find (field)->setTopLeftPosition (1, 1);
+    const char* const placed[] { "volume", "title", "nothing" };
+    widgets.placeAsBuilt (placed);
+    widgets.placeAsBuilt (placed);
+    EXPECT_EQ (widgets.find ("volume")->getBounds(), juce::Rectangle<int> (120, 8, 88, 88));
+    EXPECT_EQ (widgets.find ("title")->getBounds(), juce::Rectangle<int> (320, 60, 144, 40));
+    EXPECT_EQ (widgets.find ("meter")->getPosition(), juce::Point<int> (1, 1));
 }
 
 TEST_F (ZelvWidgetTableTest, AWidgetWhoseParameterIsHiddenWhenItIsBuiltShowsOnlyWhenTheParameterDoes)
@@ -130,13 +141,36 @@ TEST_F (ZelvWidgetTableTest, TheCheckerFindsEveryKindOfMistakeInATable)
         { "orphan", "x", Row::label, "", "", { 0, 0, 10, 10 }, { .parent = "later" } },
         { "wide", "x", Row::label, "", "", { 1000, 0, 100, 10 } },
         { "inner", "x", Row::label, "", "", { 1, 1, 5, 5 }, { .parent = "knob" } },
+        { "lamp", "x", Row::imageButton, "", "", { 0, 0, 10, 10 }, { .normalPicture = "lamp", .downPicture = "lamp_lt" } },
     };
     const auto problems = zelvtest::problemsOfWidgetTable (faulty, world.context(), { 0, 0, 1024, 488 });
-    EXPECT_EQ (problems.size(), 5) << problems.joinIntoString ("\n");
+    EXPECT_EQ (problems.size(), 6) << problems.joinIntoString ("\n");
     EXPECT_TRUE (problems[0].contains ("NO_SUCH_PARAMETER"));
     EXPECT_TRUE (problems[1].contains ("twice"));
     EXPECT_TRUE (problems[2].contains ("does not fit"));
     EXPECT_TRUE (problems[3].contains ("not named before"));
     EXPECT_TRUE (problems[4].contains ("outside"));
+    EXPECT_TRUE (problems[5].contains ("lamp_lt"));
+}
+
+TEST_F (ZelvWidgetTableTest, AnImageButtonUnderTheMouseShowsItsPictureInTheOverOverlay)
+{
+    const ZelvWidgetRow rows[] {
+        { "plain", "new button", Row::imageButton, "", "", { 0, 0, 42, 41 }, { .normalPicture = "lamp" } },
+        { "greyed", "new button", Row::imageButton, "", "", { 0, 0, 42, 41 },
+          { .normalPicture = "lamp", .overOverlay = 0xff808080 } },
+    };
+    page.setSize (100, 100);
+    ZelvWidgetTable widgets (world.context());
+    widgets.build (rows, page);
+
+    const auto centreUnderMouse = [&] (const char* field)
+    {
+        auto& button = widgets.get<ZelvImageButton> (field);
+        button.setState (juce::Button::buttonOver);
+        return zelvtest::paintToImage (button).getPixelAt (21, 20);
+    };
+    EXPECT_EQ (centreUnderMouse ("greyed"), juce::Colour (0xff808080));
+    EXPECT_NE (centreUnderMouse ("plain"), juce::Colour (0xff808080));
 }
 }

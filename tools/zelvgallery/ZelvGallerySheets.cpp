@@ -41,6 +41,10 @@ const std::vector<ZelvGallerySheet>& zelvGallerySheets()
         { "midi_mapping", "the MIDI tab's parameter mapping page with two assignments",    true,       false, makeMidiMappingSheet },
         { "midi_console", "the MIDI tab's console page with a few messages",               true,       false, makeMidiConsoleSheet },
         { "preferences", "the hardware page in the standalone program and in the plug-in",  true,       false, makePreferencesSheet },
+        { "finetuning", "the tuning page: chanter and drones",                              true,       false, makeFineTuningSheet },
+        { "harmony",    "the harmony page on each of its three sub-views",                 true,       false, makeHarmonySheet },
+        { "about",      "the options page: preferences, preset files, folders and links",  true,       false, makeAboutSheet },
+        { "studio",     "the effects page in its delay states, and each effect's box enlarged", true,   false, makeStudioSheet },
     };
 
     return sheets;

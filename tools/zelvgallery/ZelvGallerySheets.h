@@ -39,3 +39,7 @@ std::unique_ptr<juce::Component> makeMidiChanterSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeMidiMappingSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makeMidiConsoleSheet (ZelvGalleryContext&);
 std::unique_ptr<juce::Component> makePreferencesSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeFineTuningSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeStudioSheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeHarmonySheet (ZelvGalleryContext&);
+std::unique_ptr<juce::Component> makeAboutSheet (ZelvGalleryContext&);

@@ -126,6 +126,7 @@ TEST_F (DelayFixture, TapsSetTheTimeOrTheTempoFromTheSecondTapOn)
     pass (0.5);
     delay().tap();
     EXPECT_NEAR (chain.real (DELAY_TIME).getDoubleValue(), 0.5, 0.011);
+    pass (0.5);
     tapsEveryHalfSecond (2);  // the sequence goes on: the mean stays half a second
     EXPECT_NEAR (chain.real (DELAY_TIME).getDoubleValue(), 0.5, 0.011);
     EXPECT_EQ (delay().getDelaySamples(), (int) std::floor (chain.real (DELAY_TIME).getDoubleValue() * 44000.0));
@@ -146,17 +147,24 @@ TEST_F (DelayFixture, ATapAfterAPauseOnlyStartsASequence)
     EXPECT_EQ (delay().getTapClock().getTapCount(), 0);
 }
 
-TEST_F (DelayFixture, TwoTapsWithinOneBlockChangeNothing)
+TEST_F (DelayFixture, TapsWithNoAudioBetweenThemGiveTheFastestTempoOrNoDelay)
 {
     chain.choose (DELAY_SYNC_LIST, 2);
     delay().tap();
     delay().tap();
-    EXPECT_DOUBLE_EQ (chain.real (DELAY_TEMPO).getDoubleValue(), 60);
-    pass (0.5);
+    EXPECT_DOUBLE_EQ (chain.real (DELAY_TEMPO).getDoubleValue(), 360);
+
+    chain.choose (DELAY_SYNC_LIST, 1);
     delay().tap();
+    EXPECT_DOUBLE_EQ (chain.real (DELAY_TIME).getDoubleValue(), 0.0);
+
+    pass (0.5);  // the zeros stay in the mean: (0 + 0 + 0.5) / 3
     delay().tap();
-    EXPECT_NEAR (chain.real (DELAY_TEMPO).getDoubleValue(), 120, 3.0);
-    EXPECT_TRUE (std::isfinite (chain.real (DELAY_TEMPO).getDoubleValue()));
+    EXPECT_NEAR (chain.real (DELAY_TIME).getDoubleValue(), 0.167, 0.004);
+
+    EXPECT_DOUBLE_EQ (ZelvDelay::tempoOfBeat (0.0, 360), 360);
+    EXPECT_DOUBLE_EQ (ZelvDelay::tempoOfBeat (0.5, 360), 120);
+    EXPECT_DOUBLE_EQ (ZelvDelay::tempoOfBeat (1.0e-300, 360), 360);
 }
 
 TEST_F (DelayFixture, ResetLeavesTheDelayOffAtItsDefaultsAndTheEchoFollowsThem)

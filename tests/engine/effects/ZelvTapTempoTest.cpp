@@ -57,14 +57,17 @@ TEST (ZelvTapTempo, ATapAfterTwoSecondsOfQuietStartsANewSequence)
     expectMeanAfter (clock, 1.0, 1.0);
 }
 
-TEST (ZelvTapTempo, TwoTapsWithinOneBlockCountOnce)
+TEST (ZelvTapTempo, TapsWithNoAudioBetweenThemAreIntervalsOfZero)
 {
     ZelvTapTempo clock;
     clock.tap();
-    expectMeanAfter (clock, 0.5, 0.5);
-    EXPECT_FALSE (clock.tap().has_value());  // no time has passed: nothing to measure
-    EXPECT_EQ (clock.getTapCount(), 1);
-    expectMeanAfter (clock, 0.5, 0.5);
+    const auto sameBlock = clock.tap();  // no block rendered since the first tap
+    ASSERT_TRUE (sameBlock.has_value());
+    EXPECT_EQ (*sameBlock, 0.0);
+    EXPECT_FALSE (clock.isTimedOut());
+
+    expectMeanAfter (clock, 1.0, 0.5);  // the zero counts: (0 + 1) / 2
+    EXPECT_EQ (clock.getTapCount(), 2);
 }
 
 TEST (ZelvTapTempo, AQuietClockStaysTimedOut)
