@@ -1,7 +1,8 @@
-// The whole instrument rendering a tune: chanter with its second voice, three drones, valve noise
-// and every effect, 60 s at 48 kHz in blocks of 64 and 512 samples, as a real-time factor; the same
-// tune rendered by FluidSynth (its bagpipe program, reverb and chorus on) when it is installed, for
-// the ratio; and the times of a preset load and of an instance start-up.
+// The whole instrument rendering a tune, 60 s at 48 kHz in blocks of 64 and 512 samples: with the
+// start preset as it loads, and with the chanter's second voice, three drones, valve noise and
+// every effect on; as a real-time factor and in milliseconds of CPU per audio second. The same
+// tune rendered by FluidSynth (its bagpipe program, reverb and chorus on) when it is installed,
+// for the ratios; and the times of a preset load and of an instance start-up.
 #include "engine/ZelvContext.h"
 #include "platform/ZelvDeliverable.h"
 #include "platform/ZelvFolders.h"
@@ -64,10 +65,11 @@ juce::MidiMessageSequence tuneEvents (double seconds)
     return sequence;
 }
 
-// The instrument over the factory library, in its own folders, every voice and effect on.
+// The instrument over the factory library, in its own folders: the start preset, or every voice
+// and effect on.
 struct Instrument
 {
-    Instrument()
+    explicit Instrument (bool everything = true)
         : root (juce::File::createTempFile ("zelvbench")),
           folders ({ zelvtest::builtFactoryLibrary(), root.getChildFile ("user"), root.getChildFile ("temp") })
     {
@@ -79,9 +81,10 @@ struct Instrument
         startupSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 
         auto* registry = context->getParameterRegistry();
-        for (auto* id : { CHANTER_SECOND_ACTIVE, VALVE_ON, DRONE_ON_GEN, REV_CHT_ON, REV_DRO_ON, EQ_CHT_ON, EQ_DRO_ON,
-                          SPREAD_ON, DELAY_ON, FLANGER_ON, VIBRATO_ON, HUMANIZE_ON })
-            registry->getBoolParameter (id)->setBoolValue (true, false, false);
+        if (everything)
+            for (auto* id : { CHANTER_SECOND_ACTIVE, VALVE_ON, DRONE_ON_GEN, REV_CHT_ON, REV_DRO_ON, EQ_CHT_ON, EQ_DRO_ON,
+                              SPREAD_ON, DELAY_ON, FLANGER_ON, VIBRATO_ON, HUMANIZE_ON })
+                registry->getBoolParameter (id)->setBoolValue (true, false, false);
     }
 
     ~Instrument()
@@ -96,13 +99,16 @@ struct Instrument
     double startupSeconds = 0.0;
 };
 
-std::map<int, double> engineFactors;
+// Real-time factors by set-up (0 the start preset, 1 every effect) and block size.
+std::map<std::pair<int, int>, double> engineFactors;
 
 void BM_WholeInstrumentTune (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
+    const int setUp = (int) state.range (1);
+    state.SetLabel (setUp == 0 ? "start preset" : "every effect");
     const ZelvDeliverable::ScopedForce plugin (ZelvDeliverable::Kind::plugin);
-    Instrument instrument;
+    Instrument instrument (setUp != 0);
     auto* source = instrument.context->getSource();
     source->prepareToPlay (blockSize, rate);
 
@@ -136,10 +142,11 @@ void BM_WholeInstrumentTune (benchmark::State& state)
         benchmark::DoNotOptimize (out.getReadPointer (0)[0]);
     }
 
-    engineFactors[blockSize] = tuneSeconds / seconds;
+    engineFactors[{ setUp, blockSize }] = tuneSeconds / seconds;
     state.counters["realtime_factor"] = tuneSeconds / seconds;
+    state.counters["ms_per_audio_second"] = 1000.0 * seconds / tuneSeconds;
 }
-BENCHMARK (BM_WholeInstrumentTune)->Arg (64)->Arg (512)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_WholeInstrumentTune)->ArgsProduct ({ { 64, 512 }, { 0, 1 } })->Unit (benchmark::kMillisecond)->Iterations (1);
 
 juce::File findGeneralMidiSoundFont()
 {
@@ -200,9 +207,10 @@ void BM_FluidSynthSameTune (benchmark::State& state)
     const auto fluidFactor = tuneSeconds / seconds;
     state.counters["realtime_factor"] = fluidFactor;
 
-    for (auto [blockSize, factor] : engineFactors)
-        std::printf ("Zelvane (%d-sample blocks) against FluidSynth: %.2f times its real-time factor\n", blockSize,
-                     factor / fluidFactor);
+    std::printf ("FluidSynth: %.2f ms per audio second\n", 1000.0 / fluidFactor);
+    for (auto [key, factor] : engineFactors)
+        std::printf ("Zelvane, %s, %d-sample blocks: %.2f ms per audio second, %.2f times FluidSynth's CPU\n",
+                     key.first == 0 ? "start preset" : "every effect", key.second, 1000.0 / factor, fluidFactor / factor);
 }
 BENCHMARK (BM_FluidSynthSameTune)->Unit (benchmark::kMillisecond)->Iterations (1);
 
