@@ -1,6 +1,7 @@
-// The whole instrument rendering a tune, 60 s at 48 kHz in blocks of 64 and 512 samples: with the
+// The whole instrument rendering a tune, 600 s at 48 kHz in blocks of 64 and 512 samples: with the
 // start preset as it loads, and with the chanter's second voice, three drones, valve noise and
-// every effect on; as a real-time factor and in milliseconds of CPU per audio second. The same
+// every effect on; as a real-time factor and in milliseconds of CPU per audio second (CPU time of
+// the rendering thread). The same
 // tune rendered by FluidSynth (its bagpipe program, reverb and chorus on) when it is installed,
 // for the ratios; and the times of a preset load and of an instance start-up.
 #include "engine/ZelvContext.h"
@@ -22,13 +23,33 @@
 #include <cstdio>
 #include <map>
 
+#include <sys/resource.h>
+#include <time.h>
+
 using namespace ZelvIds;
 
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr double tuneSeconds = 60.0;
+constexpr double tuneSeconds = 600.0;
 constexpr double beatsPerMinute = 80.0;
+
+// CPU time, not wall time, so that a loaded machine does not count against either side.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+// User time of the child processes waited for so far: the synthesis, without the system's time
+// for writing the rendered file (which the instrument's side does not do).
+double childrenCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_CHILDREN, &usage);
+    return (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec;
+}
 
 // A slow air in the chanter's range: (MIDI note, beats). Low A is note 70 on the factory chanter.
 const std::vector<std::pair<int, double>>& air()
@@ -121,7 +142,7 @@ void BM_WholeInstrumentTune (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = threadCpuSeconds();
         int next = 0;
 
         for (int done = 0; done < total; done += blockSize)
@@ -138,7 +159,7 @@ void BM_WholeInstrumentTune (benchmark::State& state)
             source->processBlock (out, midi);
         }
 
-        seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        seconds = threadCpuSeconds() - start;
         benchmark::DoNotOptimize (out.getReadPointer (0)[0]);
     }
 
@@ -171,40 +192,49 @@ void BM_FluidSynthSameTune (benchmark::State& state)
     // The tune on the bagpipe program (General MIDI 110), written as a MIDI file.
     const auto folder = juce::File::createTempFile ("zelvfluid");
     folder.createDirectory();
-    auto events = tuneEvents (tuneSeconds);
-    events.addEvent (juce::MidiMessage::programChange (1, 109), 0.0);
-    events.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
-    events.sort();
-    juce::MidiMessageSequence ticks;
-    for (int i = 0; i < events.getNumEvents(); ++i)
+    const auto writeTune = [&folder] (double seconds, const juce::String& name)
     {
-        auto message = events.getEventPointer (i)->message;
-        message.setTimeStamp (message.getTimeStamp() * 960.0 * 2.0); // 120 bpm: 960 ticks per half second
-        ticks.addEvent (message);
-    }
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (960);
-    file.addTrack (ticks);
-    const auto tune = folder.getChildFile ("tune.mid");
-    {
+        auto events = tuneEvents (seconds);
+        events.addEvent (juce::MidiMessage::programChange (1, 109), 0.0);
+        events.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+        events.sort();
+        juce::MidiMessageSequence ticks;
+        for (int i = 0; i < events.getNumEvents(); ++i)
+        {
+            auto message = events.getEventPointer (i)->message;
+            message.setTimeStamp (message.getTimeStamp() * 960.0 * 2.0); // 120 bpm: 960 ticks per half second
+            ticks.addEvent (message);
+        }
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (960);
+        file.addTrack (ticks);
+        const auto tune = folder.getChildFile (name);
         juce::FileOutputStream out (tune);
         file.writeTo (out, 1);
-    }
+        return tune;
+    };
+    // Its start-up (the sound font is read whole) is measured on a one-second tune and taken off.
+    const auto shortTune = writeTune (1.0, "short.mid");
+    const auto tune = writeTune (tuneSeconds, "tune.mid");
     const auto wav = folder.getChildFile ("tune.wav");
+    const auto render = [&] (const juce::File& midiFile)
+    {
+        const auto before = childrenCpuSeconds();
+        juce::ChildProcess fluid;
+        fluid.start (juce::StringArray { program.getFullPathName(), "-ni", "-R", "1", "-C", "1", "-r", "48000",
+                                         "-F", wav.getFullPathName(), soundFont.getFullPathName(), midiFile.getFullPathName() });
+        fluid.waitForProcessToFinish (120000);
+        while (fluid.isRunning())
+            juce::Thread::sleep (1);
+        return childrenCpuSeconds() - before;
+    };
     double seconds = 0.0;
 
     for (auto _ : state)
-    {
-        juce::ChildProcess fluid;
-        const auto start = std::chrono::steady_clock::now();
-        fluid.start (juce::StringArray { program.getFullPathName(), "-ni", "-R", "1", "-C", "1", "-r", "48000",
-                                         "-F", wav.getFullPathName(), soundFont.getFullPathName(), tune.getFullPathName() });
-        fluid.waitForProcessToFinish (120000);
-        seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    }
+        seconds = render (tune) - render (shortTune);
 
     folder.deleteRecursively();
-    const auto fluidFactor = tuneSeconds / seconds;
+    const auto fluidFactor = (tuneSeconds - 1.0) / juce::jmax (1.0e-6, seconds);
     state.counters["realtime_factor"] = fluidFactor;
 
     std::printf ("FluidSynth: %.2f ms per audio second\n", 1000.0 / fluidFactor);
