@@ -15,8 +15,7 @@ constexpr float offsetRoom = 0.7f;
 constexpr float scaleDamp = 0.4f;
 constexpr float fixedGain = 0.015f;
 
-// Denormals (and zero) become exact zero. Lines store their values this way, so that what they
-// give out is never denormal.
+// Denormals (and zero, of either sign) become exact zero, as the mix gives them out.
 inline float undenormalise (float v) noexcept
 {
     return std::abs (v) < std::numeric_limits<float>::min() ? 0.0f : v;
@@ -47,7 +46,7 @@ ExtReverb::ExtReverb()
     {
         line.data = next;
         line.length = length;
-        next += length;
+        next += length + maximumPiece;
     };
 
     for (int i = 0; i < numCombs; ++i)
@@ -154,6 +153,9 @@ void ExtReverb::processReplace (const float* inLeft, const float* inRight, float
     if (numSamples <= 0)
         return;
 
+    // The lines never hold denormals: arithmetic that would give one gives zero instead.
+    const juce::ScopedNoDenormals noDenormals;
+
     // Every setting is read once for the block.
     const float feedback = effectiveFeedback.load (std::memory_order_relaxed);
     const float damp1 = effectiveDamp.load (std::memory_order_relaxed);
@@ -201,13 +203,14 @@ void ExtReverb::processPiece (const float* inLeft, const float* inRight, float* 
     for (int i = 0; i < numSamples; ++i)
         input[(size_t) i] = (inLeft[i] + inRight[i]) * gains.inputGain;
 
+    for (size_t c = 0; c < (size_t) numLanes; ++c)
+        combStretches[c] = combs[c].openStretch (numSamples);
     runCombs (numSamples, gains);
+    for (auto& comb : combs)
+        comb.closeStretch (numSamples);
 
-    for (int a = 0; a < numAllpasses; ++a)
-    {
-        runAllpass (allpassesLeft[(size_t) a], allpassFeedback[(size_t) a], sumLeft.data(), numSamples);
-        runAllpass (allpassesRight[(size_t) a], allpassFeedback[(size_t) a], sumRight.data(), numSamples);
-    }
+    runAllpasses (allpassesLeft, sumLeft.data(), numSamples);
+    runAllpasses (allpassesRight, sumRight.data(), numSamples);
 
     if (anyAtLeast (sumLeft.data(), numSamples, silenceLevel) || anyAtLeast (sumRight.data(), numSamples, silenceLevel))
         quietTailSamples = 0;
@@ -219,126 +222,122 @@ void ExtReverb::processPiece (const float* inLeft, const float* inRight, float* 
 
 void ExtReverb::runCombs (int numSamples, const Gains& gains) noexcept
 {
-    for (int i = 0; i < numSamples;)
+    int i = 0;
+   #if JUCE_USE_SSE_INTRINSICS
+    i = runCombSteps (numSamples, gains);
+   #endif
+
+    // The samples past the last whole step one at a time, the model's own way.
+    for (; i < numSamples; ++i)
     {
-        int run = numSamples - i;
-        for (const auto& comb : combs)
-            run = juce::jmin (run, comb.length - comb.position);
-
-       #if JUCE_USE_SSE_INTRINSICS
-        if (const int steps = run & ~3; steps > 0)
-        {
-            runCombSteps (sumLeft.data() + i, sumRight.data() + i, input.data() + i, steps, gains);
-            for (auto& comb : combs)
-                comb.advance (steps);
-            i += steps;
-            continue;
-        }
-       #endif
-
-        // One sample, the model's own way; also where a line wraps.
         const float in = input[(size_t) i];
         float sums[2] = { 0.0f, 0.0f };
         for (size_t c = 0; c < (size_t) numLanes; ++c)
         {
-            auto& comb = combs[c];
-            float& cell = comb.data[comb.position];
+            float& cell = combStretches[c][i];
             const float out = cell;
             sums[c < (size_t) numCombs ? 0 : 1] += out;
-            combStores[c] = undenormalise (out * gains.damp2 + combStores[c] * gains.damp1);
-            cell = undenormalise (in + combStores[c] * gains.feedback);
-            comb.advance (1);
+            combStores[c] = out * gains.damp2 + combStores[c] * gains.damp1;
+            cell = in + combStores[c] * gains.feedback;
         }
         sumLeft[(size_t) i] = sums[0];
         sumRight[(size_t) i] = sums[1];
-        ++i;
     }
 }
 
 #if JUCE_USE_SSE_INTRINSICS
-namespace
+int ExtReverb::runCombSteps (int numSamples, const Gains& gains) noexcept
 {
-inline __m128 undenormalise (__m128 v) noexcept
-{
-    const __m128 magnitude = _mm_and_ps (v, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
-    return _mm_andnot_ps (_mm_cmplt_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::min())), v);
+    const int steps = numSamples & ~3;
+    // The left combs, then the right ones: two groups of four at a time keep every running value
+    // in a register.
+    runCombGroups (combStretches.data(), combStores.data(), sumLeft.data(), steps, gains);
+    runCombGroups (combStretches.data() + numCombs, combStores.data() + numCombs, sumRight.data(), steps, gains);
+    return steps;
 }
 
-// One sample of four combs side by side: the damping filter takes what the combs give out and
-// gives back what they write.
-inline __m128 combStep (__m128 out, __m128& store, __m128 x, __m128 damp1, __m128 damp2, __m128 feedback) noexcept
+void ExtReverb::runCombGroups (float* const* stretches, float* storesOut, float* sumOut, int steps, const Gains& gains) noexcept
 {
-    store = undenormalise (_mm_add_ps (_mm_mul_ps (out, damp2), _mm_mul_ps (store, damp1)));
-    return undenormalise (_mm_add_ps (x, _mm_mul_ps (store, feedback)));
-}
-}
-
-void ExtReverb::runCombSteps (float* left, float* right, const float* in, int steps, const Gains& gains) noexcept
-{
-    constexpr size_t groups = (size_t) numLanes / 4;
     const __m128 damp1 = _mm_set1_ps (gains.damp1), damp2 = _mm_set1_ps (gains.damp2);
     const __m128 feedback = _mm_set1_ps (gains.feedback);
-    __m128 stores[groups];
-    float* lines[numLanes];
-    for (size_t g = 0; g < groups; ++g)
-        stores[g] = _mm_loadu_ps (combStores.data() + 4 * g);
-    for (size_t c = 0; c < (size_t) numLanes; ++c)
-        lines[c] = combs[c].data + combs[c].position;
+    __m128 stores[2] = { _mm_load_ps (storesOut), _mm_load_ps (storesOut + 4) };
+    float* lines[8];
+    std::copy (stretches, stretches + 8, lines);
 
     for (int i = 0; i < steps; i += 4)
     {
-        // Four samples of each comb, into the sums in comb order.
-        __m128 v[groups][4];
-        for (size_t g = 0; g < groups; ++g)
-            for (size_t c = 0; c < 4; ++c)
-                v[g][c] = _mm_loadu_ps (lines[4 * g + c] + i);
+        const __m128 x = _mm_load_ps (input.data() + i);
+        __m128 sum = _mm_setzero_ps();
 
-        __m128 sums[2] = { _mm_setzero_ps(), _mm_setzero_ps() };
-        for (size_t g = 0; g < groups; ++g)
+        for (size_t g = 0; g < 2; ++g)
+        {
+            // Four samples of each comb of the group, into the sum in comb order.
+            float* const* group = lines + 4 * g;
+            __m128 v[4];
             for (size_t c = 0; c < 4; ++c)
-                sums[g < groups / 2 ? 0 : 1] = _mm_add_ps (sums[g < groups / 2 ? 0 : 1], v[g][c]);
-        _mm_storeu_ps (left + i, sums[0]);
-        _mm_storeu_ps (right + i, sums[1]);
+            {
+                v[c] = _mm_loadu_ps (group[c] + i);
+                sum = _mm_add_ps (sum, v[c]);
+                v[c] = _mm_mul_ps (v[c], damp2);
+            }
 
-        // Then sample by sample, the combs of a group in the lanes; the four groups are
-        // independent, so their filters overlap in time.
-        for (size_t g = 0; g < groups; ++g)
-            _MM_TRANSPOSE4_PS (v[g][0], v[g][1], v[g][2], v[g][3]);
-        const __m128 x = _mm_loadu_ps (in + i);
-        const __m128 samples[4] { _mm_shuffle_ps (x, x, 0x00), _mm_shuffle_ps (x, x, 0x55), _mm_shuffle_ps (x, x, 0xaa),
-                                  _mm_shuffle_ps (x, x, 0xff) };
-        for (size_t s = 0; s < 4; ++s)
-            for (size_t g = 0; g < groups; ++g)
-                v[g][s] = combStep (v[g][s], stores[g], samples[s], damp1, damp2, feedback);
-        for (size_t g = 0; g < groups; ++g)
-            _MM_TRANSPOSE4_PS (v[g][0], v[g][1], v[g][2], v[g][3]);
+            // The damping filter sample by sample, the group's combs in the lanes.
+            _MM_TRANSPOSE4_PS (v[0], v[1], v[2], v[3]);
+            for (size_t s = 0; s < 4; ++s)
+            {
+                stores[g] = _mm_add_ps (v[s], _mm_mul_ps (stores[g], damp1));
+                v[s] = stores[g];
+            }
+            _MM_TRANSPOSE4_PS (v[0], v[1], v[2], v[3]);
 
-        for (size_t g = 0; g < groups; ++g)
+            // What each comb writes back: the input plus its filtered output fed back.
             for (size_t c = 0; c < 4; ++c)
-                _mm_storeu_ps (lines[4 * g + c] + i, v[g][c]);
+                _mm_storeu_ps (group[c] + i, _mm_add_ps (x, _mm_mul_ps (v[c], feedback)));
+        }
+
+        _mm_store_ps (sumOut + i, sum);
     }
 
-    for (size_t g = 0; g < groups; ++g)
-        _mm_storeu_ps (combStores.data() + 4 * g, stores[g]);
+    _mm_store_ps (storesOut, stores[0]);
+    _mm_store_ps (storesOut + 4, stores[1]);
 }
 #endif
 
-void ExtReverb::runAllpass (Line& allpass, float feedback, float* samples, int numSamples) noexcept
+namespace
 {
-    for (int done = 0; done < numSamples;)
+// Four allpasses in series over n samples, each line a stretch of n.
+void allpassesInSeries (float* __restrict x, float* __restrict a0, float* __restrict a1, float* __restrict a2,
+                        float* __restrict a3, float f0, float f1, float f2, float f3, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
     {
-        const int run = allpass.runLength (numSamples - done);
-        float* __restrict line = allpass.data + allpass.position;
-        float* __restrict x = samples + done;
-        for (int i = 0; i < run; ++i)
-        {
-            const float buffered = line[i];
-            line[i] = undenormalise (x[i] + buffered * feedback);
-            x[i] = buffered - x[i];
-        }
-        allpass.advance (run);
-        done += run;
+        float v = x[i];
+        const float b0 = a0[i];
+        a0[i] = v + b0 * f0;
+        v = b0 - v;
+        const float b1 = a1[i];
+        a1[i] = v + b1 * f1;
+        v = b1 - v;
+        const float b2 = a2[i];
+        a2[i] = v + b2 * f2;
+        v = b2 - v;
+        const float b3 = a3[i];
+        a3[i] = v + b3 * f3;
+        x[i] = b3 - v;
     }
+}
+}
+
+void ExtReverb::runAllpasses (std::array<Line, numAllpasses>& allpasses, float* samples, int numSamples) noexcept
+{
+    static_assert (numAllpasses == 4);
+    float* stretches[numAllpasses];
+    for (size_t a = 0; a < (size_t) numAllpasses; ++a)
+        stretches[a] = allpasses[a].openStretch (numSamples);
+    allpassesInSeries (samples, stretches[0], stretches[1], stretches[2], stretches[3], allpassFeedback[0],
+                       allpassFeedback[1], allpassFeedback[2], allpassFeedback[3], numSamples);
+    for (auto& allpass : allpasses)
+        allpass.closeStretch (numSamples);
 }
 
 void ExtReverb::mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept

@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -12,11 +13,15 @@
 // of one piece), so processing and construction allocate nothing beyond the object itself.
 //
 // Blocks are processed in pieces shorter than every line, so that within a piece each line only
-// gives out what was written before it. The combs then run four at a time side by side in SIMD
-// lanes, four samples of each read and written in place and turned sample by sample in the
-// registers (their only running value is the damping filter's store), and each allpass runs over
-// the whole piece at once, in loops the compiler vectorises. The arithmetic is the per-sample
-// model's, in its order; where SSE is not at hand the combs go one sample at a time.
+// gives out what was written before it. Each line carries a piece of slack past its end: a piece
+// that would wrap round the end runs on into the slack, which stands in for the line's start
+// (copied there before the piece and back after it), so every piece runs through every line in
+// one straight stretch. The combs then run four at a time side by side in SIMD lanes, four
+// samples of each read and written in place and turned sample by sample in the registers (their
+// only running value is the damping filter's store); the four allpasses of a channel run in
+// series over the whole piece in one loop the compiler vectorises. The arithmetic is the
+// per-sample model's, in its order; where SSE is not at hand the combs go one sample at a time.
+// Blocks run with denormals flushed to zero, so no line ever holds one.
 //
 // Changes of wet and dry glide over gainRampSamples instead of stepping. A reverb whose input
 // has stayed below -120 dB for as long as its tail takes to fall by 120 dB, and whose tail is
@@ -32,7 +37,11 @@ public:
     static constexpr int stereoSpread = 23;
     static constexpr std::array<int, numCombs> combLengths { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
     static constexpr std::array<int, numAllpasses> allpassLengths { 556, 441, 341, 225 };
-    static constexpr int storageSize = 25450;
+    // Shorter than every line (the shortest allpass has 225 samples).
+    static constexpr int maximumPiece = 128;
+    static_assert (maximumPiece <= allpassLengths[numAllpasses - 1]);
+    // Every line, each with maximumPiece samples of slack.
+    static constexpr int storageSize = 25450 + 2 * (numCombs + numAllpasses) * maximumPiece;
     static constexpr int gainRampSamples = 512;
     // Input and tail below this (-120 dB) count as silence.
     static constexpr float silenceLevel = 1.0e-6f;
@@ -70,9 +79,6 @@ public:
     static int decaySamples (float feedback) noexcept;
 
     static constexpr int numLanes = 2 * numCombs;  // the left combs, then the right ones
-    // Shorter than every line (the shortest allpass has 225 samples).
-    static constexpr int maximumPiece = 128;
-    static_assert (maximumPiece <= allpassLengths[numAllpasses - 1]);
 
 private:
 
@@ -82,10 +88,18 @@ private:
         int length = 0;
         int position = 0;
 
-        // The run from the position that stays clear of the end, at most n samples.
-        int runLength (int n) const noexcept { return juce::jmin (n, length - position); }
-        void advance (int n) noexcept
+        // The n samples from the position, in one stretch (n at most maximumPiece): the part past
+        // the end is copied into the slack before the piece and back to the start after it.
+        float* openStretch (int n) noexcept
         {
+            if (const int over = position + n - length; over > 0)
+                std::copy (data, data + over, data + length);
+            return data + position;
+        }
+        void closeStretch (int n) noexcept
+        {
+            if (const int over = position + n - length; over > 0)
+                std::copy (data + length, data + length + over, data);
             position += n;
             if (position >= length)
                 position -= length;
@@ -108,9 +122,10 @@ private:
     void runCombs (int numSamples, const Gains& gains) noexcept;
    #if JUCE_USE_SSE_INTRINSICS
     // Whole steps of four samples of every comb, in SSE registers.
-    void runCombSteps (float* left, float* right, const float* in, int steps, const Gains& gains) noexcept;
+    int runCombSteps (int numSamples, const Gains& gains) noexcept;
+    void runCombGroups (float* const* stretches, float* stores, float* sums, int steps, const Gains& gains) noexcept;
    #endif
-    static void runAllpass (Line& allpass, float feedback, float* samples, int numSamples) noexcept;
+    void runAllpasses (std::array<Line, numAllpasses>& allpasses, float* samples, int numSamples) noexcept;
     void mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
     void mixDryOnly (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
     bool gainsAreGliding() const noexcept;
@@ -122,6 +137,7 @@ private:
     // Audio thread only from here on.
     std::array<Line, numLanes> combs;
     alignas (16) std::array<float, numLanes> combStores {};
+    std::array<float*, numLanes> combStretches {};  // each comb's stretch for the piece
     std::array<Line, numAllpasses> allpassesLeft, allpassesRight;
     std::array<float, numAllpasses> allpassFeedback;
 
