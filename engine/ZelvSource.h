@@ -323,6 +323,7 @@ private:
 
     static constexpr int blockEventBytes = 32768;  // a few thousand events; later ones are dropped
     juce::MidiBuffer blockEvents;
+    int lastBlockEventPosition = 0;
 
     std::unique_ptr<ZelvRecorder> recorder;
 
