@@ -1,7 +1,9 @@
-// The effects chain at 48 kHz in blocks of 512: nanoseconds per stereo frame for each effect
-// switched on with typical settings, and for the whole chain as the render runs it (humanize
-// and vibrato, then delay, reverb and equaliser on the chanter buffer; reverb and equaliser on
-// the drone buffer; flanger and spreader on the mix).
+// The effects chain at 48 kHz in blocks of 512 and 64: nanoseconds per stereo frame for each effect
+// switched on with typical settings and for each switched off, and for the whole chain as the
+// render runs it (humanize and vibrato, then delay, reverb and equaliser on the chanter buffer;
+// reverb and equaliser on the drone buffer; flanger and spreader on the mix): with every effect on,
+// with the start preset's effects, and with every effect on while the chanter falls silent (the
+// chanter reverb then rests once its tail has gone).
 #include "EffectChain.h"
 
 #include <benchmark/benchmark.h>
@@ -12,43 +14,62 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+constexpr int longestBlock = 512;
+
+enum class SetUp { everyEffect, startPreset, nothing };
 
 struct Chain : zelvtest::EffectChain
 {
-    Chain()
+    Chain (SetUp setUp, int block) : blockSize (block)
     {
         using namespace ZelvIds;
-        for (const char* on : { REV_CHT_ON, REV_DRO_ON, EQ_CHT_ON, EQ_DRO_ON, SPREAD_ON, DELAY_ON, FLANGER_ON,
-                                VIBRATO_ON, HUMANIZE_ON })
-            registry.getBoolParameter (on)->setBoolValue (true, false, false);
-        registry.getDoubleParameter (EQ_CHT_TREB)->setDoubleValue (1.4, false, false);
-        registry.getDoubleParameter (EQ_DRO_BASS)->setDoubleValue (0.7, false, false);
-        registry.getDoubleParameter (DELAY_TIME)->setDoubleValue (0.395, false, false);
-        registry.getDoubleParameter (VIBRATO_DELAY)->setDoubleValue (0.3, false, false);
-        registry.getDoubleParameter (VIBRATO_FREQ)->setDoubleValue (4.7, false, false);
-        for (const char* id : { HUMANIZE_TONE, HUMANIZE_VOLUME, HUMANIZE_RATE })
-            registry.getDoubleParameter (id)->setDoubleValue (30.0, false, false);
+        if (setUp == SetUp::everyEffect)
+        {
+            for (const char* on : { REV_CHT_ON, REV_DRO_ON, EQ_CHT_ON, EQ_DRO_ON, SPREAD_ON, DELAY_ON, FLANGER_ON,
+                                    VIBRATO_ON, HUMANIZE_ON })
+                registry.getBoolParameter (on)->setBoolValue (true, false, false);
+            registry.getDoubleParameter (EQ_CHT_TREB)->setDoubleValue (1.4, false, false);
+            registry.getDoubleParameter (EQ_DRO_BASS)->setDoubleValue (0.7, false, false);
+            registry.getDoubleParameter (DELAY_TIME)->setDoubleValue (0.395, false, false);
+            registry.getDoubleParameter (VIBRATO_DELAY)->setDoubleValue (0.3, false, false);
+            registry.getDoubleParameter (VIBRATO_FREQ)->setDoubleValue (4.7, false, false);
+            for (const char* id : { HUMANIZE_TONE, HUMANIZE_VOLUME, HUMANIZE_RATE })
+                registry.getDoubleParameter (id)->setDoubleValue (30.0, false, false);
+        }
+        else if (setUp == SetUp::startPreset)
+        {
+            for (const auto& s : ZelvFactoryPresets::setUps())
+                if (juce::String (s.name) == "Highland Pipes")
+                {
+                    applyColour (s.chanterColour, true);
+                    applyColour (s.droneColour, false);
+                }
+        }
 
         prepare (sampleRate, blockSize);
 
         juce::Random random (1);
-        noise.resize ((size_t) blockSize * 4);
+        noise.resize ((size_t) longestBlock * 4);
         for (auto& v : noise)
             v = random.nextFloat() - 0.5f;
         for (auto* buffer : { &chanterLeft, &chanterRight, &droneLeft, &droneRight })
-            buffer->resize (blockSize);
+            buffer->resize (longestBlock);
         refill();
     }
 
-    // Every block starts from the same noise, so that no effect runs on its own growing output.
-    void refill()
+    // Every block starts from the same noise, so that no effect runs on its own growing output;
+    // a silent chanter leaves its buffers cleared.
+    void refill (bool chanterSounds = true)
     {
         size_t offset = 0;
         for (auto* buffer : { &chanterLeft, &chanterRight, &droneLeft, &droneRight })
         {
-            std::copy (noise.begin() + (long) offset, noise.begin() + (long) offset + blockSize, buffer->begin());
-            offset += blockSize;
+            const bool silent = ! chanterSounds && (buffer == &chanterLeft || buffer == &chanterRight);
+            if (silent)
+                std::fill (buffer->begin(), buffer->begin() + blockSize, 0.0f);
+            else
+                std::copy (noise.begin() + (long) offset, noise.begin() + (long) offset + blockSize, buffer->begin());
+            offset += longestBlock;
         }
     }
 
@@ -74,10 +95,11 @@ struct Chain : zelvtest::EffectChain
         spreader->process (cl, cr, blockSize);
     }
 
+    const int blockSize;
     std::vector<float> noise, chanterLeft, chanterRight, droneLeft, droneRight;
 };
 
-void reportPerFrame (benchmark::State& state)
+void reportPerFrame (benchmark::State& state, int blockSize)
 {
     const double frames = (double) state.iterations() * blockSize;
     state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -86,45 +108,74 @@ void reportPerFrame (benchmark::State& state)
 const char* const effectNames[] { "chanter reverb", "drone reverb", "chanter equaliser", "drone equaliser", "spreader",
                                   "delay", "flanger", "vibrato", "humanize" };
 
+// Arguments: the effect, the block size, and 1 when every effect is on (0: what one that is off costs).
 void oneEffect (benchmark::State& state)
 {
-    Chain chain;
+    const int blockSize = (int) state.range (1);
+    Chain chain (state.range (2) != 0 ? SetUp::everyEffect : SetUp::nothing, blockSize);
     auto* effect = chain.effects[(size_t) state.range (0)];
-    state.SetLabel (effectNames[state.range (0)]);
+    state.SetLabel ((juce::String (effectNames[state.range (0)]) + (state.range (2) != 0 ? "" : ", off")).toStdString());
     for (auto _ : state)
     {
         chain.refill();
         effect->process (chain.chanterLeft.data(), chain.chanterRight.data(), blockSize);
         benchmark::DoNotOptimize (chain.chanterLeft.data());
     }
-    reportPerFrame (state);
+    reportPerFrame (state, blockSize);
 }
 
+// Arguments: the set-up, the block size.
 void wholeChain (benchmark::State& state)
 {
-    Chain chain;
+    const auto setUp = (SetUp) state.range (0);
+    const int blockSize = (int) state.range (1);
+    Chain chain (setUp, blockSize);
+    state.SetLabel (setUp == SetUp::everyEffect ? "every effect" : setUp == SetUp::startPreset ? "start preset" : "nothing on");
     for (auto _ : state)
     {
         chain.refill();
         chain.renderBlock();
         benchmark::DoNotOptimize (chain.chanterLeft.data());
     }
-    reportPerFrame (state);
+    reportPerFrame (state, blockSize);
+}
+
+// Every effect on, the chanter silent: its reverb rests once the tail has gone (about 4 s of
+// signal here, run before the measurement).
+void wholeChainSilentChanter (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    Chain chain (SetUp::everyEffect, blockSize);
+    for (int b = 0; b < (int) (20 * sampleRate) / blockSize; ++b)
+    {
+        chain.refill (false);
+        chain.renderBlock();
+    }
+    state.SetLabel (chain.chanterReverb->isResting() ? "chanter reverb resting" : "chanter reverb still running");
+    for (auto _ : state)
+    {
+        chain.refill (false);
+        chain.renderBlock();
+        benchmark::DoNotOptimize (chain.chanterLeft.data());
+    }
+    reportPerFrame (state, blockSize);
 }
 
 // What refilling the buffers alone costs, to subtract from the figures above.
 void refillOnly (benchmark::State& state)
 {
-    Chain chain;
+    Chain chain (SetUp::nothing, longestBlock);
     for (auto _ : state)
     {
         chain.refill();
         benchmark::DoNotOptimize (chain.chanterLeft.data());
     }
-    reportPerFrame (state);
+    reportPerFrame (state, longestBlock);
 }
 }
 
-BENCHMARK (oneEffect)->DenseRange (0, 8);
-BENCHMARK (wholeChain);
+BENCHMARK (oneEffect)->ArgsProduct ({ benchmark::CreateDenseRange (0, 8, 1), { 512, 64 }, { 1 } });
+BENCHMARK (oneEffect)->ArgsProduct ({ benchmark::CreateDenseRange (0, 8, 1), { 512 }, { 0 } });
+BENCHMARK (wholeChain)->ArgsProduct ({ { (int) SetUp::everyEffect, (int) SetUp::startPreset, (int) SetUp::nothing }, { 512, 64 } });
+BENCHMARK (wholeChainSilentChanter)->Arg (512)->Arg (64);
 BENCHMARK (refillOnly);

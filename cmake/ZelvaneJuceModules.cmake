@@ -6,7 +6,7 @@ set(ZELV_JUCE_MODULES
     juce::juce_core juce::juce_events juce::juce_data_structures
     juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
     juce::juce_audio_basics juce::juce_audio_devices juce::juce_audio_formats
-    juce::juce_audio_processors juce::juce_audio_utils)
+    juce::juce_audio_processors juce::juce_audio_utils juce::juce_dsp)
 
 # Settings shared by every build of the modules.
 set(ZELV_JUCE_DEFINITIONS

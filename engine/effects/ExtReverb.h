@@ -1,13 +1,29 @@
 #pragma once
 
+#include "engine/effects/ZelvGlide.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <array>
 #include <atomic>
 
 // A stereo Schroeder-Moorer reverb: per channel eight parallel damped comb filters feeding four
-// allpass filters in series. Every line lives inside the object (about 100 KB), so processing
-// and construction allocate nothing beyond the object itself.
+// allpass filters in series. Every line lives inside the object (about 100 KB, with the scratch
+// of one piece), so processing and construction allocate nothing beyond the object itself.
 //
-// The settings are written on the message thread and read once per block by the audio thread.
+// Blocks are processed in pieces shorter than every line, so that within a piece each line only
+// gives out what was written before it. The combs then run four at a time side by side in SIMD
+// lanes, four samples of each read and written in place and turned sample by sample in the
+// registers (their only running value is the damping filter's store), and each allpass runs over
+// the whole piece at once, in loops the compiler vectorises. The arithmetic is the per-sample
+// model's, in its order; where SSE is not at hand the combs go one sample at a time.
+//
+// Changes of wet and dry glide over gainRampSamples instead of stepping. A reverb whose input
+// has stayed below -120 dB for as long as its tail takes to fall by 120 dB, and whose tail is
+// below -120 dB too, clears its lines and rests: it then only passes the dry signal, until
+// input returns.
+//
+// The settings are written on any thread and read once per block by the audio thread.
 class ExtReverb
 {
 public:
@@ -17,6 +33,9 @@ public:
     static constexpr std::array<int, numCombs> combLengths { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
     static constexpr std::array<int, numAllpasses> allpassLengths { 556, 441, 341, 225 };
     static constexpr int storageSize = 25450;
+    static constexpr int gainRampSamples = 512;
+    // Input and tail below this (-120 dB) count as silence.
+    static constexpr float silenceLevel = 1.0e-6f;
 
     ExtReverb();
 
@@ -43,32 +62,76 @@ public:
     // Clears every line, unless the model is frozen.
     void mute() noexcept;
 
+    // True while the reverb rests (audio thread).
+    bool isResting() const noexcept { return resting; }
+
+    // Samples of silent input after which a tail with this comb feedback has fallen by 120 dB;
+    // -1 when it never does (a frozen model).
+    static int decaySamples (float feedback) noexcept;
+
+    static constexpr int numLanes = 2 * numCombs;  // the left combs, then the right ones
+    // Shorter than every line (the shortest allpass has 225 samples).
+    static constexpr int maximumPiece = 128;
+    static_assert (maximumPiece <= allpassLengths[numAllpasses - 1]);
+
 private:
-    struct Comb
+
+    struct Line
     {
-        float store = 0.0f;
-        float* line = nullptr;
+        float* data = nullptr;
         int length = 0;
         int position = 0;
+
+        // The run from the position that stays clear of the end, at most n samples.
+        int runLength (int n) const noexcept { return juce::jmin (n, length - position); }
+        void advance (int n) noexcept
+        {
+            position += n;
+            if (position >= length)
+                position -= length;
+        }
     };
 
-    struct Allpass
+    struct Gains
     {
-        float feedback = 0.5f;
-        float* line = nullptr;
-        int length = 0;
-        int position = 0;
+        float inputGain, feedback, damp1, damp2;
     };
 
     void store (std::atomic<float>& setting, float value);
     void update();
     bool isFrozen() const { return mode.load (std::memory_order_relaxed) >= 0.5f; }
+    void clearLines() noexcept;
+
+    bool followSilence (const float* inLeft, const float* inRight, int numSamples, float feedback) noexcept;
+    void processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
+                       const Gains& gains) noexcept;
+    void runCombs (int numSamples, const Gains& gains) noexcept;
+   #if JUCE_USE_SSE_INTRINSICS
+    // Whole steps of four samples of every comb, in SSE registers.
+    void runCombSteps (float* left, float* right, const float* in, int steps, const Gains& gains) noexcept;
+   #endif
+    static void runAllpass (Line& allpass, float feedback, float* samples, int numSamples) noexcept;
+    void mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
+    void mixDryOnly (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
+    bool gainsAreGliding() const noexcept;
 
     std::atomic<float> inputGain { 0.0f }, roomSize { 0.0f }, effectiveFeedback { 0.0f }, damp { 0.0f },
         effectiveDamp { 0.0f }, wet { 0.0f }, wetGain1 { 0.0f }, wetGain2 { 0.0f }, dry { 0.0f },
         width { 0.0f }, mode { 0.0f };
 
-    std::array<Comb, numCombs> combsLeft, combsRight;
-    std::array<Allpass, numAllpasses> allpassesLeft, allpassesRight;
+    // Audio thread only from here on.
+    std::array<Line, numLanes> combs;
+    alignas (16) std::array<float, numLanes> combStores {};
+    std::array<Line, numAllpasses> allpassesLeft, allpassesRight;
+    std::array<float, numAllpasses> allpassFeedback;
+
+    ZelvGlide glidingWet1, glidingWet2, glidingDry;
+
+    int quietSamples = 0, quietTailSamples = 0;
+    bool resting = false;
+
+    // One piece: the combs' input and the two sums.
+    alignas (16) std::array<float, maximumPiece> input {}, sumLeft {}, sumRight {};
+
     std::array<float, storageSize> storage {};
 };

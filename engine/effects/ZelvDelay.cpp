@@ -74,14 +74,19 @@ void ZelvDelay::applyPreset()
 
 void ZelvDelay::process (float* left, float* right, int numSamples)
 {
-    if (ON->getBoolValue())
-        echo.process (left, right, numSamples, (float) MIX->getDoubleValue(), FEEDBACK->getBoolValue());
+    if (! fade.follow (ON->getBoolValue()))
+        return;
+
+    const float mix = (float) MIX->getDoubleValue();
+    const bool feedback = FEEDBACK->getBoolValue();
+    fade.process (left, right, numSamples, [this, mix, feedback] (float* l, float* r, int n) { echo.process (l, r, n, mix, feedback); });
 }
 
 void ZelvDelay::setSampleRate (double rate)
 {
     ZelvGenericEffect::setSampleRate (rate);
     echo.setSampleRate (rate);
+    fade.prepare (rate);
     updateDelayTime();
 }
 

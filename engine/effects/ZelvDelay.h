@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/effects/ZelvEchoLine.h"
+#include "engine/effects/ZelvEffectFade.h"
 #include "engine/effects/ZelvGenericEffect.h"
 #include "engine/effects/ZelvTapTempo.h"
 
@@ -44,6 +45,7 @@ private:
     void applyPreset();
 
     ZelvEchoLine echo;
+    ZelvEffectFade fade;
     ZelvTapTempo tapClock;
     ZelvBoolParameter* const ON;
     ZelvBoolParameter* const FEEDBACK;

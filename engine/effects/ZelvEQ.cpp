@@ -25,6 +25,7 @@ ZelvEQ::ZelvEQ (ZelvAbstractParameterManager& registry, bool isChanter)
     sampleRate = 48000.0;
     for (int band = 0; band < numBands; ++band)
         updateBand (band);
+    equaliser.prepare (sampleRate);
 }
 
 ZelvEQ::~ZelvEQ() = default;
@@ -36,31 +37,27 @@ ZelvDoubleParameter* ZelvEQ::bandGain (int band) const
 
 double ZelvEQ::getEffectiveFrequency (int band) const
 {
-    return ZelvShelfBank::usableFrequency (frequencies[(size_t) band], sampleRate);
+    return ZelvBiquadLanes::usableFrequency (frequencies[(size_t) band], sampleRate);
 }
 
 void ZelvEQ::updateBand (int band)
 {
     const auto b = (size_t) band;
     Q[b] = frequencies[b] / bandwidths[b];
-    bands.setShelf (band, sampleRate, frequencies[b], Q[b], (float) gains[b]);
+}
+
+ZelvShelfEqualiser::Settings ZelvEQ::settings() const
+{
+    return ZelvShelfEqualiser::Settings::of (frequencies, Q, gains);
 }
 
 void ZelvEQ::process (float* left, float* right, int numSamples)
 {
-    if (! ON->getBoolValue())
+    if (! fade.follow (ON->getBoolValue()))
         return;
 
-    bands.process (left, right, numSamples, [this] (float* l, float* r, int n)
-    {
-        const float* l0 = bands.leftBand (0); const float* l1 = bands.leftBand (1); const float* l2 = bands.leftBand (2);
-        const float* r0 = bands.rightBand (0); const float* r1 = bands.rightBand (1); const float* r2 = bands.rightBand (2);
-        for (int i = 0; i < n; ++i)
-        {
-            l[i] = (l0[i] + l1[i] + l2[i]) / 3.0f;
-            r[i] = (r0[i] + r1[i] + r2[i]) / 3.0f;
-        }
-    });
+    equaliser.setSettings (settings());
+    fade.process (left, right, numSamples, [this] (float* l, float* r, int n) { equaliser.process (l, r, n); });
 }
 
 void ZelvEQ::parameterChanged (ZelvParameter* parameter)
@@ -80,12 +77,8 @@ void ZelvEQ::setSampleRate (double rate)
     ZelvGenericEffect::setSampleRate (rate);
     for (int band = 0; band < numBands; ++band)
         updateBand (band);
-}
-
-void ZelvEQ::setBlockSize (int samplesPerBlock)
-{
-    ZelvGenericEffect::setBlockSize (samplesPerBlock);
-    bands.allocate (2 * samplesPerBlock);
+    equaliser.prepare (rate);
+    fade.prepare (rate);
 }
 
 void ZelvEQ::readXml (const juce::XmlElement& element, int)

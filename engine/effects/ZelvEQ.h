@@ -1,13 +1,17 @@
 #pragma once
 
+#include "engine/effects/ZelvEffectFade.h"
 #include "engine/effects/ZelvGenericEffect.h"
-#include "engine/effects/ZelvShelfBank.h"
+#include "engine/effects/ZelvShelfEqualiser.h"
 
 #include <array>
 
 // The three-band tone control of the chanter chain or of the drone chain. Each band is a
 // high shelf with its own gain; the three filter the same input side by side and the output is
 // their average, so a band's gain acts above its shelf frequency at a third of its weight.
+//
+// The reactions keep copies of the gains; each block hands them to the signal part
+// (ZelvShelfEqualiser), which recomputes the filters on the audio thread when they changed.
 class ZelvEQ : public ZelvGenericEffect
 {
 public:
@@ -19,7 +23,6 @@ public:
     void parameterChanged (ZelvParameter* parameter) override;
     void process (float* left, float* right, int numSamples) override;
     void setSampleRate (double rate) override;
-    void setBlockSize (int samplesPerBlock) override;
     void readXml (const juce::XmlElement& element, int version) override;
     void writeXml (juce::XmlElement& parent) const override;
 
@@ -30,13 +33,15 @@ public:
 private:
     void updateBand (int band);
     ZelvDoubleParameter* bandGain (int band) const;
+    ZelvShelfEqualiser::Settings settings() const;
     const char* tag() const { return chanter ? "EQ_CHANTER" : "EQ_DRONE"; }
 
     ZelvDoubleParameter* const BASS;
     ZelvDoubleParameter* const MID;
     ZelvDoubleParameter* const TREB;
     ZelvBoolParameter* const ON;
-    ZelvShelfBank bands { numBands };
+    ZelvShelfEqualiser equaliser;
+    ZelvEffectFade fade;
     std::array<double, numBands> frequencies;
     std::array<ZelvRelaxed<double>, numBands> gains, Q;  // written by reactions on either thread
     std::array<double, numBands> bandwidths;

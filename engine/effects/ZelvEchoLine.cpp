@@ -17,6 +17,7 @@ void ZelvEchoLine::setSampleRate (double rate)
     line.allocate ((int) (rate * maximumSeconds + 0.5) + maximumPiece);
     maximumDelay = line.getLength() - maximumPiece;
     clearRequested.store (false, std::memory_order_relaxed);
+    mix.reset (rate, glideSeconds);
     setDelaySeconds (seconds.load (std::memory_order_relaxed));
 }
 
@@ -49,27 +50,40 @@ void ZelvEchoLine::process (float* left, float* right, int numSamples, float mix
     if (clearRequested.exchange (false, std::memory_order_acquire))
         line.clear();
 
-    const float mix = mixPercent / 100.0f;
+    mix.follow (mixPercent / 100.0f);
+
     for (int offset = 0; offset < numSamples; offset += maximumPiece)
-        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), mix, feedback);
+        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), feedback);
 }
 
-void ZelvEchoLine::processPiece (float* left, float* right, int n, float mix, bool feedback) noexcept
+void ZelvEchoLine::processPiece (float* left, float* right, int n, bool feedback) noexcept
 {
     line.write (left, right, n);
 
+    mix.fill (mixes.data(), n);
+
     const int length = line.getLength();
     const int position = line.getWritePosition();
-    const int read = position + length - delay.load (std::memory_order_relaxed);
+    const int delaySamples = delay.load (std::memory_order_relaxed);
+    const int read = position + length - delaySamples;
     const float weight = fraction.load (std::memory_order_relaxed);
     float* channels[2] = { left, right };
 
     for (int c = 0; c < 2; ++c)
     {
         float* samples = channels[c];
+
+        // An echo longer than the piece never reads what the piece feeds back: whole runs at once.
+        if (delaySamples > n)
+        {
+            echoRuns (line.channel (c), samples, n, read >= length ? read - length : read, position, length, weight,
+                      feedback);
+            continue;
+        }
+
         for (int i = 0; i < n; ++i)
         {
-            const float echo = line.read (c, read + i, weight) * mix;
+            const float echo = line.read (c, read + i, weight) * mixes[(size_t) i];
             samples[i] += echo;
             if (feedback)
                 line.add (c, position + i, echo);
@@ -77,4 +91,53 @@ void ZelvEchoLine::processPiece (float* left, float* right, int n, float mix, bo
     }
 
     line.advance (n);
+}
+
+void ZelvEchoLine::echoRuns (float* data, float* samples, int n, int read, int write, int length, float weight,
+                             bool feedback) noexcept
+{
+    const float keep = 1.0f - weight;
+
+    for (int i = 0; i < n;)
+    {
+        // A run in which neither the two samples read nor the one written pass the end of the line.
+        const int run = juce::jmin (n - i, length - 1 - read, length - write);
+        if (run <= 0)
+        {
+            const float echo = (keep * data[read] + weight * data[0]) * mixes[(size_t) i];
+            samples[i] += echo;
+            if (feedback && (echo > 1.0e-15f || echo < -1.0e-15f))
+                data[write] += echo;
+            read = 0;
+            write = write + 1 == length ? 0 : write + 1;
+            ++i;
+            continue;
+        }
+
+        const float* __restrict from = data + read;
+        float* __restrict into = data + write;
+        float* __restrict out = samples + i;
+        const float* __restrict mixAt = mixes.data() + i;
+        if (feedback)
+        {
+            for (int j = 0; j < run; ++j)
+            {
+                const float echo = (keep * from[j] + weight * from[j + 1]) * mixAt[j];
+                out[j] += echo;
+                // Values too small to be heard are dropped, so that the loop ends in exact silence.
+                into[j] += std::abs (echo) > 1.0e-15f ? echo : 0.0f;
+            }
+        }
+        else
+        {
+            for (int j = 0; j < run; ++j)
+                out[j] += (keep * from[j] + weight * from[j + 1]) * mixAt[j];
+        }
+
+        i += run;
+        read += run;
+        write += run;
+        read = read >= length ? read - length : read;
+        write = write >= length ? write - length : write;
+    }
 }

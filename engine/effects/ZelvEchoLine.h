@@ -1,12 +1,17 @@
 #pragma once
 
+#include "engine/effects/ZelvGlide.h"
 #include "engine/effects/ZelvStereoLine.h"
 #include "platform/ZelvRelaxed.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
 #include <atomic>
 
 // The signal part of the delay: a stereo line of five seconds read at a fixed delay, whose
-// echo is added to the signal and, with feedback, to the line itself.
+// echo is added to the signal and, with feedback, to the line itself. A change of the mix
+// glides over glideSeconds.
 //
 // setSampleRate reallocates (message thread, never while a block is processed); setDelaySeconds
 // may run on any thread. requestClear may come from any thread: the lines are zeroed by the
@@ -17,6 +22,7 @@ public:
     static constexpr double maximumSeconds = 5.0;
     // Blocks are processed in pieces of at most this many samples.
     static constexpr int maximumPiece = 4096;
+    static constexpr double glideSeconds = 0.02;
 
     ZelvEchoLine();
 
@@ -34,7 +40,9 @@ public:
     void process (float* left, float* right, int numSamples, float mixPercent, bool feedback) noexcept;
 
 private:
-    void processPiece (float* left, float* right, int numSamples, float mix, bool feedback) noexcept;
+    void processPiece (float* left, float* right, int numSamples, bool feedback) noexcept;
+    void echoRuns (float* line, float* samples, int numSamples, int read, int write, int length, float weight,
+                   bool feedback) noexcept;
 
     ZelvStereoLine line;
     ZelvRelaxed<double> sampleRate { 44000.0 };  // these two are read by setDelaySeconds on any thread
@@ -43,4 +51,8 @@ private:
     std::atomic<int> delay { 0 };
     std::atomic<float> fraction { 0.0f };
     std::atomic<bool> clearRequested { false };
+
+    // Audio thread only.
+    ZelvGlide mix;
+    std::array<float, maximumPiece> mixes {};
 };

@@ -29,7 +29,7 @@ ZelvFlanger::~ZelvFlanger() = default;
 
 void ZelvFlanger::process (float* left, float* right, int numSamples)
 {
-    if (! ON->getBoolValue())
+    if (! fade.follow (ON->getBoolValue()))
         return;
 
     ZelvSweptDelay::Settings settings;
@@ -39,13 +39,14 @@ void ZelvFlanger::process (float* left, float* right, int numSamples)
     settings.wetGain = (float) MIX->getDoubleValue() / 100.0f;
     settings.dryGain = 1.0f;
     settings.shape = ZelvSweptDelay::Shape::raisedCosine;
-    line.process (left, right, numSamples, settings);
+    fade.process (left, right, numSamples, [this, &settings] (float* l, float* r, int n) { line.process (l, r, n, settings); });
 }
 
 void ZelvFlanger::setSampleRate (double rate)
 {
     ZelvGenericEffect::setSampleRate (rate);
     line.setSampleRate (rate);
+    fade.prepare (rate);
 }
 
 void ZelvFlanger::parameterChanged (ZelvParameter* parameter)

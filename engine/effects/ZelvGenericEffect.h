@@ -17,15 +17,19 @@ class ZelvStringEnumParameter;
 
 // One effect of the engine's chain. It owns a set of preset parameters and reacts to them,
 // processes a stereo block in place on the audio thread, and writes and reads one child element
-// of a preset.
+// of a preset. Where it helps, the signal work is a small kernel of its own that knows no
+// registry (ExtReverb, ZelvShelfEqualiser, ZelvShelfSpreader, ZelvEchoLine, ZelvSweptDelay):
+// the effect reads its values once per block and hands them to it.
 //
-// process runs on the audio thread and never allocates or locks (beyond a biquad's spin lock).
-// The reactions to the effect's parameters run at once on the audio thread too (host automation,
-// MIDI), so that the sound follows in the same block, and on the message thread for the user
-// interface, possibly at the same time: they only store atomics, request line clears and
-// install coefficients under the biquads' spin locks. Everything else runs on the message
-// thread. setSampleRate and setBlockSize may reallocate and are called only while no block is
-// processed (prepareToPlay); process must not run before both have run once.
+// process runs on the audio thread and never allocates, locks or waits. The reactions to the
+// effect's parameters run at once on the audio thread too (host automation, MIDI), so that the
+// sound follows in the same block, and on the message thread for the user interface, possibly at
+// the same time: they only store atomics and request line clears; filters are recomputed by the
+// audio thread itself when the values it reads have changed. An effect switched on or off fades
+// over a few milliseconds (ZelvEffectFade); one that is off and faded out costs nothing.
+// Everything else runs on the message thread. setSampleRate and setBlockSize may reallocate and
+// are called only while no block is processed (prepareToPlay); process must not run before both
+// have run once.
 class ZelvGenericEffect : public ZelvParameterOwner
 {
 public:

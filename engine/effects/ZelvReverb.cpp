@@ -43,8 +43,14 @@ const char* ZelvReverb::tag() const { return chanter ? "REVERB_CHANTER" : "REVER
 
 void ZelvReverb::process (float* left, float* right, int numSamples)
 {
-    if (ON->getBoolValue())
-        processReplace (left, right, left, right, numSamples);
+    if (fade.follow (ON->getBoolValue()))
+        fade.process (left, right, numSamples, [this] (float* l, float* r, int n) { processReplace (l, r, l, r, n); });
+}
+
+void ZelvReverb::setSampleRate (double rate)
+{
+    ZelvGenericEffect::setSampleRate (rate);
+    fade.prepare (rate);
 }
 
 void ZelvReverb::parameterChanged (ZelvParameter* parameter)

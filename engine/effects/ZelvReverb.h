@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/effects/ExtReverb.h"
+#include "engine/effects/ZelvEffectFade.h"
 #include "engine/effects/ZelvGenericEffect.h"
 
 // The reverb of the chanter chain or of the drone chain: the reverb model driven by its amount,
@@ -13,6 +14,7 @@ public:
 
     void parameterChanged (ZelvParameter* parameter) override;
     void process (float* left, float* right, int numSamples) override;
+    void setSampleRate (double rate) override;
     void readXml (const juce::XmlElement& element, int version) override;
     void writeXml (juce::XmlElement& parent) const override;
 
@@ -27,4 +29,5 @@ private:
     ZelvDoubleParameter* const SIZE;
     ZelvBoolParameter* const ON;
     ZelvStringEnumParameter* const LIST;
+    ZelvEffectFade fade;
 };

@@ -30,7 +30,11 @@ void ZelvSpreader::updateBand (int band)
 {
     const auto b = (size_t) band;
     Q[b] = centres[b] / bandwidths[b] * 0.5;
-    bands.setShelf (band, sampleRate, centres[b], Q[b], (float) gains[b]);
+}
+
+ZelvShelfSpreader::Settings ZelvSpreader::settings() const
+{
+    return ZelvShelfSpreader::Settings::of (centres, Q, gains);
 }
 
 void ZelvSpreader::followVolume()
@@ -44,28 +48,11 @@ void ZelvSpreader::followVolume()
 
 void ZelvSpreader::process (float* left, float* right, int numSamples)
 {
-    if (! ON->getBoolValue())
+    if (! fade.follow (ON->getBoolValue()))
         return;
 
-    bands.process (left, right, numSamples, [this] (float* l, float* r, int n)
-    {
-        const float* bandLeft[numBands];
-        const float* bandRight[numBands];
-        for (int band = 0; band < numBands; ++band)
-        {
-            bandLeft[band] = bands.leftBand (band);
-            bandRight[band] = bands.rightBand (band);
-        }
-
-        for (int i = 0; i < n; ++i)
-        {
-            float d = 0.0f;
-            for (int band = 0; band < numBands; band += 2)
-                d += (bandLeft[band][i] + bandRight[band][i]) - (bandLeft[band + 1][i] + bandRight[band + 1][i]);
-            l[i] += d;
-            r[i] -= d;
-        }
-    });
+    spread.setSettings (settings());
+    fade.process (left, right, numSamples, [this] (float* l, float* r, int n) { spread.process (l, r, n); });
 }
 
 void ZelvSpreader::parameterChanged (ZelvParameter* parameter)
@@ -81,12 +68,8 @@ void ZelvSpreader::setSampleRate (double rate)
     ZelvGenericEffect::setSampleRate (rate);
     for (int band = 0; band < numBands; ++band)
         updateBand (band);
-}
-
-void ZelvSpreader::setBlockSize (int samplesPerBlock)
-{
-    ZelvGenericEffect::setBlockSize (samplesPerBlock);
-    bands.allocate (2 * samplesPerBlock);
+    spread.prepare (rate);
+    fade.prepare (rate);
 }
 
 void ZelvSpreader::readXml (const juce::XmlElement& element, int)

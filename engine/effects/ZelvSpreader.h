@@ -1,7 +1,8 @@
 #pragma once
 
+#include "engine/effects/ZelvEffectFade.h"
 #include "engine/effects/ZelvGenericEffect.h"
-#include "engine/effects/ZelvShelfBank.h"
+#include "engine/effects/ZelvShelfSpreader.h"
 
 #include <array>
 
@@ -9,6 +10,9 @@
 // over 300 to 4000 Hz filter both channels, and their alternating signed sum moves every other
 // frequency range towards the left and away from the right. The mono sum (left + right) is
 // kept as it was.
+//
+// The reactions keep copies of the band gains; each block hands them to the signal part
+// (ZelvShelfSpreader), which recomputes the filters on the audio thread when they changed.
 class ZelvSpreader : public ZelvGenericEffect
 {
 public:
@@ -22,7 +26,6 @@ public:
     void parameterChanged (ZelvParameter* parameter) override;
     void process (float* left, float* right, int numSamples) override;
     void setSampleRate (double rate) override;
-    void setBlockSize (int samplesPerBlock) override;
     void readXml (const juce::XmlElement& element, int version) override;
     void writeXml (juce::XmlElement& parent) const override;
     void resetToDefaults() override;
@@ -33,10 +36,12 @@ public:
 private:
     void updateBand (int band);
     void followVolume();
+    ZelvShelfSpreader::Settings settings() const;
 
     ZelvBoolParameter* const ON;
     ZelvDoubleParameter* const VOLUME;
-    ZelvShelfBank bands { numBands };
+    ZelvShelfSpreader spread;
+    ZelvEffectFade fade;
     std::array<double, numBands> centres;
     std::array<ZelvRelaxed<double>, numBands> gains, Q;  // written by reactions on either thread
     std::array<double, numBands> bandwidths;

@@ -18,6 +18,9 @@ public:
     int getLength() const noexcept { return length; }
     int getWritePosition() const noexcept { return writePosition; }
 
+    // The samples of one channel, for loops that wrap their indices themselves.
+    float* channel (int c) noexcept { return lines[(size_t) c].get(); }
+
     // Copies numSamples (at most the line length) into the lines from the write position on,
     // wrapping at the end; the write position does not move.
     void write (const float* left, const float* right, int numSamples) noexcept;

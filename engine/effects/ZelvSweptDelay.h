@@ -1,7 +1,13 @@
 #pragma once
 
+#include "engine/effects/ZelvGlide.h"
 #include "engine/effects/ZelvStereoLine.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <atomic>
 
 // The signal part of the flanger and the vibrato: a stereo line read through a delay that a
@@ -9,7 +15,12 @@
 // signal scaled by the dry gain, and returns into the line scaled by the regeneration.
 //
 // The sweep's time is kept in double precision and wrapped at each period, so the sweep stays
-// exact however long the effect runs.
+// exact however long the effect runs. Its positions are worked out a chunk at a time, in loops
+// the compiler runs in SIMD lanes; only the reads and the feedback into the line go sample by
+// sample, since a short delay reads back what the feedback has just written. The raised cosine
+// is a polynomial of our own, so the sweep is the same on every machine.
+//
+// Changes of depth, wet and dry gain glide over glideSeconds; held still they are used as given.
 //
 // setSampleRate reallocates (message thread, never while a block is processed); requestClear
 // may come from any thread and is carried out by the next processed block.
@@ -34,6 +45,7 @@ public:
 
     // Blocks are processed in pieces of at most this many samples.
     static constexpr int maximumPiece = 4096;
+    static constexpr double glideSeconds = 0.02;
 
     ZelvSweptDelay();
 
@@ -43,14 +55,47 @@ public:
 
     void process (float* left, float* right, int numSamples, const Settings& settings) noexcept;
 
+    // cos (2 pi phase) for a phase in [0, 1), within a few float steps of the exact value.
+    static float cosineOfCycle (float phase) noexcept
+    {
+        // cos (2 pi p) = -cos (2 pi r) with r = |p - 1/2| in [0, 1/2]; past a quarter the cosine is
+        // mirrored, so the polynomial only sees 0 .. pi/2. Written without branches, so that the
+        // compiler runs it in SIMD lanes.
+        const float r = std::abs (phase - 0.5f);
+        const float sign = r > 0.25f ? 1.0f : -1.0f;
+        const float x = 6.2831855f * std::min (r, 0.5f - r);
+        const float z = x * x;
+        // Taylor's series of the cosine to the 14th power: far finer than a float on 0 .. pi/2.
+        float c = -1.0f / 87178291200.0f;
+        c = c * z + 1.0f / 479001600.0f;
+        c = c * z - 1.0f / 3628800.0f;
+        c = c * z + 1.0f / 40320.0f;
+        c = c * z - 1.0f / 720.0f;
+        c = c * z + 1.0f / 24.0f;
+        c = c * z - 0.5f;
+        c = c * z + 1.0f;
+        return c * sign;
+    }
+
+
 private:
-    // The sweep (0 .. 1 of the depth) after so many of its cycles.
-    static float sweepAt (double cycles, Shape shape) noexcept;
+    static constexpr int chunk = 256;
+
     void clearNow() noexcept;
     void processPiece (float* left, float* right, int numSamples, const Settings& settings) noexcept;
+    void sweepChunk (int offset, int numSamples, double startCycles, double cyclesPerSample, Shape shape) noexcept;
+    void positionChunk (int offset, int numSamples, int position, int length) noexcept;
+    void readChunk (float* left, float* right, int offset, int numSamples, int position, int length,
+                    float regeneration) noexcept;
 
     ZelvStereoLine line;
     double sampleRate = 44000.0;
     double sweepTime = 0.0;
     std::atomic<bool> clearRequested { false };
+
+    ZelvGlide depth, wet, dry;
+
+    // One chunk: the sweep (0 .. 1), the depth, the read index and weight, the gains.
+    alignas (16) std::array<float, chunk> sweeps {}, depths {}, weights {}, wets {}, dries {};
+    alignas (16) std::array<int, chunk> reads {};
 };

@@ -35,13 +35,11 @@ ZelvVibrato::~ZelvVibrato() = default;
 
 void ZelvVibrato::process (float* left, float* right, int numSamples)
 {
-    if (! ON->getBoolValue())
-        return;
-
     ZelvSweptDelay::Settings settings;
     settings.depthSeconds = (float) DELAY->getDoubleValue() / 1000.0f;
     settings.frequency = (float) FREQ->getDoubleValue();
-    if (settings.depthSeconds < smallestDepthSeconds || settings.frequency < lowestFrequency)
+    const bool sweeps = settings.depthSeconds >= smallestDepthSeconds && settings.frequency >= lowestFrequency;
+    if (! fade.follow (ON->getBoolValue() && sweeps))
         return;
 
     settings.regeneration = (float) REGEN->getDoubleValue() / 100.0f;
@@ -49,13 +47,14 @@ void ZelvVibrato::process (float* left, float* right, int numSamples)
     settings.dryGain = 0.0f;
     settings.shape = SHAPE->getSelectedValue() == triangleShape ? ZelvSweptDelay::Shape::triangle
                                                                 : ZelvSweptDelay::Shape::raisedCosine;
-    line.process (left, right, numSamples, settings);
+    fade.process (left, right, numSamples, [this, &settings] (float* l, float* r, int n) { line.process (l, r, n, settings); });
 }
 
 void ZelvVibrato::setSampleRate (double rate)
 {
     ZelvGenericEffect::setSampleRate (rate);
     line.setSampleRate (rate);
+    fade.prepare (rate);
 }
 
 void ZelvVibrato::parameterChanged (ZelvParameter* parameter)

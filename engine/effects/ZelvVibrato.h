@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/effects/ZelvEffectFade.h"
 #include "engine/effects/ZelvGenericEffect.h"
 #include "engine/effects/ZelvSweptDelay.h"
 
@@ -28,6 +29,7 @@ private:
     void applyPreset();
 
     ZelvSweptDelay line;
+    ZelvEffectFade fade;
     ZelvBoolParameter* const ON;
     ZelvDoubleParameter* const DELAY;
     ZelvDoubleParameter* const FREQ;

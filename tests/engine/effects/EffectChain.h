@@ -15,6 +15,8 @@
 #include "params/ZelvParameterIds.h"
 #include "params/ZelvStringEnumParameter.h"
 
+#include "tools/zelvpresets/ZelvFactoryPresets.h"
+
 #include "EffectTestSignals.h"
 
 #include <memory>
@@ -47,6 +49,20 @@ struct EffectChain
     void set (const char* id, double value) const { real (id).setDoubleValue (value, false, false); }
     void setOn (const char* id, bool on) const { flag (id).setBoolValue (on, false, false); }
     void choose (const char* id, int value) const { list (id).setSelectedValue (value, false); }
+
+    // The reverb and equaliser of a factory preset's chanter or drones.
+    void applyColour (const ZelvFactoryPresets::Colour& c, bool chanter) const
+    {
+        using namespace ZelvIds;
+        setOn (chanter ? REV_CHT_ON : REV_DRO_ON, c.reverbOn);
+        set (chanter ? REV_CHT_QTY : REV_DRO_QTY, c.reverbAmount);
+        set (chanter ? REV_CHT_WIDTH : REV_DRO_WIDTH, c.reverbWidth);
+        set (chanter ? REV_CHT_SIZE : REV_DRO_SIZE, c.reverbSize);
+        setOn (chanter ? EQ_CHT_ON : EQ_DRO_ON, c.eqOn);
+        set (chanter ? EQ_CHT_BASS : EQ_DRO_BASS, c.bass);
+        set (chanter ? EQ_CHT_MID : EQ_DRO_MID, c.mid);
+        set (chanter ? EQ_CHT_TREB : EQ_DRO_TREB, c.treble);
+    }
 
     static StereoProcess processOf (ZelvGenericEffect& effect)
     {

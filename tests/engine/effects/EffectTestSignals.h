@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -132,6 +133,32 @@ inline void runBlocks (const StereoProcess& process, Stereo& s, int blockSize)
         const int n = (int) std::min ((size_t) blockSize, s.size() - start);
         process (s.left.data() + start, s.right.data() + start, n);
     }
+}
+
+// Runs the signal through process in blocks whose lengths cycle through the given ones.
+inline void runVaryingBlocks (const StereoProcess& process, Stereo& s, const std::vector<int>& lengths)
+{
+    size_t start = 0;
+    while (start < s.size())
+        for (const int length : lengths)
+        {
+            const int n = (int) std::min ((size_t) length, s.size() - start);
+            if (n <= 0)
+                break;
+            process (s.left.data() + start, s.right.data() + start, n);
+            start += (size_t) n;
+        }
+}
+
+// Different noise on each channel for `loud` seconds, then silence until `total` seconds, for
+// effects whose tails matter.
+inline Stereo burstThenSilence (double sampleRate, double loud, double total, unsigned seed, float amplitude = 0.5f)
+{
+    auto s = stereoNoise ((size_t) (total * sampleRate), amplitude, seed);
+    const auto quietFrom = (long) (loud * sampleRate);
+    std::fill (s.left.begin() + quietFrom, s.left.end(), 0.0f);
+    std::fill (s.right.begin() + quietFrom, s.right.end(), 0.0f);
+    return s;
 }
 
 // The steady-state gain of process at one frequency, measured on the second half of two

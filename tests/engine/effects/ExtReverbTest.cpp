@@ -1,6 +1,7 @@
 #include "engine/effects/ExtReverb.h"
 
 #include "EffectTestSignals.h"
+#include "ReferenceEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,113 @@ TEST (ExtReverb, FrozenModelHoldsItsTailAndIgnoresInput)
     const double second = rms (later.left.data() + (size_t) rate, (size_t) rate);
     EXPECT_GT (first, 1.0e-3);
     EXPECT_NEAR (toDb (second / first), 0.0, 1.0);
+}
+
+TEST (ExtReverb, SoundsExactlyAsThePerSampleModelInBlocksOfAnyLength)
+{
+    struct Case { float size, width, amount; std::vector<int> blocks; };
+    for (const auto& c : { Case { 0.7f, 1.9f, 0.85f, { 512 } }, Case { 0.0f, 1.0f, 0.3f, { 64 } },
+                           Case { 1.0f, 2.5f, 1.0f, { 1, 7, 64, 500, 1500, 4096 } },
+                           Case { 0.17f, 0.91f, 0.27f, { 300, 3 } } })
+    {
+        auto reverb = std::make_unique<ExtReverb>();
+        reverb->setRoomSize (c.size);
+        reverb->setWidth (c.width);
+        reverb->setWet (c.amount);
+        reverb->setDry (1.0f - c.amount);
+        auto reference = std::make_unique<reference::Reverb>();
+        reference->configure (c.amount, c.width, c.size);
+
+        auto ours = burstThenSilence (rate, 1.0, 2.5, 21);
+        auto expected = ours;
+        runVaryingBlocks (processOf (*reverb), ours, c.blocks);
+        reference->process (expected.left.data(), expected.right.data(), (int) expected.size());
+        EXPECT_TRUE (bitIdentical (ours.left, expected.left) && bitIdentical (ours.right, expected.right))
+            << "size " << c.size << ", width " << c.width << ", amount " << c.amount << ": residual "
+            << reference::residualDb (ours, expected) << " dB";
+    }
+}
+
+TEST (ExtReverb, RestsOnceInputAndTailHaveFallenSilentAndWakesWithTheNextSound)
+{
+    for (const float size : { 0.0f, 0.7f })
+    {
+        auto reverb = std::make_unique<ExtReverb>();
+        reverb->setRoomSize (size);
+        reverb->setWet (0.85f);
+        reverb->setDry (0.15f);
+        feedBurst (*reverb, 4410, 0.9f, 23);
+
+        // Silence, and a whisper far below -120 dB: the tail runs on for the decay time.
+        const int decay = ExtReverb::decaySamples (reverb->getCombFeedback());
+        ASSERT_GT (decay, 0);
+        int rested = -1;
+        for (int done = 0; done < decay * 2 && rested < 0; done += 512)
+        {
+            Stereo whisper (512);
+            whisper.left[7] = 1.0e-8f;
+            const auto in = whisper;
+            reverb->processReplace (whisper.left.data(), whisper.right.data(), whisper.left.data(), whisper.right.data(), 512);
+            if (reverb->isResting())
+            {
+                rested = done;
+                EXPECT_EQ (whisper.left[7], in.left[7] * 0.15f) << "resting, only the dry signal passes";
+                EXPECT_EQ (peak (whisper.right.data(), 512), 0.0);
+            }
+        }
+        EXPECT_GE (rested, decay - 512) << "size " << size;
+        EXPECT_LT (rested, decay + 48000) << "size " << size;
+
+        // The next sound starts from clear lines, exactly as in a new reverb.
+        auto fresh = std::make_unique<ExtReverb>();
+        fresh->setRoomSize (size);
+        fresh->setWet (0.85f);
+        fresh->setDry (0.15f);
+        auto sound = stereoNoise (8192, 0.5f, 24);
+        auto expected = sound;
+        runBlocks (processOf (*reverb), sound, 512);
+        runBlocks (processOf (*fresh), expected, 512);
+        EXPECT_FALSE (reverb->isResting());
+        EXPECT_TRUE (bitIdentical (sound.left, expected.left) && bitIdentical (sound.right, expected.right));
+    }
+}
+
+TEST (ExtReverb, AFrozenTailNeverRests)
+{
+    EXPECT_EQ (ExtReverb::decaySamples (1.0f), -1);
+    auto reverb = std::make_unique<ExtReverb>();
+    reverb->setWet (1.0f);
+    reverb->setDry (0.0f);
+    feedBurst (*reverb, 4410, 0.5f, 25);
+    reverb->setMode (1.0f);
+    Stereo later ((size_t) rate * 30);
+    runBlocks (processOf (*reverb), later, 512);
+    EXPECT_FALSE (reverb->isResting());
+    EXPECT_GT (rms (later.left.data() + later.size() - 4096, 4096), 1.0e-3);
+}
+
+TEST (ExtReverb, WetAndDryGlideInsteadOfStepping)
+{
+    auto reverb = std::make_unique<ExtReverb>();
+    reverb->setWet (0.0f);
+    reverb->setDry (1.0f);
+    Stereo ones (512);
+    std::fill (ones.left.begin(), ones.left.end(), 1.0f);
+    std::fill (ones.right.begin(), ones.right.end(), 1.0f);
+    auto first = ones;
+    runBlocks (processOf (*reverb), first, 512);
+    EXPECT_TRUE (bitIdentical (first.left, ones.left));
+
+    // Without wet sound the output is the dry gain itself, on its way from 1 to 0.
+    reverb->setDry (0.0f);
+    auto s = ones;
+    runBlocks (processOf (*reverb), s, 64);
+    EXPECT_GT (s.left[0], 0.99f);
+    EXPECT_NEAR (s.left[255], 0.5f, 0.01f);
+    for (size_t i = 1; i < s.size(); ++i)
+        ASSERT_LT (s.left[i], s.left[i - 1]) << i;
+    EXPECT_NEAR (s.left[511], 0.0f, 1.0e-6f);
+    auto after = ones;
+    runBlocks (processOf (*reverb), after, 64);
+    EXPECT_EQ (peak (after.left.data(), after.size()), 0.0);
 }

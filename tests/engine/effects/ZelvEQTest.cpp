@@ -1,4 +1,5 @@
 #include "EffectChain.h"
+#include "ReferenceEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -115,4 +116,30 @@ TEST_F (EqFixture, ReadingAnElementRetunesTheBandsAtOnce)
     chain.chanterEq->readXml (element, 3);
     EXPECT_TRUE (chain.flag (EQ_CHT_ON).getBoolValue());
     EXPECT_NEAR (toDb (measure (20000.0)), toDb (2.1 / 3.0), 0.5);
+}
+
+TEST (ZelvEQ, SoundsExactlyAsItsThreeShelvesFilteredOneByOne)
+{
+    struct Case { double rate; bool chanter; std::vector<float> gains; std::vector<int> blocks; };
+    for (const auto& c : { Case { 48000.0, true, { 1.5f, 0.4f, 1.9f }, { 512 } },
+                           Case { 48000.0, false, { 0.2f, 1.1f, 1.7f }, { 64, 1, 333, 2048 } },
+                           Case { 8000.0, true, { 1.0f, 2.0f, 0.1f }, { 100 } } })
+    {
+        EffectChain chain;
+        chain.prepare (c.rate, 512);
+        auto& eq = c.chanter ? *chain.chanterEq : *chain.droneEq;
+        const char* const ids[] { c.chanter ? EQ_CHT_BASS : EQ_DRO_BASS, c.chanter ? EQ_CHT_MID : EQ_DRO_MID,
+                                  c.chanter ? EQ_CHT_TREB : EQ_DRO_TREB };
+        for (size_t b = 0; b < 3; ++b)
+            chain.set (ids[b], c.gains[b]);
+        chain.setOn (c.chanter ? EQ_CHT_ON : EQ_DRO_ON, true);
+        reference::Equaliser expectedEq (c.rate, c.chanter, c.gains);
+
+        auto ours = burstThenSilence (c.rate, 1.0, 1.5, 53);
+        auto expected = ours;
+        runVaryingBlocks (EffectChain::processOf (eq), ours, c.blocks);
+        runVaryingBlocks ([&] (float* l, float* r, int n) { expectedEq.process (l, r, n); }, expected, c.blocks);
+        EXPECT_TRUE (bitIdentical (ours.left, expected.left) && bitIdentical (ours.right, expected.right))
+            << c.rate << " Hz: residual " << reference::residualDb (ours, expected) << " dB";
+    }
 }

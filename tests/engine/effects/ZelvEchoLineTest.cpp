@@ -70,18 +70,18 @@ TEST (ZelvEchoLine, NoMixLeavesTheSignalAndTheLineHoldsOnlyTheInput)
 {
     ZelvEchoLine echo;
     echo.setSampleRate (48000.0);
-    echo.setDelaySeconds (0.01);
+    echo.setDelaySeconds (0.1);
     Stereo s (480);
     s.left = noise (480, 0.5f, 22);
     const auto in = s;
     runBlocks (processOf (echo, 0.0f, true), s, 128);
     EXPECT_TRUE (bitIdentical (s.left, in.left));
 
-    // The echo of that input, heard now, is the input itself at the mix.
-    Stereo later (480);
+    // The echo of that input, heard once the mix has glided up, is the input itself at the mix.
+    Stereo later (4800);
     runBlocks (processOf (echo, 50.0f, false), later, 128);
     for (size_t i = 0; i < in.size(); ++i)
-        ASSERT_NEAR (later.left[i], 0.5f * in.left[i], 1.0e-6f);
+        ASSERT_NEAR (later.left[4320 + i], 0.5f * in.left[i], 1.0e-6f);
 }
 
 TEST (ZelvEchoLine, DelaysBeyondTheLineAreClampedToItsFiveSeconds)
@@ -147,4 +147,25 @@ TEST (ZelvEchoLine, RepeatsDieAwayToSilenceWithoutDenormals)
         silent = peak (s.left.data(), s.size()) == 0.0 && peak (s.right.data(), s.size()) == 0.0;
     }
     EXPECT_TRUE (silent);
+}
+
+TEST (ZelvEchoLine, AMixThatChangesGlidesOverTwentyMilliseconds)
+{
+    ZelvEchoLine echo;
+    echo.setSampleRate (48000.0);
+    echo.setDelaySeconds (0.0);  // the echo is the input itself at the mix
+    Stereo ones (2048);
+    std::fill (ones.left.begin(), ones.left.end(), 1.0f);
+    auto before = ones;
+    runBlocks (processOf (echo, 40.0f, false), before, 256);
+    EXPECT_FLOAT_EQ (before.left.back(), 1.4f);
+
+    auto s = ones;
+    runBlocks (processOf (echo, 100.0f, false), s, 256);
+    EXPECT_NEAR (s.left[0], 1.4f, 0.01f);
+    EXPECT_NEAR (s.left[479], 1.7f, 0.01f);
+    for (size_t i = 1; i < 960; ++i)
+        ASSERT_GT (s.left[i], s.left[i - 1]) << i;
+    for (size_t i = 960; i < s.size(); ++i)
+        ASSERT_FLOAT_EQ (s.left[i], 2.0f) << i;
 }

@@ -1,8 +1,11 @@
 #include "EffectChain.h"
 #include "RealTimeCheck.h"
+#include "ReferenceEffects.h"
+
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 
 using namespace zelvtest;
@@ -313,14 +316,45 @@ TEST (ZelvGenericEffect, ProcessingNeitherAllocatesNorLocks)
     // Switching on requests a clear of the lines: the first block carries it out.
     auto signal = stereoNoise (48000, 0.5f, 42);
 
-    ScopedRealTimeCheck check;
-    for (auto* effect : chain.effects)
-        runBlocks (EffectChain::processOf (*effect), signal, 512);
-    chain.delay->process (signal.left.data(), signal.right.data(), 3000);  // longer than announced
-    chain.chanterEq->process (signal.left.data(), signal.right.data(), 3000);
-    chain.spreader->process (signal.left.data(), signal.right.data(), 3000);
-    EXPECT_EQ (check.getAllocations(), 0);
-    EXPECT_EQ (check.getLocks(), 0);
+    RealTimeCount total { 0, 0, 0 };
+    const auto counted = [&total] (const std::function<void()>& steps)
+    {
+        ScopedRealTimeCheck check;
+        steps();
+        total.allocations += check.getAllocations();
+        total.locks += check.getLocks();
+        total.waits += check.getWaits();
+    };
+
+    counted ([&]
+    {
+        for (auto* effect : chain.effects)
+            runBlocks (EffectChain::processOf (*effect), signal, 512);
+        chain.delay->process (signal.left.data(), signal.right.data(), 3000);  // longer than announced
+        chain.chanterEq->process (signal.left.data(), signal.right.data(), 3000);
+        chain.spreader->process (signal.left.data(), signal.right.data(), 3000);
+    });
+
+    // Switched off and on again, and moved, between blocks: the fades and glides take nothing either.
+    const auto runAll = [&]
+    {
+        for (auto* effect : chain.effects)
+            effect->process (signal.left.data(), signal.right.data(), 512);
+    };
+    for (const bool on : { false, true })
+    {
+        for (const auto& s : customSettings)
+            if (s.kind == Kind::flag && juce::String (s.id).endsWith ("_ON"))
+                chain.flag (s.id).setBoolValue (on, true, false);
+        counted ([&] { runAll(); runAll(); });
+    }
+    for (const char* id : { REV_CHT_QTY, EQ_CHT_TREB, SPREAD_VOLUME, DELAY_MIX, FLANGER_MIX, VIBRATO_DELAY })
+        chain.real (id).setDoubleValue (chain.real (id).getMinimum(), false, false);
+    counted (runAll);
+
+    EXPECT_EQ (total.allocations, 0);
+    EXPECT_EQ (total.locks, 0);
+    EXPECT_EQ (total.waits, 0);
 }
 
 namespace
@@ -465,4 +499,190 @@ TEST (ZelvGenericEffect, ParametersOutliveTheirEffectsSafely)
     EXPECT_EQ (registry.getBoolParameter (HUMANIZE_ON)->getOwner(), nullptr);
     registry.getDoubleParameter (DELAY_TIME)->setDoubleValue (0.2, false, false);  // reaches no deleted effect
     registry.getBoolParameter (HUMANIZE_ON)->setBoolValue (true, false, false);
+}
+
+namespace
+{
+constexpr double chainRate = 48000.0;
+
+// The chain as the render runs it: humanize and vibrato, delay, reverb and equaliser on the
+// chanter; reverb and equaliser on the drones; the two mixed half and half; flanger and
+// spreader on the mix.
+void runChain (EffectChain& chain, Stereo& chanter, Stereo& drones, Stereo& mix, int blockSize)
+{
+    for (size_t start = 0; start < mix.size(); start += (size_t) blockSize)
+    {
+        const int n = (int) std::min ((size_t) blockSize, mix.size() - start);
+        float* cl = chanter.left.data() + start; float* cr = chanter.right.data() + start;
+        float* dl = drones.left.data() + start; float* dr = drones.right.data() + start;
+        float* ml = mix.left.data() + start; float* mr = mix.right.data() + start;
+        for (auto* effect : std::initializer_list<ZelvGenericEffect*> { chain.humanize.get(), chain.vibrato.get(), chain.delay.get(),
+                                                                        chain.chanterReverb.get(), chain.chanterEq.get() })
+            effect->process (cl, cr, n);
+        chain.droneReverb->process (dl, dr, n);
+        chain.droneEq->process (dl, dr, n);
+        for (int i = 0; i < n; ++i)
+        {
+            ml[i] = 0.5f * (cl[i] + dl[i]);
+            mr[i] = 0.5f * (cr[i] + dr[i]);
+        }
+        chain.flanger->process (ml, mr, n);
+        chain.spreader->process (ml, mr, n);
+    }
+}
+
+// The same chain, one sample and one filter at a time, set from the parameters of `settings`.
+struct ReferenceChain
+{
+    explicit ReferenceChain (const EffectChain& s)
+        : settings (s),
+          chanterEq (chainRate, true, gains (EQ_CHT_BASS, EQ_CHT_MID, EQ_CHT_TREB)),
+          droneEq (chainRate, false, gains (EQ_DRO_BASS, EQ_DRO_MID, EQ_DRO_TREB)),
+          spreader (chainRate, value (SPREAD_VOLUME)),
+          echo (chainRate, ZelvDelay::delaySeconds (s.list (DELAY_SYNC_LIST).getSelectedValue(),
+                                                    s.real (DELAY_TIME).getDoubleValue(), s.real (DELAY_TEMPO).getDoubleValue())),
+          flanger (chainRate), vibrato (chainRate)
+    {
+        chanterReverb->configure (value (REV_CHT_QTY), value (REV_CHT_WIDTH), value (REV_CHT_SIZE));
+        droneReverb->configure (value (REV_DRO_QTY), value (REV_DRO_WIDTH), value (REV_DRO_SIZE));
+    }
+
+    float value (const char* id) const { return (float) settings.real (id).getDoubleValue(); }
+    bool on (const char* id) const { return settings.flag (id).getBoolValue(); }
+    std::vector<float> gains (const char* bass, const char* mid, const char* treble) const
+    {
+        return { value (bass), value (mid), value (treble) };
+    }
+
+    void run (Stereo& chanter, Stereo& drones, Stereo& mix, int blockSize)
+    {
+        const reference::SweptDelay::Settings vibratoSettings { value (VIBRATO_DELAY) / 1000.0f, value (VIBRATO_FREQ),
+                                                                value (VIBRATO_REGEN) / 100.0f, 1.0f, 0.0f,
+                                                                settings.list (VIBRATO_SHAPE).getSelectedValue() == 2 };
+        const reference::SweptDelay::Settings flangerSettings { value (FLANGER_DELAY) / 1000.0f, value (FLANGER_FREQ),
+                                                                value (FLANGER_REGEN) / 100.0f, value (FLANGER_MIX) / 100.0f,
+                                                                1.0f, false };
+        const bool vibratoMoves = vibratoSettings.depthSeconds >= 0.0001f && vibratoSettings.frequency >= 0.0001f;
+
+        for (size_t start = 0; start < mix.size(); start += (size_t) blockSize)
+        {
+            const int n = (int) std::min ((size_t) blockSize, mix.size() - start);
+            float* cl = chanter.left.data() + start; float* cr = chanter.right.data() + start;
+            float* dl = drones.left.data() + start; float* dr = drones.right.data() + start;
+            float* ml = mix.left.data() + start; float* mr = mix.right.data() + start;
+            if (on (VIBRATO_ON) && vibratoMoves) vibrato.process (cl, cr, n, vibratoSettings);
+            if (on (DELAY_ON)) echo.process (cl, cr, n, value (DELAY_MIX), on (DELAY_FEEDBACK));
+            if (on (REV_CHT_ON)) chanterReverb->process (cl, cr, n);
+            if (on (EQ_CHT_ON)) chanterEq.process (cl, cr, n);
+            if (on (REV_DRO_ON)) droneReverb->process (dl, dr, n);
+            if (on (EQ_DRO_ON)) droneEq.process (dl, dr, n);
+            for (int i = 0; i < n; ++i)
+            {
+                ml[i] = 0.5f * (cl[i] + dl[i]);
+                mr[i] = 0.5f * (cr[i] + dr[i]);
+            }
+            if (on (FLANGER_ON)) flanger.process (ml, mr, n, flangerSettings);
+            if (on (SPREAD_ON)) spreader.process (ml, mr, n);
+        }
+    }
+
+    const EffectChain& settings;
+    std::unique_ptr<reference::Reverb> chanterReverb = std::make_unique<reference::Reverb>();
+    std::unique_ptr<reference::Reverb> droneReverb = std::make_unique<reference::Reverb>();
+    reference::Equaliser chanterEq, droneEq;
+    reference::Spreader spreader;
+    reference::Echo echo;
+    reference::SweptDelay flanger, vibrato;
+};
+
+}
+
+TEST (ZelvGenericEffect, TheWholeChainSoundsAsThePerSampleChainWithItsSettingsHeldStill)
+{
+    struct Case
+    {
+        juce::String name;
+        std::function<void (const EffectChain&)> setUp;
+    };
+    std::vector<Case> cases { { "every effect on", [] (const EffectChain& chain)
+    {
+        for (const auto& s : customSettings)
+            apply (chain, s);
+        chain.setOn (DELAY_FEEDBACK, true);
+        chain.choose (VIBRATO_SHAPE, 2);
+    } } };
+    for (const auto& setUp : ZelvFactoryPresets::setUps())
+        cases.push_back ({ setUp.name, [setUp] (const EffectChain& chain)
+        {
+            chain.applyColour (setUp.chanterColour, true);
+            chain.applyColour (setUp.droneColour, false);
+        } });
+
+    for (const auto& c : cases)
+    {
+        EffectChain chain;
+        chain.prepare (chainRate, 512);
+        c.setUp (chain);
+        ReferenceChain expectedChain (chain);
+
+        auto chanter = burstThenSilence (chainRate, 1.5, 2.5, 91);
+        auto drones = stereoNoise (chanter.size(), 0.3f, 92);
+        auto referenceChanter = chanter, referenceDrones = drones;
+        Stereo mix (chanter.size()), expected (chanter.size());
+        runChain (chain, chanter, drones, mix, 512);
+        expectedChain.run (referenceChanter, referenceDrones, expected, 512);
+
+        EXPECT_GT (rms (expected.left.data(), expected.size()), 0.01) << c.name;
+        EXPECT_LT (reference::residualDb (mix, expected), -90.0) << c.name;
+    }
+}
+
+TEST (ZelvGenericEffect, AnEffectSwitchedOffWhilePlayingFadesOutAndThenLeavesTheSignalUntouched)
+{
+    for (size_t e = 0; e + 1 < sweptEffects.size(); ++e)  // all but humanize, which makes no sound
+    {
+        SCOPED_TRACE (juce::String (sweptEffects[e].on).toStdString());
+        EffectChain chain, twin;  // the twin stays on
+        for (auto* c : { &chain, &twin })
+        {
+            c->prepare (chainRate, 64);
+            for (const auto& s : customSettings)
+                apply (*c, s);
+        }
+        const auto in = stereoNoise ((size_t) (0.5 * chainRate), 0.5f, 45);
+        auto ours = in, theirs = in;
+        const auto switchAt = (size_t) (0.4 * chainRate);
+
+        for (size_t start = 0; start < in.size(); start += 64)
+        {
+            if (start == switchAt)
+                chain.setOn (sweptEffects[e].on, false);
+            chain.effects[e]->process (ours.left.data() + start, ours.right.data() + start, 64);
+            twin.effects[e]->process (theirs.left.data() + start, theirs.right.data() + start, 64);
+        }
+
+        // Before the switch both are the same; after it the output moves from the twin's to the
+        // input, the share of the twin falling steadily over 5 ms.
+        for (size_t i = 0; i < switchAt; ++i)
+            ASSERT_EQ (ours.left[i], theirs.left[i]) << i;
+        float previous = 1.0f;
+        int measured = 0;
+        for (size_t i = switchAt; i < switchAt + 240; ++i)
+        {
+            const float wetMinusDry = theirs.left[i] - in.left[i];
+            if (std::abs (wetMinusDry) < 0.01f)
+                continue;
+            const float share = (ours.left[i] - in.left[i]) / wetMinusDry;
+            EXPECT_LE (share, previous + 1.0e-3f) << i - switchAt;
+            EXPECT_GE (share, -1.0e-3f) << i - switchAt;
+            if (measured++ == 0)
+            {
+                EXPECT_GT (share, 0.9f) << "no step at the switch";
+            }
+            previous = share;
+        }
+        EXPECT_GT (measured, 40);
+        for (size_t i = switchAt + 240; i < in.size(); ++i)
+            ASSERT_TRUE (ours.left[i] == in.left[i] && ours.right[i] == in.right[i]) << i - switchAt;
+    }
 }

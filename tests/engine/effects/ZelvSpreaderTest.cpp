@@ -1,4 +1,5 @@
 #include "EffectChain.h"
+#include "ReferenceEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,22 @@ TEST_F (SpreaderFixture, ResetSwitchesOffAtTheDefaultVolumeAndTheBandsFollow)
     EXPECT_DOUBLE_EQ (chain.real (SPREAD_VOLUME).getDoubleValue(), 1.3);
     chain.setOn (SPREAD_ON, true);
     EXPECT_GT (sideAndMono (414.7).first, 0.4);  // the bands follow the default volume
+}
+
+TEST (ZelvSpreader, SoundsAsItsSixteenShelvesFilteredOneByOne)
+{
+    for (const float volume : { 1.6f, 1.3f, 1.0f })
+    {
+        EffectChain chain;
+        chain.prepare (rate, 512);
+        chain.set (SPREAD_VOLUME, volume);
+        chain.setOn (SPREAD_ON, true);
+        reference::Spreader expectedSpreader (rate, volume);
+
+        auto ours = burstThenSilence (rate, 1.0, 1.5, 63);
+        auto expected = ours;
+        runVaryingBlocks (EffectChain::processOf (*chain.spreader), ours, { 512, 64, 7 });
+        runVaryingBlocks ([&] (float* l, float* r, int n) { expectedSpreader.process (l, r, n); }, expected, { 512, 64, 7 });
+        EXPECT_LT (reference::residualDb (ours, expected), -90.0) << "volume " << volume;
+    }
 }

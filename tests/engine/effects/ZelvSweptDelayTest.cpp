@@ -1,6 +1,7 @@
 #include "engine/effects/ZelvSweptDelay.h"
 
 #include "EffectTestSignals.h"
+#include "ReferenceEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -137,4 +138,64 @@ TEST (ZelvSweptDelay, RegenerationDiesAwayToSilenceWithoutDenormals)
         silent = peak (quiet.left.data(), quiet.size()) == 0.0;
     }
     EXPECT_TRUE (silent);
+}
+
+TEST (ZelvSweptDelay, SoundsAsThePerSampleSweep)
+{
+    struct Case { float depth, frequency, regeneration, wet, dry; Shape shape; std::vector<int> blocks; };
+    for (const auto& c : { Case { 0.003f, 0.37f, 0.444f, 0.5f, 1.0f, Shape::raisedCosine, { 512 } },
+                           Case { 0.0003f, 4.71f, 0.208f, 1.0f, 0.0f, Shape::raisedCosine, { 64, 7, 4096, 5000 } },
+                           Case { 0.00196f, 0.75f, 0.554f, 1.0f, 0.0f, Shape::triangle, { 333 } } })
+    {
+        const double rate = 48000.0;
+        ZelvSweptDelay line;
+        line.setSampleRate (rate);
+        auto settings = vibratoSettings (c.depth, c.frequency, c.shape);
+        settings.regeneration = c.regeneration;
+        settings.wetGain = c.wet;
+        settings.dryGain = c.dry;
+        reference::SweptDelay expectedLine (rate);
+        const reference::SweptDelay::Settings expectedSettings { c.depth, c.frequency, c.regeneration, c.wet, c.dry,
+                                                                 c.shape == Shape::triangle };
+
+        auto ours = burstThenSilence (rate, 1.0, 1.5, 37);
+        auto expected = ours;
+        runVaryingBlocks (processOf (line, settings), ours, c.blocks);
+        runVaryingBlocks ([&] (float* l, float* r, int n) { expectedLine.process (l, r, n, expectedSettings); }, expected,
+                          c.blocks);
+        EXPECT_LT (reference::residualDb (ours, expected), -90.0) << "depth " << c.depth << ", rate " << c.frequency;
+    }
+}
+
+TEST (ZelvSweptDelay, ChangesOfDepthAndGainGlideInsteadOfJumping)
+{
+    // A 200 Hz sine moves by at most 0.013 per sample; a depth or a gain that jumped would make
+    // the output jump by far more.
+    const double rate = 48000.0;
+    struct Case { const char* what; ZelvSweptDelay::Settings before, after; };
+    auto vibrato = vibratoSettings (0.0003f, 0.5f, Shape::triangle);
+    auto deeper = vibrato;
+    deeper.depthSeconds = 0.003f;
+    auto flanger = flangerSettings (0.1f, 0.0f, 0.0f);
+    auto wetter = flanger;
+    wetter.wetGain = 1.0f;
+    auto drier = vibrato;
+    drier.dryGain = 1.0f;
+    drier.wetGain = 0.0f;
+
+    for (const auto& c : { Case { "depth", vibrato, deeper }, Case { "wet gain", flanger, wetter }, Case { "dry gain", vibrato, drier } })
+    {
+        ZelvSweptDelay line;
+        line.setSampleRate (rate);
+        Stereo s ((size_t) rate / 2);
+        s.left = sine (200.0, rate, s.size());
+        const auto half = (int) s.size() / 2;
+        for (int start = 0; start < (int) s.size(); start += 64)
+            line.process (s.left.data() + start, s.right.data() + start, 64, start < half ? c.before : c.after);
+
+        float largestStep = 0.0f;
+        for (size_t i = (size_t) half - 2000; i < (size_t) half + 3000; ++i)
+            largestStep = std::max (largestStep, std::abs (s.left[i] - s.left[i - 1]));
+        EXPECT_LT (largestStep, 0.03f) << c.what;
+    }
 }

@@ -1,0 +1,26 @@
+#include "engine/effects/ZelvBiquadLanes.h"
+
+void ZelvBiquadLanes::setHighShelf (int lane, double sampleRate, double frequency, double q, float gainFactor,
+                                    float sign) noexcept
+{
+    jassert (lane >= 0 && lane < numLanes);
+    const auto shelf = juce::IIRCoefficients::makeHighShelf (sampleRate, usableFrequency (frequency, sampleRate), q,
+                                                             gainFactor);
+    const auto l = (size_t) lane;
+    b0[l] = shelf.coefficients[0] * sign;
+    b1[l] = shelf.coefficients[1] * sign;
+    b2[l] = shelf.coefficients[2] * sign;
+    a1[l] = shelf.coefficients[3];
+    a2[l] = shelf.coefficients[4];
+}
+
+double ZelvBiquadLanes::usableFrequency (double frequency, double sampleRate)
+{
+    return frequency > sampleRate / 2.0 ? 0.99 * (sampleRate / 2.0) : frequency;
+}
+
+void ZelvBiquadLanes::reset() noexcept
+{
+    std::fill (std::begin (state1), std::end (state1), 0.0f);
+    std::fill (std::begin (state2), std::end (state2), 0.0f);
+}

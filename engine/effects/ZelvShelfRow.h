@@ -1,0 +1,106 @@
+#pragma once
+
+#include "engine/effects/ZelvBiquadLanes.h"
+#include "engine/effects/ZelvGlide.h"
+
+#include <array>
+
+// A row of high shelves in the lanes of one ZelvBiquadLanes, as the equaliser and the spreader
+// use them. Each band sits on one or two lanes, its filter there possibly negated, and follows its
+// settings (frequency, Q and gain): a gain that changes glides over glideSeconds, the band's
+// coefficients recomputed once per block on the way, at the gain the block's end reaches; a band
+// held still is computed once. The first settings after prepare, and any change of frequency or
+// Q, are taken at once.
+//
+// Audio thread only, apart from prepare (while no block is processed); setSettings must have run
+// once before process.
+template <size_t numBands>
+class ZelvShelfRow
+{
+public:
+    static constexpr double glideSeconds = 0.02;
+
+    struct Settings
+    {
+        std::array<double, numBands> frequencies {}, q {};
+        std::array<float, numBands> gains {};
+
+        // From any three indexable rows of values (the effects keep theirs as atomics).
+        template <typename Frequencies, typename Qs, typename Gains>
+        static Settings of (const Frequencies& f, const Qs& q, const Gains& g)
+        {
+            Settings s;
+            for (size_t b = 0; b < numBands; ++b)
+            {
+                s.frequencies[b] = f[b];
+                s.q[b] = q[b];
+                s.gains[b] = (float) g[b];
+            }
+            return s;
+        }
+    };
+
+    // A band's place: its lane, a second lane with the same filter (or -1), and the sign of both.
+    struct Place
+    {
+        int lane, secondLane;
+        float sign;
+    };
+
+    explicit ZelvShelfRow (const std::array<Place, numBands>& bandPlaces) : places (bandPlaces) {}
+
+    void prepare (double rate) noexcept
+    {
+        sampleRate = rate;
+        for (auto& gain : gains)
+            gain.reset (rate, glideSeconds);
+        placed = false;
+    }
+
+    void setSettings (const Settings& settings) noexcept
+    {
+        const bool moving = placed && settings.frequencies == current.frequencies && settings.q == current.q;
+        current = settings;
+        for (size_t b = 0; b < numBands; ++b)
+        {
+            if (! moving)
+                gains[b].reset (sampleRate, glideSeconds);
+            gains[b].follow (settings.gains[b]);
+            if (! moving)
+                install (b, settings.gains[b]);
+        }
+        placed = true;
+    }
+
+    void reset() noexcept { lanes.reset(); }
+
+    // As ZelvBiquadLanes::process, after moving the gliding bands on by the block.
+    template <typename Fill, typename Take>
+    void process (int numSamples, Fill&& fill, Take&& take) noexcept
+    {
+        for (size_t b = 0; b < numBands; ++b)
+            if (gains[b].isGliding())
+                install (b, gains[b].skip (numSamples));
+
+        // A decaying shelf may pass through denormal values within a block (its state is only
+        // flushed at the end of one): they are flushed to zero whoever calls.
+        const juce::ScopedNoDenormals noDenormals;
+        lanes.process (numSamples, fill, take);
+    }
+
+private:
+    void install (size_t band, float gain) noexcept
+    {
+        const auto& place = places[band];
+        for (const int lane : { place.lane, place.secondLane })
+            if (lane >= 0)
+                lanes.setHighShelf (lane, sampleRate, current.frequencies[band], current.q[band], gain, place.sign);
+    }
+
+    const std::array<Place, numBands> places;
+    ZelvBiquadLanes lanes;
+    Settings current;
+    std::array<ZelvGlide, numBands> gains;
+    double sampleRate = 48000.0;
+    bool placed = false;
+};
