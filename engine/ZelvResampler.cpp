@@ -180,16 +180,21 @@ void ZelvResampler::renderPart (float* out, int count, double localRatio)
     const double endPos = start + count * localRatio;
     readInput (juce::jmin (capacity, (int) std::floor (endPos) + 3), localRatio);
 
-    // Each output's position on its own (no sum carried from one output to the next): first the
-    // input index and fraction of a stretch of outputs, then the outputs themselves, two loops
-    // that the compiler turns into vector code.
+    // Each output's position on its own (no sum carried from one output to the next), a stretch
+    // of outputs at a time: their input indices and fractions, then the four neighbours of each
+    // (plain loads, as the target has no gather), then the interpolation. The first and the last
+    // loops the compiler turns into vector code.
     const float* const __restrict in = input.get();
+    int* const __restrict index = chunkIndices.data();
+    float* const __restrict fraction = chunkFractions.data();
+    float* const __restrict before = neighbours[0].data();
+    float* const __restrict at = neighbours[1].data();
+    float* const __restrict after = neighbours[2].data();
+    float* const __restrict afterNext = neighbours[3].data();
 
     for (int first = 0; first < count; first += chunk)
     {
         const int length = juce::jmin (chunk, count - first);
-        int* const __restrict index = indices.data();
-        float* const __restrict fraction = fractions.data();
         const double from = start + (double) first * localRatio;
 
         for (int m = 0; m < length; ++m)
@@ -200,13 +205,19 @@ void ZelvResampler::renderPart (float* out, int count, double localRatio)
             fraction[m] = (float) (t - (double) i);
         }
 
+        for (int m = 0; m < length; ++m)
+        {
+            const float* x = in + index[m];
+            before[m] = x[-1];
+            at[m] = x[0];
+            after[m] = x[1];
+            afterNext[m] = x[2];
+        }
+
         float* const __restrict o = out + first;
 
         for (int m = 0; m < length; ++m)
-        {
-            const int i = index[m];
-            o[m] = cubic (in[i - 1], in[i], in[i + 1], in[i + 2], fraction[m]);
-        }
+            o[m] = cubic (before[m], at[m], after[m], afterNext[m], fraction[m]);
     }
 
     // Drop what no later output needs: keep one sample before the next read position.

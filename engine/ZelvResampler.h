@@ -67,8 +67,10 @@ private:
     int valid = 0;        // input samples held, from index 0
     double readPos = 1.0; // position of the next output in the input buffer, at least 1
     LowPass filter;
-    std::array<int, chunk> indices {};
-    std::array<float, chunk> fractions {};
+    // A stretch of outputs on its way: input indices, fractions, and the four neighbours read.
+    std::array<int, chunk> chunkIndices {};
+    std::array<float, chunk> chunkFractions {};
+    std::array<std::array<float, chunk>, 4> neighbours {};
     std::atomic<bool> flushRequested { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvResampler)
