@@ -435,6 +435,62 @@ void EngineHeadline (benchmark::State& state)
 }
 BENCHMARK (EngineHeadline)->Unit (benchmark::kSecond)->Iterations (1);
 
+// The MIDI path under a dense stream, at the start preset in 512-sample blocks: every note on all
+// sixteen channels in each block (pressed in one block, released in the next), or every controller
+// on all channels in each block (two values in turn). ms of CPU per second of audio (1000 would be
+// the whole of the audio's time) and microseconds per event.
+void BM_MidiStream (benchmark::State& state)
+{
+    const bool controllers = state.range (0) != 0;
+    state.SetLabel (controllers ? "every controller on 16 channels" : "every note on 16 channels");
+    constexpr int blockSize = 512;
+    const ZelvDeliverable::ScopedForce plugin (ZelvDeliverable::Kind::plugin);
+    Instrument instrument (false);
+    auto& source = instrument.source();
+    source.prepareToPlay (blockSize, rate);
+
+    // Two blocks of events, spread evenly over the block's samples.
+    juce::MidiBuffer blocks[2];
+    int perBlock = 0;
+
+    for (int channel = 1; channel <= 16; ++channel)
+    {
+        for (int number = 0; number < 128; ++number, ++perBlock)
+        {
+            const int at = perBlock * blockSize / (16 * 128);
+            blocks[0].addEvent (controllers ? juce::MidiMessage::controllerEvent (channel, number, (number * 7) % 128)
+                                            : juce::MidiMessage::noteOn (channel, number, (juce::uint8) 100), at);
+            blocks[1].addEvent (controllers ? juce::MidiMessage::controllerEvent (channel, number, (number * 7 + 1) % 128)
+                                            : juce::MidiMessage::noteOff (channel, number), at);
+        }
+    }
+
+    juce::AudioBuffer<float> out (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize ((size_t) blocks[0].data.size() * 2);
+    constexpr int blocksPerRun = (int) (10.0 * rate / blockSize);
+    double cpu = 0.0;
+    int rendered = 0;
+
+    for (auto _ : state)
+    {
+        for (int b = 0; b < blocksPerRun; ++b, ++rendered)
+        {
+            midi = blocks[rendered % 2];
+            out.clear();
+            const auto start = threadCpuSeconds();
+            source.processBlock (out, midi);
+            cpu += threadCpuSeconds() - start;
+        }
+    }
+
+    benchmark::DoNotOptimize (out.getReadPointer (0)[0]);
+    const double audioSeconds = rendered * blockSize / rate;
+    state.counters["ms_per_audio_second"] = 1000.0 * cpu / audioSeconds;
+    state.counters["us_per_event"] = 1.0e6 * cpu / ((double) rendered * perBlock);
+}
+BENCHMARK (BM_MidiStream)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
 void BM_PresetLoad (benchmark::State& state)
 {
     const ZelvDeliverable::ScopedForce plugin (ZelvDeliverable::Kind::plugin);
