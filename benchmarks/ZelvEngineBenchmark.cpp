@@ -2,8 +2,9 @@
 // blocks of 64 and of 512 samples: the factory start preset ("Highland Pipes" with its drones) and
 // the same with every effect on; FluidSynth rendering the same tune (its bagpipe program, reverb and
 // chorus on) in the same run when it is installed, and the two ratios; the cost of each voice of the
-// factory instrument; the resident memory of one instance and of four. Also the times of a preset
-// load and of an instance start-up.
+// factory instrument and of each effect; the resident memory of one instance and of four. Also the
+// MIDI path under a dense stream of events, and the times of a preset load and of an instance
+// start-up.
 //
 // CPU time, not wall time: the thread's own clock for the engine, the child's resource usage for
 // FluidSynth, less what FluidSynth spends on a tune of almost no length (reading its sound font).
@@ -20,6 +21,7 @@
 #include "platform/ZelvDeliverable.h"
 #include "platform/ZelvFolders.h"
 
+#include "EffectChain.h"
 #include "LibraryFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -32,9 +34,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -339,6 +343,47 @@ VoiceCosts voiceCosts (int blockSize)
     return costs;
 }
 
+// What each effect costs on its own, switched on at its defaults over noise: ms of CPU per second
+// of audio, in the order of EffectChain::effects.
+constexpr const char* effectNames[] { "chanter reverb", "drone reverb", "chanter equaliser", "drone equaliser",
+                                      "spreader", "delay", "flanger", "vibrato", "humanize" };
+constexpr int effectCount = (int) std::size (effectNames);
+
+std::array<double, effectCount> effectCosts (int blockSize)
+{
+    zelvtest::EffectChain chain;
+    for (auto* id : { REV_CHT_ON, REV_DRO_ON, EQ_CHT_ON, EQ_DRO_ON, SPREAD_ON, DELAY_ON, FLANGER_ON, VIBRATO_ON,
+                      HUMANIZE_ON })
+        chain.setOn (id, true);
+    chain.prepare (rate, blockSize);
+
+    const auto noise = zelvtest::stereoNoise ((size_t) blockSize);
+    auto block = noise;
+    const int blocks = (int) (10.0 * rate / blockSize);
+    std::array<double, effectCount> costs {};
+
+    for (size_t e = 0; e < costs.size(); ++e)
+    {
+        double best = 1.0e9;
+
+        for (int run = 0; run < runs; ++run)
+        {
+            const auto start = threadCpuSeconds();
+            for (int b = 0; b < blocks; ++b)
+            {
+                block = noise;  // each block from the same input, not from the effect's own output
+                chain.effects[e]->process (block.left.data(), block.right.data(), blockSize);
+            }
+            best = juce::jmin (best, threadCpuSeconds() - start);
+        }
+
+        benchmark::DoNotOptimize (block.left.data());
+        costs[e] = 1000.0 * best / (blocks * blockSize / rate);
+    }
+
+    return costs;
+}
+
 // Resident memory that one instance adds to the process, and four.
 struct MemoryUse
 {
@@ -385,6 +430,7 @@ void EngineHeadline (benchmark::State& state)
 
     std::map<int, Costs> engine;
     std::map<int, VoiceCosts> voices;
+    std::map<int, std::array<double, effectCount>> effects;
     MemoryUse memory;
     std::optional<double> fluid;
 
@@ -396,6 +442,7 @@ void EngineHeadline (benchmark::State& state)
         {
             engine[blockSize] = { engineCost (false, blockSize), engineCost (true, blockSize) };
             voices[blockSize] = voiceCosts (blockSize);
+            effects[blockSize] = effectCosts (blockSize);
         }
 
         fluid = fluidSynthCost();
@@ -427,6 +474,9 @@ void EngineHeadline (benchmark::State& state)
     std::printf ("  second voice, one held note                                 %8.3f          %8.3f\n", voices[64].secondVoice, voices[512].secondVoice);
     std::printf ("  three drones                                                %8.3f          %8.3f\n", voices[64].drones, voices[512].drones);
     std::printf ("  valve noise, sounding                                       %8.3f          %8.3f\n", voices[64].valve, voices[512].valve);
+    std::printf ("Effects alone, switched on, ms of CPU per second of audio\n");
+    for (int e = 0; e < effectCount; ++e)
+        std::printf ("  %-59s %8.3f          %8.3f\n", effectNames[e], effects[64][(size_t) e], effects[512][(size_t) e]);
     std::printf ("Resident memory: one instance adds %.1f MB, four add %.1f MB (%.1f MB for each after the first)\n\n",
                  memory.one, memory.four, (memory.four - memory.one) / 3.0);
 
