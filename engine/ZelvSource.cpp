@@ -934,20 +934,8 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, const PieceEvent
     if (piece.first)
         recorder->recordMidi (*piece.buffer);  // before any mapping
 
-    // While a MIDI tune plays, its events of the piece (at their samples in it) stand for the
-    // played ones; its stop silences the chanter.
-    auto events = piece;
     bool tuneStopped = false;
-
-    if (tuneReader != nullptr)
-    {
-        const juce::MidiBuffer* tuneEvents = piece.buffer;
-        tuneStopped = ! tuneReader->fillMidiBuffer (tuneEvents, n, rate);
-
-        if (tuneEvents != piece.buffer)
-            events = PieceEvents { tuneEvents, 0, n, true, true };
-    }
-
+    const auto events = takeTuneEvents (piece, n, rate, tuneStopped);
     blockEventCount = 0;
 
     // Instruments being (re)initialised, or the first load still to come: the events reach the
@@ -979,6 +967,20 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, const PieceEvent
     addMetronome (output, numOutputChannels, n);  // after the recorder: never recorded
     updateMeters (output, numOutputChannels, n);
     recorder->advanceTime (n);
+}
+
+ZelvSource::PieceEvents ZelvSource::takeTuneEvents (const PieceEvents& piece, int n, double rate, bool& tuneStopped)
+{
+    // While a MIDI tune plays, its events of the piece (at their samples in it) stand for the
+    // played ones; its stop silences the chanter.
+    tuneStopped = false;
+
+    if (tuneReader == nullptr)
+        return piece;
+
+    const juce::MidiBuffer* tuneEvents = piece.buffer;
+    tuneStopped = ! tuneReader->fillMidiBuffer (tuneEvents, n, rate);
+    return tuneEvents != piece.buffer ? PieceEvents { tuneEvents, 0, n, true, true } : piece;
 }
 
 void ZelvSource::readBlockControls()
