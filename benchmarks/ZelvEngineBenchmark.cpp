@@ -6,8 +6,10 @@
 // MIDI path under a dense stream of events, and the times of a preset load and of an instance
 // start-up.
 //
-// CPU time, not wall time: the thread's own clock for the engine, the child's resource usage for
-// FluidSynth, less what FluidSynth spends on a tune of almost no length (reading its sound font).
+// CPU time, not wall time, so that a loaded machine counts against neither side: the thread's own
+// clock for the engine; for FluidSynth the child's user time (the synthesis, without the system's
+// time for writing the rendered file, which the instrument's side does not do), less what it
+// spends on a tune of almost no length (reading its sound font).
 // Each figure is the least of a few runs, as the machine may be shared.
 #include "engine/EffectSource.h"
 #include "engine/ZelvChanterSource.h"
@@ -49,7 +51,7 @@ using namespace ZelvIds;
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr double tuneSeconds = 60.0;
+constexpr double tuneSeconds = 600.0;
 constexpr double beatsPerMinute = 80.0;
 constexpr int runs = 3;
 const int blockSizes[] { 64, 512 };
@@ -223,7 +225,7 @@ void writeTuneFile (const juce::File& file, double seconds)
     midiFile.writeTo (out, 1);
 }
 
-// CPU seconds (user and system) of one FluidSynth render of the file, the least of a few runs.
+// CPU seconds (user time) of one FluidSynth render of the file, the least of a few runs.
 std::optional<double> fluidSynthSeconds (const juce::File& soundFont, const juce::File& tune, const juce::File& wav)
 {
     double best = 1.0e9;
@@ -253,8 +255,7 @@ std::optional<double> fluidSynthSeconds (const juce::File& soundFont, const juce
         if (wait4 (pid, &status, 0, &usage) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
             return std::nullopt;
 
-        const auto seconds = (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec
-                           + (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) usage.ru_stime.tv_usec;
+        const auto seconds = (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec;
         best = juce::jmin (best, seconds);
     }
 
