@@ -9,6 +9,7 @@
 #include "params/ZelvInstanceParameterManager.h"
 
 #include "InstrumentFixtures.h"
+#include "TestDoubles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,6 +78,7 @@ struct VoiceBench
     }
 
     zelvtest::FixturePackage package;
+    zelvtest::RecordingNotices notices; // the context finds no library: nothing is shown
     std::unique_ptr<ZelvContext> context;
     std::unique_ptr<ZelvInstanceParameterManager> registry;
     std::unique_ptr<ZelvChanterSource> chanter;

@@ -84,6 +84,7 @@ void SampleNote::setDefinition (ZelvSampleDefinition* newDefinition, int newPack
             newDefinition->acquire();
 
         definition = newDefinition;
+        sampleGain = newDefinition != nullptr ? newDefinition->getGain() : 1.0f;
         packageIndex = newPackageIndex;
         sampleIndex = newSampleIndex;
         sampleName = newDefinition != nullptr ? newDefinition->getName() : juce::String ("unknown");
@@ -206,6 +207,38 @@ void SampleNote::setVoiceTransposition (int semitones) noexcept
     voiceTranspositionFactor = semitoneFactor (semitones);
 }
 
+SampleNote::ChannelGains SampleNote::getChannelGains (bool firstOnly) const noexcept
+{
+    const float total = (1.0f + getSide() * getSpreadPosition()) * sampleGain.get() * getGain();
+    const float p = getPan();
+
+    if (firstOnly)
+        return { total, 0.0f };
+
+    return p >= 0.0f ? ChannelGains { total * (1.0f - 0.3f * p), total } : ChannelGains { total, total * (1.0f + 0.3f * p) };
+}
+
+bool SampleNote::read (float* out, int n)
+{
+    if (n <= 0)
+        return false;
+
+    renders.fetch_add (1);
+
+    const bool silent = swapping.load() || ! playing || definition == nullptr || ! definition->isLoaded()
+                        || definition->getBuffer() == nullptr;
+
+    if (! silent)
+        produce (out, n);
+
+    renders.fetch_sub (1);
+
+    if (silent)
+        juce::FloatVectorOperations::clear (out, n);
+
+    return ! silent;
+}
+
 void SampleNote::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
     auto& buffer = *info.buffer;
@@ -214,37 +247,21 @@ void SampleNote::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     if (n <= 0)
         return;
 
-    renders.fetch_add (1);
+    float* first = buffer.getWritePointer (0, s);
 
-    if (swapping.load() || ! playing || definition == nullptr || ! definition->isLoaded()
-        || definition->getBuffer() == nullptr)
+    if (! read (first, n))
     {
-        renders.fetch_sub (1);
         info.clearActiveBufferRegion();
         return;
     }
 
-    float* first = buffer.getWritePointer (0, s);
-    produce (first, n);
+    const bool firstOnly = firstChannelOnly.load (std::memory_order_relaxed) || buffer.getNumChannels() < 2;
+    const auto gains = getChannelGains (firstOnly);
 
-    const float spreadGain = 1.0f + getSide() * getSpreadPosition();
-    const float totalGain = spreadGain * definition->getGain() * getGain();
-    renders.fetch_sub (1);
+    if (! firstOnly)
+        juce::FloatVectorOperations::copyWithMultiply (buffer.getWritePointer (1, s), first, gains.second, n);
 
-    juce::FloatVectorOperations::multiply (first, totalGain, n);
-
-    if (firstChannelOnly.load (std::memory_order_relaxed) || buffer.getNumChannels() < 2)
-        return;
-
-    float* second = buffer.getWritePointer (1, s);
-    juce::FloatVectorOperations::copy (second, first, n);
-
-    const float p = getPan();
-
-    if (p >= 0.0f)
-        juce::FloatVectorOperations::multiply (first, 1.0f - 0.3f * p, n);
-    else
-        juce::FloatVectorOperations::multiply (second, 1.0f + 0.3f * p, n);
+    juce::FloatVectorOperations::multiply (first, gains.first, n);
 }
 
 void SampleNote::copyData (const float* data, int length, int from, float* out, int count) const

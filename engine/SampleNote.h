@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ZelvGainRamp.h"
 #include "platform/ZelvRelaxed.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -40,7 +41,27 @@ public:
 
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
     void releaseResources() override {}
+    // The note as a two-channel source: its first channel with its gains and pan on both channels
+    // (the first one only while firstChannelOnly is on).
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+
+    // The note's first channel, before any gain, into out (n samples): what the voices resample.
+    // False, with out cleared, when the note is silent (not playing, no sample, no data, or its
+    // sample being changed).
+    bool read (float* out, int n);
+
+    // What the note's channels are multiplied by: the sample's and the note's gains with the
+    // side weighting, and in stereo the pan (the opposite side loses at most 30 percent). With
+    // the first channel only there is no pan, and no second channel.
+    struct ChannelGains
+    {
+        float first = 1.0f, second = 1.0f;
+    };
+    ChannelGains getChannelGains (bool firstOnly) const noexcept;
+
+    // The gains the voice mixes the note's channels with: they follow getChannelGains, in a short
+    // ramp when it changes. Audio thread only.
+    ZelvGainRamp mixGains[2];
 
     // Binds another sample (message thread): takes one use of it, gives up the present one, and
     // restarts the position at 0. The same definition again changes nothing.
@@ -135,6 +156,7 @@ private:
     bool loop = true;
     bool loopRead = false;  // the note was read with a LOOP attribute
     ZelvSampleDefinition* definition = nullptr;
+    ZelvRelaxed<float> sampleGain { 1.0f };  // the definition's, kept for the render
     int packageIndex = -1;
     int sampleIndex = -1;
     ZelvRelaxed<NoteEnvelopeState> state { NoteEnvelopeState::Off };

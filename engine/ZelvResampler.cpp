@@ -3,7 +3,6 @@
 #include "engine/SampleNote.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -41,7 +40,8 @@ void ZelvResampler::prepareToPlay (int samplesPerBlockExpected, double sampleRat
     blockSize = juce::jmax (1, samplesPerBlockExpected);
     // Any request is read in parts that fit: twice a block (at least 256 samples) and room for
     // the highest ratio's step and the interpolation's neighbours.
-    input.setSize (numChannels, 2 * juce::jmax (blockSize, 256) + 2 * (int) highestRatio + 4 * history);
+    capacity = 2 * juce::jmax (blockSize, 256) + 2 * (int) highestRatio + 4 * history;
+    input.allocate ((size_t) capacity, true);
     note.prepareToPlay (juce::roundToInt (blockSize * ratio.get()), sampleRate * ratio.get());
     designedRatio = 0.0;
     flush();
@@ -49,21 +49,22 @@ void ZelvResampler::prepareToPlay (int samplesPerBlockExpected, double sampleRat
 
 void ZelvResampler::releaseResources()
 {
-    input.setSize (numChannels, 0);
+    input.free();
+    capacity = 0;
     valid = 0;
     note.releaseResources();
 }
 
 void ZelvResampler::flush()
 {
-    input.clear();
+    if (capacity > 0)
+        juce::FloatVectorOperations::clear (input.get(), capacity);
+
     // One silent sample stands before the first one read, so that the first output is the
     // note's first sample itself.
-    valid = input.getNumSamples() > 0 ? 1 : 0;
+    valid = capacity > 0 ? 1 : 0;
     readPos = 1.0;
-
-    for (auto& f : filters)
-        f.x1 = f.x2 = f.y1 = f.y2 = 0.0;
+    filter.x1 = filter.x2 = filter.y1 = filter.y2 = 0.0;
 }
 
 void ZelvResampler::designLowPass (double localRatio)
@@ -76,14 +77,11 @@ void ZelvResampler::designLowPass (double localRatio)
     const double nSquared = n * n;
     const double c1 = 1.0 / (1.0 + juce::MathConstants<double>::sqrt2 * n + nSquared);
 
-    for (auto& f : filters)
-    {
-        f.b0 = c1;
-        f.b1 = c1 * 2.0;
-        f.b2 = c1;
-        f.a1 = c1 * 2.0 * (1.0 - nSquared);
-        f.a2 = c1 * (1.0 - juce::MathConstants<double>::sqrt2 * n + nSquared);
-    }
+    filter.b0 = c1;
+    filter.b1 = c1 * 2.0;
+    filter.b2 = c1;
+    filter.a1 = c1 * 2.0 * (1.0 - nSquared);
+    filter.a2 = c1 * (1.0 - juce::MathConstants<double>::sqrt2 * n + nSquared);
 }
 
 void ZelvResampler::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
@@ -91,14 +89,33 @@ void ZelvResampler::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     if (info.numSamples <= 0)
         return;
 
+    auto& buffer = *info.buffer;
+    float* first = buffer.getWritePointer (0, info.startSample);
+    render (first, info.numSamples);
+
+    const bool firstOnly = SampleNote::firstChannelOnly.load (std::memory_order_relaxed) || buffer.getNumChannels() < 2;
+    const auto gains = note.getChannelGains (firstOnly);
+
+    if (! firstOnly)
+        juce::FloatVectorOperations::copyWithMultiply (buffer.getWritePointer (1, info.startSample), first, gains.second,
+                                                       info.numSamples);
+
+    juce::FloatVectorOperations::multiply (first, gains.first, info.numSamples);
+}
+
+void ZelvResampler::render (float* out, int n)
+{
+    if (n <= 0)
+        return;
+
     // Not prepared: nothing to read into (and nothing may be allocated here).
-    if (input.getNumSamples() == 0)
+    if (capacity == 0)
     {
-        info.clearActiveBufferRegion();
+        juce::FloatVectorOperations::clear (out, n);
         return;
     }
 
-    if (flushRequested.exchange (false))
+    if (flushRequested.load (std::memory_order_relaxed) && flushRequested.exchange (false))
         flush();
 
     const double localRatio = ratio.get();
@@ -106,74 +123,101 @@ void ZelvResampler::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     if (localRatio > filterAbove && localRatio != designedRatio)
         designLowPass (localRatio);
 
-    const bool firstOnly = SampleNote::firstChannelOnly.load (std::memory_order_relaxed);
-    const int channels = juce::jmin (firstOnly ? 1 : numChannels, info.buffer->getNumChannels());
-    const int capacity = input.getNumSamples();
-
-    for (int done = 0; done < info.numSamples;)
+    for (int done = 0; done < n;)
     {
         // As many outputs as the input buffer can feed from where the read position stands.
         const int fits = (int) std::floor ((capacity - history - readPos) / localRatio);
-        const int count = juce::jlimit (1, info.numSamples - done, fits);
-        renderPart (info, done, count, localRatio, channels);
+        const int count = juce::jlimit (1, n - done, fits);
+        renderPart (out + done, count, localRatio);
         done += count;
     }
 }
 
-void ZelvResampler::renderPart (const juce::AudioSourceChannelInfo& info, int offset, int count,
-                                double localRatio, int channels)
+void ZelvResampler::readInput (int required, double localRatio)
+{
+    const int fresh = required - valid;
+
+    if (fresh <= 0)
+        return;
+
+    float* x = input.get() + valid;
+    note.read (x, fresh);
+    valid = required;
+
+    if (localRatio > filterAbove)
+    {
+        const double b0 = filter.b0, b1 = filter.b1, b2 = filter.b2, a1 = filter.a1, a2 = filter.a2;
+        double x1 = filter.x1, x2 = filter.x2, y1 = filter.y1, y2 = filter.y2;
+
+        for (int i = 0; i < fresh; ++i)
+        {
+            const double in = x[i];
+            const double out = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = in;
+            y2 = y1;
+            y1 = out;
+            x[i] = (float) out;
+        }
+
+        filter.x1 = x1;
+        filter.x2 = x2;
+        filter.y1 = y1;
+        filter.y2 = y2;
+    }
+    else
+    {
+        // Keep the filter's memory on the signal, so that switching it on does not click.
+        filter.x2 = filter.y2 = fresh > 1 ? x[fresh - 2] : filter.x1;
+        filter.x1 = filter.y1 = x[fresh - 1];
+    }
+}
+
+void ZelvResampler::renderPart (float* out, int count, double localRatio)
 {
     // Read what the outputs need: up to two samples past the position after the last output.
-    const double endPos = readPos + count * localRatio;
-    const int required = juce::jmin (input.getNumSamples(), (int) std::floor (endPos) + 3);
+    const double start = readPos;
+    const double endPos = start + count * localRatio;
+    readInput (juce::jmin (capacity, (int) std::floor (endPos) + 3), localRatio);
 
-    if (required > valid)
+    // Each output's position on its own (no sum carried from one output to the next), a stretch
+    // of outputs at a time: their input indices and fractions, then the four neighbours of each
+    // (plain loads, as the target has no gather), then the interpolation. The first and the last
+    // loops the compiler turns into vector code.
+    const float* const __restrict in = input.get();
+    int* const __restrict index = chunkIndices.data();
+    float* const __restrict fraction = chunkFractions.data();
+    float* const __restrict before = neighbours[0].data();
+    float* const __restrict at = neighbours[1].data();
+    float* const __restrict after = neighbours[2].data();
+    float* const __restrict afterNext = neighbours[3].data();
+
+    for (int first = 0; first < count; first += chunk)
     {
-        const int fresh = required - valid;
-        note.getNextAudioBlock (juce::AudioSourceChannelInfo (&input, valid, fresh));
+        const int length = juce::jmin (chunk, count - first);
+        const double from = start + (double) first * localRatio;
 
-        for (int ch = 0; ch < channels; ++ch)
+        for (int m = 0; m < length; ++m)
         {
-            auto& f = filters[ch];
-            float* x = input.getWritePointer (ch, valid);
-
-            if (localRatio > filterAbove)
-            {
-                for (int i = 0; i < fresh; ++i)
-                {
-                    const double in = x[i];
-                    const double out = f.b0 * in + f.b1 * f.x1 + f.b2 * f.x2 - f.a1 * f.y1 - f.a2 * f.y2;
-                    f.x2 = f.x1;
-                    f.x1 = in;
-                    f.y2 = f.y1;
-                    f.y1 = out;
-                    x[i] = (float) out;
-                }
-            }
-            else
-            {
-                // Keep the filter's memory on the signal, so that switching it on does not click.
-                f.x2 = f.y2 = fresh > 1 ? x[fresh - 2] : f.x1;
-                f.x1 = f.y1 = x[fresh - 1];
-            }
-        }
-
-        valid = required;
-    }
-
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        const float* in = input.getReadPointer (ch);
-        float* out = info.buffer->getWritePointer (ch, info.startSample + offset);
-        double t = readPos;
-
-        for (int m = 0; m < count; ++m)
-        {
+            const double t = from + (double) m * localRatio;
             const int i = (int) t;
-            const float frac = (float) (t - i);
-            out[m] = cubic (in[i - 1], in[i], in[i + 1], in[i + 2], frac);
-            t += localRatio;
+            index[m] = i;
+            fraction[m] = (float) (t - (double) i);
         }
+
+        for (int m = 0; m < length; ++m)
+        {
+            const float* x = in + index[m];
+            before[m] = x[-1];
+            at[m] = x[0];
+            after[m] = x[1];
+            afterNext[m] = x[2];
+        }
+
+        float* const __restrict o = out + first;
+
+        for (int m = 0; m < length; ++m)
+            o[m] = cubic (before[m], at[m], after[m], afterNext[m], fraction[m]);
     }
 
     // Drop what no later output needs: keep one sample before the next read position.
@@ -182,11 +226,10 @@ void ZelvResampler::renderPart (const juce::AudioSourceChannelInfo& info, int of
 
     if (drop > 0)
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            float* data = input.getWritePointer (ch);
-            std::memmove (data, data + drop, sizeof (float) * (size_t) (valid - drop));
-        }
+        float* data = input.get();
+
+        for (int k = 0; k < valid - drop; ++k)
+            data[k] = data[k + drop];
 
         valid -= drop;
         readPos -= drop;

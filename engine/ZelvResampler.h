@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+
 class SampleNote;
 
 // Changes the pitch of one note by resampling it: reads as many input samples from the note as
@@ -12,9 +14,12 @@ class SampleNote;
 // sample the input is low-passed at the output's Nyquist frequency first). A ratio of 2 plays the
 // note an octave higher.
 //
-// Two channels. The render allocates nothing and takes no lock: the input buffer is sized by
-// prepareToPlay and long requests are read in parts that fit it. The ratio may be set from any
-// thread.
+// A note is one channel played on two with different gains: the resampler reads and resamples
+// that one channel (render) and leaves the gains to whoever mixes it; as a two-channel source
+// (getNextAudioBlock) it puts the note's gains on its output, as the note itself does.
+//
+// The render allocates nothing and takes no lock: the input buffer is sized by prepareToPlay and
+// long requests are read in parts that fit it. The ratio may be set from any thread.
 class ZelvResampler : public juce::AudioSource
 {
 public:
@@ -26,6 +31,10 @@ public:
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
     void releaseResources() override;
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+
+    // n samples of the note's first channel, resampled, before the note's gains. Silence while
+    // not prepared.
+    void render (float* out, int n);
 
     // Forgets the samples read so far (the next output starts afresh from the note).
     void flush();
@@ -42,20 +51,26 @@ private:
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     };
 
-    void renderPart (const juce::AudioSourceChannelInfo& info, int offset, int count, double localRatio, int channels);
+    void renderPart (float* out, int count, double localRatio);
+    void readInput (int required, double localRatio);
     void designLowPass (double localRatio);
 
-    static constexpr int numChannels = 2;
     static constexpr int history = 4; // samples kept ahead of and behind the read position
+    static constexpr int chunk = 128;  // outputs whose positions are worked out at once
 
     SampleNote& note;
     ZelvRelaxed<double> ratio { 1.0 };
     double designedRatio = 0.0;
     int blockSize = 0;
-    juce::AudioBuffer<float> input;
+    juce::HeapBlock<float> input;
+    int capacity = 0;     // samples the input buffer holds
     int valid = 0;        // input samples held, from index 0
     double readPos = 1.0; // position of the next output in the input buffer, at least 1
-    LowPass filters[numChannels];
+    LowPass filter;
+    // A stretch of outputs on its way: input indices, fractions, and the four neighbours read.
+    std::array<int, chunk> chunkIndices {};
+    std::array<float, chunk> chunkFractions {};
+    std::array<std::array<float, chunk>, 4> neighbours {};
     std::atomic<bool> flushRequested { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvResampler)

@@ -41,6 +41,7 @@
 #include <BinaryData.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace ZelvIds;
@@ -768,19 +769,32 @@ bool ZelvSource::isUsedEvent (const juce::uint8* data, int numBytes) noexcept
 
 bool ZelvSource::addBlockEvent (const juce::uint8* data, int numBytes, int samplePosition)
 {
-    // An event takes its bytes, its position and its size in the buffer.
+    // An event takes its position, its size and its bytes in the buffer.
     constexpr int header = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+    auto& bytes = blockEvents.data;
+    const int at = bytes.size();
 
-    if (blockEvents.data.size() + numBytes + header > blockEventBytes)
+    if (at + numBytes + header > blockEventBytes)
         return false;
 
-    blockEvents.addEvent (data, numBytes, samplePosition);
+    // The buffer's own addEvent looks for the place from its first event on; an event that comes
+    // at or after the last one (every one of a buffer read in order) goes straight to the end.
+    if (at > 0 && samplePosition < lastBlockEventPosition)
+        return blockEvents.addEvent (data, numBytes, samplePosition);
+
+    bytes.resize (at + header + numBytes);
+    auto* d = bytes.begin() + at;
+    juce::writeUnaligned<juce::int32> (d, samplePosition);
+    juce::writeUnaligned<juce::uint16> (d + sizeof (juce::int32), (juce::uint16) numBytes);
+    std::memcpy (d + header, data, (size_t) numBytes);
+    lastBlockEventPosition = samplePosition;
     return true;
 }
 
 void ZelvSource::collectEvents (const juce::MidiBuffer& midi)
 {
     blockEvents.clear();
+    lastBlockEventPosition = 0;
 
     for (const auto metadata : midi)
         if (isUsedEvent (metadata.data, metadata.numBytes))
@@ -920,20 +934,8 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, const PieceEvent
     if (piece.first)
         recorder->recordMidi (*piece.buffer);  // before any mapping
 
-    // While a MIDI tune plays, its events of the piece (at their samples in it) stand for the
-    // played ones; its stop silences the chanter.
-    auto events = piece;
     bool tuneStopped = false;
-
-    if (tuneReader != nullptr)
-    {
-        const juce::MidiBuffer* tuneEvents = piece.buffer;
-        tuneStopped = ! tuneReader->fillMidiBuffer (tuneEvents, n, rate);
-
-        if (tuneEvents != piece.buffer)
-            events = PieceEvents { tuneEvents, 0, n, true, true };
-    }
-
+    const auto events = takeTuneEvents (piece, n, rate, tuneStopped);
     blockEventCount = 0;
 
     // Instruments being (re)initialised, or the first load still to come: the events reach the
@@ -965,6 +967,20 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, const PieceEvent
     addMetronome (output, numOutputChannels, n);  // after the recorder: never recorded
     updateMeters (output, numOutputChannels, n);
     recorder->advanceTime (n);
+}
+
+ZelvSource::PieceEvents ZelvSource::takeTuneEvents (const PieceEvents& piece, int n, double rate, bool& tuneStopped)
+{
+    // While a MIDI tune plays, its events of the piece (at their samples in it) stand for the
+    // played ones; its stop silences the chanter.
+    tuneStopped = false;
+
+    if (tuneReader == nullptr)
+        return piece;
+
+    const juce::MidiBuffer* tuneEvents = piece.buffer;
+    tuneStopped = ! tuneReader->fillMidiBuffer (tuneEvents, n, rate);
+    return tuneEvents != piece.buffer ? PieceEvents { tuneEvents, 0, n, true, true } : piece;
 }
 
 void ZelvSource::readBlockControls()

@@ -251,6 +251,8 @@ private:
     void takeKeyboardNotes();
     void clearMeters();
     void clearWorkBuffers();
+    // The piece's events, or those of a MIDI tune while one plays (tuneStopped: its stop came).
+    PieceEvents takeTuneEvents (const PieceEvents& piece, int n, double rate, bool& tuneStopped);
     bool readTuneNotes (int n, double rate);
     void mapEvents (const PieceEvents& events);
 
@@ -323,6 +325,7 @@ private:
 
     static constexpr int blockEventBytes = 32768;  // a few thousand events; later ones are dropped
     juce::MidiBuffer blockEvents;
+    int lastBlockEventPosition = 0;
 
     std::unique_ptr<ZelvRecorder> recorder;
 

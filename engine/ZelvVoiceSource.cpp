@@ -152,7 +152,8 @@ void ZelvVoiceSource::prepareToPlay (int samplesPerBlockExpected, double newSamp
 {
     blockSize = samplesPerBlockExpected;
     sampleRate = newSampleRate;
-    work.setSize (2, juce::jmax (1, samplesPerBlockExpected));
+    gainRampSamples = juce::jmax (1, juce::roundToInt (gainRampSeconds * newSampleRate));
+    work.setSize (1, juce::jmax (1, samplesPerBlockExpected));
 
     for (auto* row : rows)
     {
@@ -527,8 +528,15 @@ void ZelvVoiceSource::startNote (VoiceRow& row, int noteIndex, bool fromStart)
     const bool afresh = note->getState() == NoteEnvelopeState::Off || ! note->isPlaying();
     note->start (fromStart);
 
-    if (auto* resampler = row.resamplers[noteIndex]; resampler != nullptr && afresh)
+    if (! afresh)
+        return;
+
+    if (auto* resampler = row.resamplers[noteIndex])
         resampler->requestFlush();
+
+    // A note that starts afresh takes its gains at once: there is nothing to ramp from.
+    for (auto& gain : note->mixGains)
+        gain.reset();
 }
 
 void ZelvVoiceSource::startVoice (bool fromStart)
@@ -700,6 +708,11 @@ void ZelvVoiceSource::renderBlock (const juce::AudioSourceChannelInfo& info, int
         offset += part;
     }
 
+    finishRow (anySounding);
+}
+
+void ZelvVoiceSource::finishRow (bool anySounding)
+{
     // A stopping voice falls silent once no note of any row sounds: a row rendered after another
     // one's last note has ended does not cut that other row's fading notes.
     if (stopping && ! anySounding && ! anyNoteSounding())
@@ -716,113 +729,128 @@ bool ZelvVoiceSource::anyNoteSounding() const
     return false;
 }
 
-void ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo& info, int offset, int n, VoiceRow& row,
-                                  bool& anySounding)
+ZelvVoiceSource::EnvelopeStep ZelvVoiceSource::advanceEnvelope (SampleNote& note, int n) const
 {
     const float rate = (float) sampleRate;
     const float duration = (float) n / rate;
-    const bool firstOnly = monoOutput.load (std::memory_order_relaxed);
-    const bool stereoOut = ! firstOnly && info.buffer->getNumChannels() > 1;
-    const int workChannels = firstOnly ? 1 : 2;
-    const juce::AudioSourceChannelInfo workInfo (&work, 0, n);
+    const auto state = note.getState();
+    const float e = note.getLevel();
+    EnvelopeStep step { e, e, 0, n, true };
+
+    switch (state)
+    {
+        case NoteEnvelopeState::Attack:
+        {
+            const float attack = attackTime;
+            const int m = (int) std::floor ((1.0f - e) * attack * rate);
+
+            if (m <= n)
+            {
+                step.end = 1.0f;
+                note.setState (NoteEnvelopeState::Held);
+                step.rampLength = m;
+            }
+            else
+            {
+                step.end = e + duration / attack;
+                step.rampLength = n;
+            }
+            break;
+        }
+
+        case NoteEnvelopeState::LegatoRelease:
+        case NoteEnvelopeState::StopRelease:
+        case NoteEnvelopeState::FastRelease:
+        {
+            const float time = state == NoteEnvelopeState::LegatoRelease ? attackTime.get()
+                             : state == NoteEnvelopeState::StopRelease   ? stopReleaseTime.get()
+                                                                         : fastReleaseTime.get();
+            const int g = (int) std::floor (time * e * rate);
+
+            if (g <= n)
+            {
+                step.end = 0.0f;
+                note.cut();
+                step.rampLength = g;
+                step.mixed = g;
+                step.counts = false;
+            }
+            else
+            {
+                step.end = e - duration / time;
+                step.rampLength = n;
+            }
+            break;
+        }
+
+        case NoteEnvelopeState::Held:
+        case NoteEnvelopeState::Off:
+        default:
+            break;
+    }
+
+    note.setLevel (step.end);
+    return step;
+}
+
+void ZelvVoiceSource::applyEnvelope (float* samples, const EnvelopeStep& step) const noexcept
+{
+    // The level moves linearly; the audible gain follows the envelope curve.
+    constexpr float top = (float) (envelopeSteps - 1);
+    const int length = step.rampLength;
+    const float slope = length > 1 ? top * (step.end - step.start) / (float) (length - 1) : 0.0f;
+    const float* curve = envelopeCurve.data();
+    float x = top * step.start;
+
+    for (int k = 0; k < length; ++k)
+    {
+        samples[k] *= curve[juce::jlimit (0, envelopeSteps - 1, (int) std::floor (x))];
+        x += slope;
+    }
+}
+
+void ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo& info, int offset, int n, VoiceRow& row,
+                                  bool& anySounding)
+{
+    const bool firstOnly = monoOutput.load (std::memory_order_relaxed) || info.buffer->getNumChannels() < 2;
+    const int channels = firstOnly ? 1 : 2;
+    const int at = info.startSample + offset;
+    float* const samples = work.getWritePointer (0);
 
     for (int j = 0; j < row.notes.size(); ++j)
     {
         auto* note = row.notes[j];
         auto* resampler = row.resamplers[j];
-        const auto state = note->getState();
 
-        if (state == NoteEnvelopeState::Off || resampler == nullptr)
+        if (note->getState() == NoteEnvelopeState::Off || resampler == nullptr)
             continue;
 
-        resampler->getNextAudioBlock (workInfo);
+        resampler->render (samples, n);
 
-        const float e = note->getLevel();
-        float d = e;
-        int rampLength = 0;
-        int mixed = n;
-        bool counts = true;
+        const auto step = advanceEnvelope (*note, n);
+        anySounding = anySounding || step.counts;
 
-        switch (state)
+        if (step.rampLength > 0)
+            applyEnvelope (samples, step);
+
+        // The note's channels at their gains, which ramp when they change.
+        const auto gains = note->getChannelGains (firstOnly);
+        const float targets[2] { gains.first, gains.second };
+
+        for (int ch = 0; ch < 2; ++ch)
         {
-            case NoteEnvelopeState::Attack:
+            auto& gain = note->mixGains[ch];
+            gain.rampTo (targets[ch], gainRampSamples);
+
+            if (ch < channels && step.mixed > 0)
             {
-                const float attack = attackTime;
-                const int m = (int) std::floor ((1.0f - e) * attack * rate);
-
-                if (m <= n)
-                {
-                    d = 1.0f;
-                    note->setState (NoteEnvelopeState::Held);
-                    rampLength = m;
-                }
-                else
-                {
-                    d = e + duration / attack;
-                    rampLength = n;
-                }
-                break;
+                gain.addTo (info.buffer->getWritePointer (ch, at), samples, step.mixed);
+                gain.skip (n - step.mixed);
             }
-
-            case NoteEnvelopeState::LegatoRelease:
-            case NoteEnvelopeState::StopRelease:
-            case NoteEnvelopeState::FastRelease:
+            else
             {
-                const float time = state == NoteEnvelopeState::LegatoRelease ? attackTime.get()
-                                 : state == NoteEnvelopeState::StopRelease   ? stopReleaseTime.get()
-                                                                             : fastReleaseTime.get();
-                const int g = (int) std::floor (time * e * rate);
-
-                if (g <= n)
-                {
-                    d = 0.0f;
-                    note->cut();
-                    rampLength = g;
-                    mixed = g;
-                    counts = false;
-                }
-                else
-                {
-                    d = e - duration / time;
-                    rampLength = n;
-                }
-                break;
+                gain.skip (n);
             }
-
-            case NoteEnvelopeState::Held:
-            case NoteEnvelopeState::Off:
-            default:
-                break;
-        }
-
-        note->setLevel (d);
-        anySounding = anySounding || counts;
-
-        if (rampLength > 0)
-        {
-            // The level moves linearly; the audible gain follows the envelope curve.
-            constexpr float top = (float) (envelopeSteps - 1);
-            const float step = rampLength > 1 ? top * (d - e) / (float) (rampLength - 1) : 0.0f;
-
-            for (int ch = 0; ch < workChannels; ++ch)
-            {
-                float* samples = work.getWritePointer (ch);
-                float x = top * e;
-
-                for (int k = 0; k < rampLength; ++k)
-                {
-                    samples[k] *= envelopeCurve[(size_t) juce::jlimit (0, envelopeSteps - 1, (int) std::floor (x))];
-                    x += step;
-                }
-            }
-        }
-
-        if (mixed > 0)
-        {
-            info.buffer->addFrom (0, info.startSample + offset, work, 0, 0, mixed);
-
-            if (stereoOut)
-                info.buffer->addFrom (1, info.startSample + offset, work, 1, 0, mixed);
         }
     }
 }

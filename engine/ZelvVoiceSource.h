@@ -215,14 +215,27 @@ private:
     void updateRatio (int noteIndex);
     double baseRatioOf (const SampleNote& note) const;
     bool findSample (const SampleNote& note, int& packageIndex, int& sampleIndex) const;
+    // One note's envelope over n samples: its level from start to end over the first rampLength
+    // samples, the samples to mix (fewer when it ends), and whether it still sounds afterwards.
+    struct EnvelopeStep
+    {
+        float start, end;
+        int rampLength, mixed;
+        bool counts;
+    };
+    EnvelopeStep advanceEnvelope (SampleNote& note, int n) const;
+    void applyEnvelope (float* samples, const EnvelopeStep& step) const noexcept;
     void renderPart (const juce::AudioSourceChannelInfo& info, int offset, int n, VoiceRow& row, bool& anySounding);
+    void finishRow (bool anySounding);
     bool anyNoteSounding() const;
 
     ZelvContext* const context;
     std::array<float, envelopeSteps> envelopeCurve {};
     juce::OwnedArray<VoiceRow> rows;
     const int rowCount;
-    juce::AudioBuffer<float> work;
+    juce::AudioBuffer<float> work;  // one note's resampled first channel
+    static constexpr double gainRampSeconds = 0.01;  // a note's gain or pan moves over this time
+    int gainRampSamples = 1;
     std::atomic<int> deferredJobs { 0 };
     std::vector<ZelvParameter*> claimed;  // let go by the destructor: they outlive the voice
 

@@ -34,13 +34,20 @@ int decimalPlaces (double x)
     return -1;
 }
 
-// The double nearest to the decimal number v stands for, when v is a grid point of a decimal grid:
-// 70 steps of 0.01 make 0.7, the value "0.7" reads as, not 0.7000000000000001.
-double nearestDecimal (double v, double grid, double lowest)
+// The decimal places of a grid from lowest in steps of grid: the more of the two, or -1 when
+// either has more places than the table holds.
+int gridDecimalPlaces (double grid, double lowest)
 {
-    const int places = juce::jmax (decimalPlaces (grid), decimalPlaces (lowest));
+    const int g = decimalPlaces (grid), l = decimalPlaces (lowest);
+    return g < 0 || l < 0 ? -1 : juce::jmax (g, l);
+}
 
-    if (decimalPlaces (grid) < 0 || decimalPlaces (lowest) < 0)
+// The double nearest to the decimal number v stands for, when v is a point of a decimal grid of
+// the given places (gridDecimalPlaces): 70 steps of 0.01 make 0.7, the value "0.7" reads as, not
+// 0.7000000000000001.
+double nearestDecimal (double v, int places)
+{
+    if (places < 0)
         return v;
 
     const double scale = powersOfTen[places];
@@ -122,7 +129,7 @@ double ZelvDoubleParameter::snap (double v) const
     const double steps = juce::jlimit ((double) std::numeric_limits<juce::int32>::min(),
                                        (double) std::numeric_limits<juce::int32>::max(),
                                        (v - lowest) / grid + 0.5);
-    return nearestDecimal ((double) (juce::int32) steps * grid + lowest, grid, lowest);
+    return nearestDecimal ((double) (juce::int32) steps * grid + lowest, gridPlaces.load (std::memory_order_relaxed));
 }
 
 void ZelvDoubleParameter::storeValue (double newValue)
@@ -204,6 +211,8 @@ void ZelvDoubleParameter::setRange (double newMinimum, double newMaximum, double
     {
         displayStep.store (scale * newStep);
     }
+
+    gridPlaces.store (gridDecimalPlaces (getStep(), newMinimum));
 
     rangeVersion.store ((rangeVersion.load() + 1) % 100);
 }

@@ -81,6 +81,7 @@ private:
     std::atomic<double> value;
     const double defaultValue;
     std::atomic<double> minimum { 0.0 }, maximum { 1.0 }, step { 1.0 };
+    std::atomic<int> gridPlaces { 0 };  // decimal places of the value grid, worked out with the range
     std::atomic<double> displayValue { 0.0 };
     std::atomic<double> displayDefault { 0.0 };
     std::atomic<double> displayMinimum { 0.0 }, displayMaximum { 1.0 };

@@ -1,0 +1,38 @@
+#pragma once
+
+// A gain that moves to a new value in a straight line over a number of samples instead of
+// stepping (the gain of sample k of the ramp is start + k × (target − start) / length). A gain
+// held still is applied as a plain product, so that its result is exactly that of a constant.
+// A ramp that has never been given a value, or has been reset, takes its first one at once.
+// Audio thread only.
+class ZelvGainRamp
+{
+public:
+    // Forgets the present value: the next one is taken at once.
+    void reset() noexcept { primed = false; remaining = 0; }
+    void jumpTo (float gain) noexcept;
+    // Heads for the gain from where the ramp stands now, over the given number of samples; a gain
+    // it is already heading for changes nothing.
+    void rampTo (float gain, int samples) noexcept;
+
+    float getCurrent() const noexcept { return current; }
+    float getTarget() const noexcept { return target; }
+    bool isRamping() const noexcept { return remaining > 0; }
+    // Nothing to add: the gain is 0 and stays there.
+    bool isSilent() const noexcept { return current == 0.0f && remaining == 0; }
+
+    // destination[i] += source[i] × gain for n samples; the ramp moves on by n.
+    void addTo (float* destination, const float* source, int n) noexcept;
+    // The same into a destination that holds nothing yet: destination[i] = source[i] × gain.
+    void copyTo (float* destination, const float* source, int n) noexcept;
+    // The ramp moves on by n samples without sound.
+    void skip (int n) noexcept;
+
+private:
+    template <bool add>
+    void apply (float* destination, const float* source, int n) noexcept;
+
+    float current = 0.0f, target = 0.0f, step = 0.0f;
+    int remaining = 0;
+    bool primed = false;
+};
