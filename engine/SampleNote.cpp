@@ -345,4 +345,15 @@ void SampleNote::produce (float* out, int n)
     }
 
     position = p;
+    prefetchFrom (data, length, p, n);
+}
+
+void SampleNote::prefetchFrom (const float* data, int length, int from, int n) noexcept
+{
+    // The next block's samples are asked for now, so that the copy then does not wait on memory.
+    constexpr int floatsPerLine = 64 / (int) sizeof (float);
+    const int end = juce::jmin (length, from + n + floatsPerLine);
+
+    for (int i = juce::jmax (0, from); i < end; i += floatsPerLine)
+        __builtin_prefetch (data + i);
 }

@@ -140,6 +140,7 @@ public:
 private:
     void produce (float* out, int count);
     void copyData (const float* data, int length, int from, float* out, int count) const;
+    static void prefetchFrom (const float* data, int length, int from, int n) noexcept;
     void releaseDefinition();
 
     juce::String name { "unknown" }, sampleName { "unknown" }, instrumentName { "unknown" };
