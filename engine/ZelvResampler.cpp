@@ -65,6 +65,7 @@ void ZelvResampler::flush()
     valid = capacity > 0 ? 1 : 0;
     readPos = 1.0;
     filter.x1 = filter.x2 = filter.y1 = filter.y2 = 0.0;
+    quietRun = valid;
 }
 
 void ZelvResampler::designLowPass (double localRatio)
@@ -141,7 +142,7 @@ void ZelvResampler::readInput (int required, double localRatio)
         return;
 
     float* x = input.get() + valid;
-    note.read (x, fresh);
+    const bool sounded = note.read (x, fresh);
     valid = required;
 
     if (localRatio > filterAbove)
@@ -171,6 +172,32 @@ void ZelvResampler::readInput (int required, double localRatio)
         filter.x2 = filter.y2 = fresh > 1 ? x[fresh - 2] : filter.x1;
         filter.x1 = filter.y1 = x[fresh - 1];
     }
+
+    countQuiet (x, fresh, sounded);
+}
+
+void ZelvResampler::countQuiet (const float* x, int fresh, bool sounded) noexcept
+{
+    // While the note sounds nothing is counted; once it is silent, the held samples that are
+    // below any audible level (the low-pass filter's tail dies away) are.
+    if (sounded)
+    {
+        quietRun = 0;
+        return;
+    }
+
+    constexpr float quiet = 1.0e-9f;  // -180 dB
+    int trailing = 0;
+
+    while (trailing < fresh && std::abs (x[fresh - 1 - trailing]) < quiet)
+        ++trailing;
+
+    quietRun = trailing == fresh ? quietRun + fresh : trailing;
+}
+
+bool ZelvResampler::isDrained() const noexcept
+{
+    return capacity == 0 || (quietRun >= valid && std::abs (filter.y1) < 1.0e-9 && std::abs (filter.y2) < 1.0e-9);
 }
 
 void ZelvResampler::renderPart (float* out, int count, double localRatio)
@@ -232,6 +259,7 @@ void ZelvResampler::renderPart (float* out, int count, double localRatio)
             data[k] = data[k + drop];
 
         valid -= drop;
+        quietRun = juce::jmin (quietRun, valid);
         readPos -= drop;
     }
 }

@@ -41,6 +41,10 @@ public:
     // The same, done by the next render: safe from any thread.
     void requestFlush() noexcept { flushRequested.store (true); }
 
+    // True once the note has stopped sounding and everything still held (and the low-pass
+    // filter's tail) is below -180 dB: every later output is silence until the note sounds again.
+    bool isDrained() const noexcept;
+
     int getBlockSize() const noexcept { return blockSize; }
     SampleNote& getNote() const noexcept { return note; }
 
@@ -54,6 +58,7 @@ private:
     void renderPart (float* out, int count, double localRatio);
     void readInput (int required, double localRatio);
     void designLowPass (double localRatio);
+    void countQuiet (const float* x, int fresh, bool sounded) noexcept;
 
     static constexpr int history = 4; // samples kept ahead of and behind the read position
     static constexpr int chunk = 128;  // outputs whose positions are worked out at once
@@ -66,6 +71,7 @@ private:
     int capacity = 0;     // samples the input buffer holds
     int valid = 0;        // input samples held, from index 0
     double readPos = 1.0; // position of the next output in the input buffer, at least 1
+    int quietRun = 0;     // the last held samples read from a silent note and below -180 dB
     LowPass filter;
     // A stretch of outputs on its way: input indices, fractions, and the four neighbours read.
     std::array<int, chunk> chunkIndices {};

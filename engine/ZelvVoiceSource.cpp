@@ -825,6 +825,14 @@ void ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo& info, int 
         if (note->getState() == NoteEnvelopeState::Off || resampler == nullptr)
             continue;
 
+        // A note that has played to its end (a one-shot) is off once its resampler holds
+        // nothing audible: the silence after it costs nothing.
+        if (! note->isPlaying() && resampler->isDrained())
+        {
+            note->cut();
+            continue;
+        }
+
         resampler->render (samples, n);
 
         const auto step = advanceEnvelope (*note, n);
