@@ -4,6 +4,13 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <xmmintrin.h>
+ #define ZELV_RESAMPLER_SSE 1
+#else
+ #define ZELV_RESAMPLER_SSE 0
+#endif
+
 namespace
 {
 // Ratios beyond these would be six octaves away from the recording: held there.
@@ -200,6 +207,42 @@ bool ZelvResampler::isDrained() const noexcept
     return capacity == 0 || (quietRun >= valid && std::abs (filter.y1) < 1.0e-9 && std::abs (filter.y2) < 1.0e-9);
 }
 
+void ZelvResampler::interpolate (const float* in, const int* index, const float* fraction, float* out, int length) noexcept
+{
+    int m = 0;
+
+   #if ZELV_RESAMPLER_SSE
+    // Four outputs at a time: the four neighbours of each are one unaligned load, and a 4 x 4
+    // transpose turns them into the neighbours of the four outputs (the target has no gather).
+    // The same operations in the same order as cubic(), so the result is the same to the bit.
+    const auto half = _mm_set1_ps (0.5f), twoAndHalf = _mm_set1_ps (2.5f), two = _mm_set1_ps (2.0f),
+               oneAndHalf = _mm_set1_ps (1.5f);
+
+    for (; m + 4 <= length; m += 4)
+    {
+        auto xm1 = _mm_loadu_ps (in + index[m] - 1);
+        auto x0 = _mm_loadu_ps (in + index[m + 1] - 1);
+        auto x1 = _mm_loadu_ps (in + index[m + 2] - 1);
+        auto x2 = _mm_loadu_ps (in + index[m + 3] - 1);
+        _MM_TRANSPOSE4_PS (xm1, x0, x1, x2);
+
+        const auto f = _mm_loadu_ps (fraction + m);
+        const auto c1 = _mm_mul_ps (half, _mm_sub_ps (x1, xm1));
+        const auto c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (xm1, _mm_mul_ps (twoAndHalf, x0)), _mm_mul_ps (two, x1)),
+                                    _mm_mul_ps (half, x2));
+        const auto c3 = _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (x2, xm1)), _mm_mul_ps (oneAndHalf, _mm_sub_ps (x0, x1)));
+        const auto y = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, f), c2), f), c1), f), x0);
+        _mm_storeu_ps (out + m, y);
+    }
+   #endif
+
+    for (; m < length; ++m)
+    {
+        const float* x = in + index[m];
+        out[m] = cubic (x[-1], x[0], x[1], x[2], fraction[m]);
+    }
+}
+
 void ZelvResampler::renderPart (float* out, int count, double localRatio)
 {
     // Read what the outputs need: up to two samples past the position after the last output.
@@ -208,16 +251,11 @@ void ZelvResampler::renderPart (float* out, int count, double localRatio)
     readInput (juce::jmin (capacity, (int) std::floor (endPos) + 3), localRatio);
 
     // Each output's position on its own (no sum carried from one output to the next), a stretch
-    // of outputs at a time: their input indices and fractions, then the four neighbours of each
-    // (plain loads, as the target has no gather), then the interpolation. The first and the last
-    // loops the compiler turns into vector code.
+    // of outputs at a time: their input indices and fractions (a loop the compiler turns into
+    // vector code), then the interpolation from each output's four neighbours.
     const float* const __restrict in = input.get();
     int* const __restrict index = chunkIndices.data();
     float* const __restrict fraction = chunkFractions.data();
-    float* const __restrict before = neighbours[0].data();
-    float* const __restrict at = neighbours[1].data();
-    float* const __restrict after = neighbours[2].data();
-    float* const __restrict afterNext = neighbours[3].data();
 
     for (int first = 0; first < count; first += chunk)
     {
@@ -232,19 +270,7 @@ void ZelvResampler::renderPart (float* out, int count, double localRatio)
             fraction[m] = (float) (t - (double) i);
         }
 
-        for (int m = 0; m < length; ++m)
-        {
-            const float* x = in + index[m];
-            before[m] = x[-1];
-            at[m] = x[0];
-            after[m] = x[1];
-            afterNext[m] = x[2];
-        }
-
-        float* const __restrict o = out + first;
-
-        for (int m = 0; m < length; ++m)
-            o[m] = cubic (before[m], at[m], after[m], afterNext[m], fraction[m]);
+        interpolate (in, index, fraction, out + first, length);
     }
 
     // Drop what no later output needs: keep one sample before the next read position.

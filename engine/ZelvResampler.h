@@ -56,6 +56,7 @@ private:
     };
 
     void renderPart (float* out, int count, double localRatio);
+    static void interpolate (const float* in, const int* index, const float* fraction, float* out, int length) noexcept;
     void readInput (int required, double localRatio);
     void designLowPass (double localRatio);
     void countQuiet (const float* x, int fresh, bool sounded) noexcept;
@@ -73,10 +74,9 @@ private:
     double readPos = 1.0; // position of the next output in the input buffer, at least 1
     int quietRun = 0;     // the last held samples read from a silent note and below -180 dB
     LowPass filter;
-    // A stretch of outputs on its way: input indices, fractions, and the four neighbours read.
+    // A stretch of outputs on its way: input indices and fractions.
     std::array<int, chunk> chunkIndices {};
     std::array<float, chunk> chunkFractions {};
-    std::array<std::array<float, chunk>, 4> neighbours {};
     std::atomic<bool> flushRequested { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvResampler)
