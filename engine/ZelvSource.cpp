@@ -43,6 +43,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 using namespace ZelvIds;
 
@@ -66,12 +67,25 @@ ParameterType* claim (ParameterType* parameter, ZelvParameterOwner* owner)
     return parameter;
 }
 
-double rms (const juce::AudioBuffer<float>& buffer, int channel, int n)
+// The RMS levels of two channels (the same one twice for mono) in one pass: each sum as the
+// buffer's own getRMSLevel forms it, the two running side by side.
+std::pair<float, float> rmsLevels (const juce::AudioBuffer<float>& buffer, int numOutputChannels, int n)
 {
-    if (channel >= buffer.getNumChannels() || n <= 0)
-        return 0.0;
+    if (buffer.hasBeenCleared() || n <= 0 || buffer.getNumChannels() == 0)
+        return { 0.0f, 0.0f };
 
-    return buffer.getRMSLevel (channel, 0, n);
+    const float* left = buffer.getReadPointer (0);
+    const float* right = buffer.getReadPointer (numOutputChannels > 1 && buffer.getNumChannels() > 1 ? 1 : 0);
+    double sumLeft = 0.0, sumRight = 0.0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = left[i] * left[i], r = right[i] * right[i];
+        sumLeft += l;
+        sumRight += r;
+    }
+
+    return { (float) std::sqrt (sumLeft / n), (float) std::sqrt (sumRight / n) };
 }
 }
 
@@ -872,8 +886,7 @@ void ZelvSource::mixVoice (juce::AudioBuffer<float>& output, const juce::AudioBu
 
 void ZelvSource::updateMeters (const juce::AudioBuffer<float>& output, int numOutputChannels, int n)
 {
-    auto left = output.hasBeenCleared() ? 0.0f : (float) rms (output, 0, n);
-    auto right = output.hasBeenCleared() ? 0.0f : (float) rms (output, numOutputChannels > 1 ? 1 : 0, n);
+    auto [left, right] = rmsLevels (output, numOutputChannels, n);
     const auto seconds = n / sampleRate.load();
 
     if (left + right < 2.0e-6f)
