@@ -1138,7 +1138,8 @@ void ZelvSource::playPiece (const PieceEvents& events, bool tuneStopped, bool tu
             takeOnScreenNoteRequest (request);
 
             // A note held through a preset load sounds again on the new notes.
-            const auto resumed = noteToResume.exchange (-1);
+            // (Read before it is taken: a block with no note to resume does no exchange.)
+            const auto resumed = noteToResume.load (std::memory_order_relaxed) >= 0 ? noteToResume.exchange (-1) : -1;
             reattack = resumed >= 0 && resumed == currentNote.load();
         }
 
