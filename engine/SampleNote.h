@@ -49,6 +49,8 @@ public:
     // False, with out cleared, when the note is silent (not playing, no sample, no data, or its
     // sample being changed).
     bool read (float* out, int n);
+    // Moves the note on as read (out, n) would, without producing the samples.
+    bool skip (int n);
 
     // What the note's channels are multiplied by: the sample's and the note's gains with the
     // side weighting, and in stereo the pan (the opposite side loses at most 30 percent). With

@@ -119,7 +119,8 @@ void ZelvResampler::render (float* out, int n)
     // Not prepared: nothing to read into (and nothing may be allocated here).
     if (capacity == 0)
     {
-        juce::FloatVectorOperations::clear (out, n);
+        if (out != nullptr)
+            juce::FloatVectorOperations::clear (out, n);
         return;
     }
 
@@ -136,28 +137,38 @@ void ZelvResampler::render (float* out, int n)
         // As many outputs as the input buffer can feed from where the read position stands.
         const int fits = (int) std::floor ((capacity - history - readPos) / localRatio);
         const int count = juce::jlimit (1, n - done, fits);
-        renderPart (out + done, count, localRatio);
+        renderPart (out != nullptr ? out + done : nullptr, count, localRatio);
         done += count;
     }
 }
 
-void ZelvResampler::readInput (int required, double localRatio)
+void ZelvResampler::skip (int n)
+{
+    render (nullptr, n);
+}
+
+void ZelvResampler::readInput (int required, double localRatio, int keptFrom)
 {
     const int fresh = required - valid;
 
     if (fresh <= 0)
         return;
 
-    float* x = input.get() + valid;
-    const bool sounded = note.read (x, fresh);
+    // Without the low-pass filter, the samples that no output will need (those before keptFrom,
+    // dropped at once) are passed over in the note rather than read.
+    const int passed = localRatio > filterAbove ? 0 : juce::jmax (0, juce::jmin (fresh - 2, keptFrom - valid));
+    const bool passedSounded = passed > 0 && note.skip (passed);
+    float* x = input.get() + valid + passed;
+    const bool sounded = note.read (x, fresh - passed) || passedSounded;
     valid = required;
+    const int readCount = fresh - passed;
 
     if (localRatio > filterAbove)
     {
         const double b0 = filter.b0, b1 = filter.b1, b2 = filter.b2, a1 = filter.a1, a2 = filter.a2;
         double x1 = filter.x1, x2 = filter.x2, y1 = filter.y1, y2 = filter.y2;
 
-        for (int i = 0; i < fresh; ++i)
+        for (int i = 0; i < readCount; ++i)
         {
             const double in = x[i];
             const double out = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
@@ -176,11 +187,11 @@ void ZelvResampler::readInput (int required, double localRatio)
     else
     {
         // Keep the filter's memory on the signal, so that switching it on does not click.
-        filter.x2 = filter.y2 = fresh > 1 ? x[fresh - 2] : filter.x1;
-        filter.x1 = filter.y1 = x[fresh - 1];
+        filter.x2 = filter.y2 = readCount > 1 ? x[readCount - 2] : filter.x1;
+        filter.x1 = filter.y1 = x[readCount - 1];
     }
 
-    countQuiet (x, fresh, sounded);
+    countQuiet (x, readCount, sounded);
 }
 
 void ZelvResampler::countQuiet (const float* x, int fresh, bool sounded) noexcept
@@ -248,7 +259,9 @@ void ZelvResampler::renderPart (float* out, int count, double localRatio)
     // Read what the outputs need: up to two samples past the position after the last output.
     const double start = readPos;
     const double endPos = start + count * localRatio;
-    readInput (juce::jmin (capacity, (int) std::floor (endPos) + 3), localRatio);
+    // (Without outputs to make, only what stays held after this part is read.)
+    const int keptFrom = out != nullptr ? 0 : (int) std::floor (endPos) - 1;
+    readInput (juce::jmin (capacity, (int) std::floor (endPos) + 3), localRatio, keptFrom);
 
     // Each output's position on its own (no sum carried from one output to the next), a stretch
     // of outputs at a time: their input indices and fractions (a loop the compiler turns into
@@ -257,7 +270,7 @@ void ZelvResampler::renderPart (float* out, int count, double localRatio)
     int* const __restrict index = chunkIndices.data();
     float* const __restrict fraction = chunkFractions.data();
 
-    for (int first = 0; first < count; first += chunk)
+    for (int first = 0; out != nullptr && first < count; first += chunk)
     {
         const int length = juce::jmin (chunk, count - first);
         const double from = start + (double) first * localRatio;

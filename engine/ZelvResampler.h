@@ -35,6 +35,9 @@ public:
     // n samples of the note's first channel, resampled, before the note's gains. Silence while
     // not prepared.
     void render (float* out, int n);
+    // Moves on as render would over n outputs, without making them: the note is passed over
+    // where no output will need it, and what stays held afterwards is what render leaves.
+    void skip (int n);
 
     // Forgets the samples read so far (the next output starts afresh from the note).
     void flush();
@@ -57,7 +60,7 @@ private:
 
     void renderPart (float* out, int count, double localRatio);
     static void interpolate (const float* in, const int* index, const float* fraction, float* out, int length) noexcept;
-    void readInput (int required, double localRatio);
+    void readInput (int required, double localRatio, int keptFrom);
     void designLowPass (double localRatio);
     void countQuiet (const float* x, int fresh, bool sounded) noexcept;
 

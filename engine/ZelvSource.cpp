@@ -965,6 +965,7 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, const PieceEvent
     const bool tuneInCharge = readTuneNotes (n, rate);
     jassert (n <= workBlockSize);  // longer blocks come in pieces (processBlock)
     clearWorkBuffers();
+    secondVoiceHeard = chanterSecondActive->getBoolValue();  // for the whole piece
     playPiece (events, tuneStopped, tuneInCharge, n);
     finishEvents();
 
@@ -1325,10 +1326,15 @@ void ZelvSource::countHoldTime (int samples)
 void ZelvSource::renderVoices (int startSample, int numSamples)
 {
     // The chanter's rows: row 0 into the chanter buffer, the second voice's row 1 into its own.
+    // The second voice, while it is not heard, only moves on.
     if (chanter->isSounding())
     {
         chanter->renderBlock (juce::AudioSourceChannelInfo (&chanterBuffer, startSample, numSamples), numSamples, 0);
-        chanter->renderBlock (juce::AudioSourceChannelInfo (&secondVoiceBuffer, startSample, numSamples), numSamples, 1);
+
+        if (secondVoiceHeard)
+            chanter->renderBlock (juce::AudioSourceChannelInfo (&secondVoiceBuffer, startSample, numSamples), numSamples, 1);
+        else
+            chanter->advanceRow (numSamples, 1);
     }
 
     if (drones->isSounding())
@@ -1345,7 +1351,7 @@ void ZelvSource::renderChanterChain (int n)
 
     // The second voice joins at its presence.
     const auto presence = (float) chanterSecondPresence->getDoubleValue();
-    if (chanterSecondActive->getBoolValue() && n > 0 && ! secondVoiceBuffer.hasBeenCleared())
+    if (secondVoiceHeard && n > 0 && ! secondVoiceBuffer.hasBeenCleared())
         for (int ch = 0; ch < 2; ++ch)
             chanterBuffer.addFrom (ch, 0, secondVoiceBuffer, ch, 0, n, presence);
 
