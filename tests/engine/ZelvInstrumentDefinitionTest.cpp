@@ -1,6 +1,7 @@
 #include "engine/ZelvInstrumentDefinition.h"
 
 #include "engine/ZelvLibrary.h"
+#include "engine/ZelvSampleDataCache.h"
 
 #include "LibraryFixtures.h"
 #include "TempFolders.h"
@@ -444,6 +445,7 @@ TEST_F (ZelvInstrumentDefinitionTest, InstancesShareTheDataOfAFileAndReadAChange
     auto* a = mine.getSample (0);
     auto* b = theirs.getSample (0);
     auto* c = otherLoop.getSample (0);
+    const int heldBefore = ZelvSampleDataCache::getNumHeld();
     a->acquire();
     b->acquire();
     c->acquire();
@@ -466,7 +468,9 @@ TEST_F (ZelvInstrumentDefinitionTest, InstancesShareTheDataOfAFileAndReadAChange
     EXPECT_NE (a->getBuffer(), b->getBuffer());
     EXPECT_EQ (a->getBuffer()->getNumSamples(), 502);
     EXPECT_EQ (a->getLength(), 502);
+    EXPECT_EQ (ZelvSampleDataCache::getNumHeld(), heldBefore + 3);
     a->release();
     b->release();
     c->release();
+    EXPECT_EQ (ZelvSampleDataCache::getNumHeld(), heldBefore) << "the data goes with its last holder";
 }
