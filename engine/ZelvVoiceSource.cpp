@@ -830,9 +830,10 @@ void ZelvVoiceSource::applyEnvelope (float* samples, const EnvelopeStep& step) c
 void ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int offset, int n, VoiceRow& row,
                                   bool& anySounding)
 {
-    // Without a buffer (advanceRow) every step is taken but nothing is made or mixed.
+    // Without a buffer (advanceRow) every step is taken as for a two-channel one, but nothing
+    // is made or mixed.
     const bool making = info != nullptr;
-    const bool firstOnly = monoOutput.load (std::memory_order_relaxed) || ! making || info->buffer->getNumChannels() < 2;
+    const bool firstOnly = monoOutput.load (std::memory_order_relaxed) || (making && info->buffer->getNumChannels() < 2);
     const int channels = firstOnly ? 1 : 2;
     const int at = making ? info->startSample + offset : 0;
     float* const samples = work.getWritePointer (0);

@@ -444,6 +444,8 @@ TEST_F (ZelvChanterSourceTest, ASecondVoiceThatOnlyMovedOnComesInAsIfItHadBeenRe
     const auto secondVoice = [this] (double tuning, bool heardFromStart)
     {
         readPipes();
+        for (int i = 0; i < chanter->getNumNotes (1); ++i)
+            chanter->getNote (i, 1)->setPan (0.5f);  // the two channels apart
         chanter->setTuningFactor (tuning);
         chanter->startVoice (true);
         chanter->noteOn (69, 0);
@@ -463,7 +465,8 @@ TEST_F (ZelvChanterSourceTest, ASecondVoiceThatOnlyMovedOnComesInAsIfItHadBeenRe
             {
                 chanter->renderRow (second, 0, 500, 1);
                 if (block >= 12)
-                    out.insert (out.end(), second.getReadPointer (0), second.getReadPointer (0) + 500);
+                    for (int ch = 0; ch < 2; ++ch)
+                        out.insert (out.end(), second.getReadPointer (ch), second.getReadPointer (ch) + 500);
             }
             else
             {
