@@ -56,6 +56,10 @@ public:
 
 private:
     void loadData();
+    // Reads the file into the data; false (the user told why, where it is a fault) when it
+    // cannot be used.
+    bool readData (ZelvSampleDataCache::Data& read);
+    void useData (ZelvSampleDataCache::Shared shared);
     void unloadData();
 
     juce::String name, file;
@@ -67,9 +71,6 @@ private:
     bool loaded = false;
     int useCount = 0;
     int length = 0;
-    bool readData (ZelvSampleDataCache::Data& read);
-    void useData (ZelvSampleDataCache::Shared shared);
-
     ZelvSampleDataCache::Shared data;
     double fileSampleRate = 0.0;
     int fileBitDepth = 0;
