@@ -2,15 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include <emmintrin.h>
 
 namespace
 {
-// Values too small to be heard are not fed back, so that a decaying loop ends in exact silence
-// instead of running on denormals.
-inline void addAudible (float* line, int index, float value) noexcept
+// Two floats (a frame) from memory into the low half of a register, and back.
+inline __m128 loadFrame (const float* at) noexcept
 {
-    if (value > 1.0e-15f || value < -1.0e-15f)
-        line[index] += value;
+    return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (at)));
+}
+
+inline __m128 loadFrameHigh (__m128 low, const float* at) noexcept
+{
+    return _mm_castpd_ps (_mm_loadh_pd (_mm_castps_pd (low), reinterpret_cast<const double*> (at)));
+}
+
+inline void storeFrame (float* at, __m128 frame) noexcept
+{
+    _mm_store_sd (reinterpret_cast<double*> (at), _mm_castps_pd (frame));
 }
 }
 
@@ -23,7 +34,10 @@ void ZelvSweptDelay::setSampleRate (double rate)
 {
     sampleRate = rate;
     // One second, and a piece more so that a whole piece always fits beside the swept delay.
-    line.allocate ((int) (rate + 0.5) + maximumPiece);
+    frames.reset();
+    length = (int) (rate + 0.5) + maximumPiece;
+    frames = std::make_unique<float[]> (2 * (size_t) length);  // value-initialised: zero
+    writePosition = 0;
     sweepTime = 0.0;
     clearRequested.store (false, std::memory_order_relaxed);
     for (auto* glide : { &depth, &wet, &dry })
@@ -32,8 +46,28 @@ void ZelvSweptDelay::setSampleRate (double rate)
 
 void ZelvSweptDelay::clearNow() noexcept
 {
-    line.clear();
+    std::memset (frames.get(), 0, 2 * (size_t) length * sizeof (float));
+    writePosition = 0;
     sweepTime = 0.0;
+}
+
+void ZelvSweptDelay::writeFrames (const float* left, const float* right, int n) noexcept
+{
+    // A piece is never longer than the line, so it wraps at most once.
+    for (int done = 0; done < n;)
+    {
+        const int at = (writePosition + done) % length;
+        const int run = juce::jmin (n - done, length - at);
+        float* __restrict f = frames.get() + 2 * (size_t) at;
+        const float* __restrict l = left + done;
+        const float* __restrict r = right + done;
+        for (int j = 0; j < run; ++j)
+        {
+            f[2 * j] = l[j];
+            f[2 * j + 1] = r[j];
+        }
+        done += run;
+    }
 }
 
 void ZelvSweptDelay::process (float* left, float* right, int numSamples, const Settings& settings) noexcept
@@ -51,10 +85,8 @@ void ZelvSweptDelay::process (float* left, float* right, int numSamples, const S
 
 void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Settings& s) noexcept
 {
-    line.write (left, right, n);
-
-    const int length = line.getLength();
-    const int position = line.getWritePosition();
+    writeFrames (left, right, n);
+    const int position = writePosition;
 
     // The sweep's cycles at the piece's first sample and their growth per sample.
     const double startCycles = sweepTime * (double) s.frequency;
@@ -69,11 +101,12 @@ void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Setti
         wet.fill (wets.data(), m);
         dry.fill (dries.data(), m);
 
-        positionChunk (offset, m, position, length);
-        readChunk (left + offset, right + offset, offset, m, position, length, s.regeneration);
+        positionChunk (offset, m, position);
+        readChunk (offset, m, position, s.regeneration);
+        mixChunk (left + offset, right + offset, m);
     }
 
-    line.advance (n);
+    writePosition = (writePosition + n) % length;
 
     sweepTime += (double) n / sampleRate;
     if (s.frequency > 0.0f)
@@ -105,7 +138,7 @@ void ZelvSweptDelay::sweepChunk (int offset, int m, double startCycles, double c
         e[j] = 1.0f - (cosineOfCycle (e[j]) + 1.0f) * 0.5f;
 }
 
-void ZelvSweptDelay::positionChunk (int offset, int m, int position, int length) noexcept
+void ZelvSweptDelay::positionChunk (int offset, int m, int position) noexcept
 {
     // The sweep never reaches further back than the line allows.
     const double deepest = (double) (length - maximumPiece - 2);
@@ -116,7 +149,7 @@ void ZelvSweptDelay::positionChunk (int offset, int m, int position, int length)
 
     for (int j = 0; j < m; ++j)
     {
-        const double depthSamples = juce::jlimit (0.0, deepest, (double) d[j] * sampleRate);
+        const double depthSamples = std::min (deepest, std::max (0.0, (double) d[j] * sampleRate));
         const double readPosition = (double) (position + length + offset + j) - (double) e[j] * depthSamples;
         int index = (int) readPosition;  // never negative: at least a line length minus the depth
         w[j] = (float) (readPosition - (double) index);
@@ -125,25 +158,48 @@ void ZelvSweptDelay::positionChunk (int offset, int m, int position, int length)
     }
 }
 
-void ZelvSweptDelay::readChunk (float* left, float* right, int offset, int m, int position, int length,
-                                float regeneration) noexcept
+void ZelvSweptDelay::readChunk (int offset, int m, int position, float regeneration) noexcept
 {
-    float* const lineLeft = line.channel (0);
-    float* const lineRight = line.channel (1);
+    // Per frame: both neighbours' left and right in one register, weighted, the two halves added
+    // (left and right of the read), scaled by the wet gain; the part fed back is dropped where it
+    // is too small to be heard, so that a decaying loop ends in exact silence instead of running
+    // on denormals.
+    float* const f = frames.get();
+    float* const wetOut = wetFrames.data();
+    const __m128 feedback = _mm_set1_ps (regeneration);
+    const __m128 audible = _mm_set1_ps (1.0e-15f);
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+
+    int at = position + offset;
+    at = at >= length ? at - length : at;
 
     for (int j = 0; j < m; ++j)
     {
         const int a = reads[(size_t) j];
         const int b = a + 1 < length ? a + 1 : 0;
-        const float w = weights[(size_t) j];
-        const float wetLeft = ((1.0f - w) * lineLeft[a] + w * lineLeft[b]) * wets[(size_t) j];
-        const float wetRight = ((1.0f - w) * lineRight[a] + w * lineRight[b]) * wets[(size_t) j];
-        left[j] = left[j] * dries[(size_t) j] + wetLeft;
-        right[j] = right[j] * dries[(size_t) j] + wetRight;
+        const __m128 both = loadFrameHigh (loadFrame (f + 2 * a), f + 2 * b);
 
-        int at = position + offset + j;
-        at = at >= length ? at - length : at;
-        addAudible (lineLeft, at, wetLeft * regeneration);
-        addAudible (lineRight, at, wetRight * regeneration);
+        const __m128 w = _mm_set1_ps (weights[(size_t) j]);
+        const __m128 near = _mm_sub_ps (_mm_set1_ps (1.0f), w);
+        const __m128 weighted = _mm_mul_ps (both, _mm_movelh_ps (near, w));
+        const __m128 read = _mm_add_ps (weighted, _mm_movehl_ps (weighted, weighted));
+        const __m128 scaled = _mm_mul_ps (read, _mm_set1_ps (wets[(size_t) j]));
+        storeFrame (wetOut + 2 * j, scaled);
+
+        const __m128 back = _mm_mul_ps (scaled, feedback);
+        const __m128 heard = _mm_cmpgt_ps (_mm_and_ps (back, magnitude), audible);
+        storeFrame (f + 2 * at, _mm_add_ps (loadFrame (f + 2 * at), _mm_and_ps (back, heard)));
+        at = at + 1 < length ? at + 1 : 0;
+    }
+}
+
+void ZelvSweptDelay::mixChunk (float* left, float* right, int m) noexcept
+{
+    const float* __restrict read = wetFrames.data();
+    const float* __restrict d = dries.data();
+    for (int j = 0; j < m; ++j)
+    {
+        left[j] = left[j] * d[j] + read[2 * j];
+        right[j] = right[j] * d[j] + read[2 * j + 1];
     }
 }
