@@ -140,21 +140,46 @@ void ZelvSweptDelay::sweepChunk (int offset, int m, double startCycles, double c
 
 void ZelvSweptDelay::positionChunk (int offset, int m, int position) noexcept
 {
-    // The sweep never reaches further back than the line allows.
-    const double deepest = (double) (length - maximumPiece - 2);
-    const float* __restrict e = sweeps.data();
-    const float* __restrict d = depths.data();
-    float* __restrict w = weights.data();
-    int* __restrict k = reads.data();
+    // The delay in samples is split into whole samples and a fraction, so that float keeps its
+    // precision however far into the line the piece lies; four samples to a register, the last
+    // few one by one with the same steps. The sweep never reaches further back than the line
+    // allows.
+    const float deepest = (float) (length - maximumPiece - 2);
+    const float rate = (float) sampleRate;
+    const int first = position + length + offset;  // never negative after the delay: a line length minus the depth at least
 
-    for (int j = 0; j < m; ++j)
+    const __m128 deepestV = _mm_set1_ps (deepest), rateV = _mm_set1_ps (rate), zero = _mm_setzero_ps(),
+                 one = _mm_set1_ps (1.0f);
+    const __m128i lengthV = _mm_set1_epi32 (length), four = _mm_set1_epi32 (4);
+    __m128i at = _mm_setr_epi32 (first, first + 1, first + 2, first + 3);
+
+    int j = 0;
+    for (; j + 4 <= m; j += 4)
     {
-        const double depthSamples = std::min (deepest, std::max (0.0, (double) d[j] * sampleRate));
-        const double readPosition = (double) (position + length + offset + j) - (double) e[j] * depthSamples;
-        int index = (int) readPosition;  // never negative: at least a line length minus the depth
-        w[j] = (float) (readPosition - (double) index);
+        const __m128 depthSamples = _mm_min_ps (deepestV, _mm_max_ps (zero, _mm_mul_ps (_mm_load_ps (depths.data() + j), rateV)));
+        const __m128 delay = _mm_mul_ps (_mm_load_ps (sweeps.data() + j), depthSamples);
+        const __m128i whole = _mm_cvttps_epi32 (delay);
+        const __m128 fraction = _mm_sub_ps (delay, _mm_cvtepi32_ps (whole));
+        const __m128 between = _mm_cmpgt_ps (fraction, zero);
+        _mm_store_ps (weights.data() + j, _mm_and_ps (between, _mm_sub_ps (one, fraction)));
+
+        __m128i index = _mm_add_epi32 (_mm_sub_epi32 (at, whole), _mm_castps_si128 (between));  // one less when between
+        for (int wrap = 0; wrap < 2; ++wrap)
+            index = _mm_sub_epi32 (index, _mm_andnot_si128 (_mm_cmpgt_epi32 (lengthV, index), lengthV));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (reads.data() + j), index);
+        at = _mm_add_epi32 (at, four);
+    }
+
+    for (; j < m; ++j)
+    {
+        const float delay = sweeps[(size_t) j] * std::min (deepest, std::max (0.0f, depths[(size_t) j] * rate));
+        const int whole = (int) delay;
+        const float fraction = delay - (float) whole;
+        const bool between = fraction > 0.0f;
+        weights[(size_t) j] = between ? 1.0f - fraction : 0.0f;
+        int index = first + j - whole - (between ? 1 : 0);
         index = index >= length ? index - length : index;
-        k[j] = index >= length ? index - length : index;
+        reads[(size_t) j] = index >= length ? index - length : index;
     }
 }
 
