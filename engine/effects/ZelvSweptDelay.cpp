@@ -115,25 +115,29 @@ void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Setti
 
 void ZelvSweptDelay::sweepChunk (int offset, int m, double startCycles, double cyclesPerSample, Shape shape) noexcept
 {
+    // The chunk's first phase in double (the sweep's time may be long), the rest in float from
+    // there: a chunk spans a small part of a cycle, so the phases keep a float's precision.
+    const double firstCycles = startCycles + (double) offset * cyclesPerSample;
+    const float firstPhase = (float) (firstCycles - (double) (int) firstCycles);  // the cycles are never negative
+    const float step = (float) cyclesPerSample;
     float* __restrict e = sweeps.data();
+
+    for (int j = 0; j < m; ++j)
+    {
+        const float cycles = firstPhase + (float) j * step;
+        e[j] = cycles - (float) (int) cycles;
+    }
 
     if (shape == Shape::triangle)
     {
         for (int j = 0; j < m; ++j)
         {
-            const double cycles = startCycles + (double) (offset + j) * cyclesPerSample;
-            const double phase = cycles - (double) (int) cycles;  // the cycles are never negative
-            const double rising = phase * 2.0;
-            e[j] = (float) std::min (rising, 2.0 - rising);  // rising until half the period, then falling
+            const float rising = e[j] * 2.0f;
+            e[j] = std::min (rising, 2.0f - rising);  // rising until half the period, then falling
         }
         return;
     }
 
-    for (int j = 0; j < m; ++j)
-    {
-        const double cycles = startCycles + (double) (offset + j) * cyclesPerSample;
-        e[j] = (float) (cycles - (double) (int) cycles);
-    }
     for (int j = 0; j < m; ++j)
         e[j] = 1.0f - (cosineOfCycle (e[j]) + 1.0f) * 0.5f;
 }
