@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, configures the build tree.
 # Idempotent: prints nothing and changes nothing when everything is present.
+# With --benchmarks it also installs what the benchmarks compare against (FluidSynth and a
+# General MIDI sound font), which the build and the tests do not need.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,6 +18,10 @@ debian_packages=(
     librsvg2-bin fonts-open-sans
     clang libclang-rt-14-dev llvm
 )
+
+if [ "${1:-}" = "--benchmarks" ]; then
+    debian_packages+=(fluidsynth fluid-soundfont-gm)
+fi
 
 missing=()
 for p in "${debian_packages[@]}"; do
