@@ -154,7 +154,9 @@ void ZelvSweptDelay::positionChunk (int offset, int m, int position) noexcept
 
     const __m128 deepestV = _mm_set1_ps (deepest), rateV = _mm_set1_ps (rate), zero = _mm_setzero_ps(),
                  one = _mm_set1_ps (1.0f);
-    const __m128i lengthV = _mm_set1_epi32 (length), four = _mm_set1_epi32 (4);
+    const __m128i lengthV = _mm_set1_epi32 (length), four = _mm_set1_epi32 (4), oneStep = _mm_set1_epi32 (1);
+    const auto wrapped = [lengthV] (__m128i index)
+    { return _mm_sub_epi32 (index, _mm_andnot_si128 (_mm_cmpgt_epi32 (lengthV, index), lengthV)); };
     __m128i at = _mm_setr_epi32 (first, first + 1, first + 2, first + 3);
 
     int j = 0;
@@ -165,12 +167,23 @@ void ZelvSweptDelay::positionChunk (int offset, int m, int position) noexcept
         const __m128i whole = _mm_cvttps_epi32 (delay);
         const __m128 fraction = _mm_sub_ps (delay, _mm_cvtepi32_ps (whole));
         const __m128 between = _mm_cmpgt_ps (fraction, zero);
-        _mm_store_ps (weights.data() + j, _mm_and_ps (between, _mm_sub_ps (one, fraction)));
+
+        // The further frame's weight, and the nearer one's; both with the wet gain in them.
+        const __m128 w = _mm_and_ps (between, _mm_sub_ps (one, fraction));
+        const __m128 gain = _mm_load_ps (wets.data() + j);
+        const __m128 nearer = _mm_mul_ps (_mm_sub_ps (one, w), gain), further = _mm_mul_ps (w, gain);
+        const __m128 nearerLow = _mm_unpacklo_ps (nearer, nearer), furtherLow = _mm_unpacklo_ps (further, further);
+        const __m128 nearerHigh = _mm_unpackhi_ps (nearer, nearer), furtherHigh = _mm_unpackhi_ps (further, further);
+        float* weightsOut = readWeights.data() + 4 * j;
+        _mm_store_ps (weightsOut, _mm_movelh_ps (nearerLow, furtherLow));
+        _mm_store_ps (weightsOut + 4, _mm_movehl_ps (furtherLow, nearerLow));
+        _mm_store_ps (weightsOut + 8, _mm_movelh_ps (nearerHigh, furtherHigh));
+        _mm_store_ps (weightsOut + 12, _mm_movehl_ps (furtherHigh, nearerHigh));
 
         __m128i index = _mm_add_epi32 (_mm_sub_epi32 (at, whole), _mm_castps_si128 (between));  // one less when between
-        for (int wrap = 0; wrap < 2; ++wrap)
-            index = _mm_sub_epi32 (index, _mm_andnot_si128 (_mm_cmpgt_epi32 (lengthV, index), lengthV));
+        index = wrapped (wrapped (index));
         _mm_store_si128 (reinterpret_cast<__m128i*> (reads.data() + j), index);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (nextReads.data() + j), wrapped (_mm_add_epi32 (index, oneStep)));
         at = _mm_add_epi32 (at, four);
     }
 
@@ -180,45 +193,50 @@ void ZelvSweptDelay::positionChunk (int offset, int m, int position) noexcept
         const int whole = (int) delay;
         const float fraction = delay - (float) whole;
         const bool between = fraction > 0.0f;
-        weights[(size_t) j] = between ? 1.0f - fraction : 0.0f;
+        const float w = between ? 1.0f - fraction : 0.0f;
+        const float gain = wets[(size_t) j];
+        float* weightsOut = readWeights.data() + 4 * j;
+        weightsOut[0] = weightsOut[1] = (1.0f - w) * gain;
+        weightsOut[2] = weightsOut[3] = w * gain;
+
         int index = first + j - whole - (between ? 1 : 0);
         index = index >= length ? index - length : index;
-        reads[(size_t) j] = index >= length ? index - length : index;
+        index = index >= length ? index - length : index;
+        reads[(size_t) j] = index;
+        nextReads[(size_t) j] = index + 1 >= length ? index + 1 - length : index + 1;
     }
 }
 
 void ZelvSweptDelay::readChunk (int offset, int m, int position, float regeneration) noexcept
 {
     // Per frame: both neighbours' left and right in one register, weighted, the two halves added
-    // (left and right of the read), scaled by the wet gain; the part fed back is dropped where it
-    // is too small to be heard, so that a decaying loop ends in exact silence instead of running
-    // on denormals.
+    // (left and right of the read); the part fed back is dropped where it is too small to be
+    // heard, so that a decaying loop ends in exact silence instead of running on denormals. The
+    // frames fed back run up to the line's end, then on from its start.
     float* const f = frames.get();
-    float* const wetOut = wetFrames.data();
     const __m128 feedback = _mm_set1_ps (regeneration);
     const __m128 audible = _mm_set1_ps (1.0e-15f);
     const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
 
-    int at = position + offset;
-    at = at >= length ? at - length : at;
+    int start = position + offset;
+    start = start >= length ? start - length : start;
 
-    for (int j = 0; j < m; ++j)
+    for (int j = 0; j < m;)
     {
-        const int a = reads[(size_t) j];
-        const int b = a + 1 < length ? a + 1 : 0;
-        const __m128 both = loadFrameHigh (loadFrame (f + 2 * a), f + 2 * b);
+        const int end = juce::jmin (m, j + length - start);
+        float* back = f + 2 * start;
+        for (; j < end; ++j, back += 2)
+        {
+            const __m128 both = loadFrameHigh (loadFrame (f + 2 * reads[(size_t) j]), f + 2 * nextReads[(size_t) j]);
+            const __m128 weighted = _mm_mul_ps (both, _mm_load_ps (readWeights.data() + 4 * j));
+            const __m128 read = _mm_add_ps (weighted, _mm_movehl_ps (weighted, weighted));
+            storeFrame (wetFrames.data() + 2 * j, read);
 
-        const __m128 w = _mm_set1_ps (weights[(size_t) j]);
-        const __m128 near = _mm_sub_ps (_mm_set1_ps (1.0f), w);
-        const __m128 weighted = _mm_mul_ps (both, _mm_movelh_ps (near, w));
-        const __m128 read = _mm_add_ps (weighted, _mm_movehl_ps (weighted, weighted));
-        const __m128 scaled = _mm_mul_ps (read, _mm_set1_ps (wets[(size_t) j]));
-        storeFrame (wetOut + 2 * j, scaled);
-
-        const __m128 back = _mm_mul_ps (scaled, feedback);
-        const __m128 heard = _mm_cmpgt_ps (_mm_and_ps (back, magnitude), audible);
-        storeFrame (f + 2 * at, _mm_add_ps (loadFrame (f + 2 * at), _mm_and_ps (back, heard)));
-        at = at + 1 < length ? at + 1 : 0;
+            const __m128 fed = _mm_mul_ps (read, feedback);
+            const __m128 heard = _mm_cmpgt_ps (_mm_and_ps (fed, magnitude), audible);
+            storeFrame (back, _mm_add_ps (loadFrame (back), _mm_and_ps (fed, heard)));
+        }
+        start = 0;
     }
 }
 

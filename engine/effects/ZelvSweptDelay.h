@@ -101,9 +101,11 @@ private:
 
     ZelvGlide depth, wet, dry;
 
-    // One chunk: the sweep (0 .. 1), the depth, the read index and weight, the gains, the wet
-    // frames read.
-    alignas (16) std::array<float, chunk> sweeps {}, depths {}, weights {}, wets {}, dries {};
-    alignas (16) std::array<int, chunk> reads {};
+    // One chunk: the sweep (0 .. 1), the depth, the gains, the two frames each sample reads and
+    // their weights with the wet gain in them (the nearer frame's for left and right, then the
+    // further one's), the wet frames read.
+    alignas (16) std::array<float, chunk> sweeps {}, depths {}, wets {}, dries {};
+    alignas (16) std::array<int, chunk> reads {}, nextReads {};
+    alignas (16) std::array<float, 4 * chunk> readWeights {};
     alignas (16) std::array<float, 2 * chunk> wetFrames {};
 };
