@@ -1,5 +1,7 @@
 #include "engine/effects/ZelvShelfEqualiser.h"
 
+#include <emmintrin.h>
+
 void ZelvShelfEqualiser::process (float* left, float* right, int numSamples) noexcept
 {
     if (numSamples <= 0)
@@ -15,10 +17,13 @@ void ZelvShelfEqualiser::process (float* left, float* right, int numSamples) noe
         },
         [left, right] (int i, const Register* y)
         {
-            alignas (Register::SIMDRegisterSize) float l[ZelvBiquadLanes::lanesPerRegister], r[ZelvBiquadLanes::lanesPerRegister];
-            y[0].copyToRawArray (l);
-            y[1].copyToRawArray (r);
-            left[i] = (l[0] + l[1] + l[2]) / 3.0f;
-            right[i] = (r[0] + r[1] + r[2]) / 3.0f;
+            // Each channel's three bands added in band order, left in lane 0 and right in lane 1,
+            // both divided in one step.
+            const __m128 firstTwo = _mm_unpacklo_ps (y[0].value, y[1].value);  // l0 r0 l1 r1
+            const __m128 third = _mm_unpackhi_ps (y[0].value, y[1].value);     // l2 r2 ..
+            const __m128 sums = _mm_add_ps (_mm_add_ps (firstTwo, _mm_movehl_ps (firstTwo, firstTwo)), third);
+            const __m128 means = _mm_div_ps (sums, _mm_set1_ps (3.0f));
+            _mm_store_ss (left + i, means);
+            _mm_store_ss (right + i, _mm_shuffle_ps (means, means, 1));
         });
 }

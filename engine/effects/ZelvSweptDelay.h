@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/effects/ZelvGlide.h"
-#include "engine/effects/ZelvStereoLine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -9,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <atomic>
+#include <memory>
 
 // The signal part of the flanger and the vibrato: a stereo line read through a delay that a
 // slow sweep moves between 0 and the depth. The read signal, scaled by the wet gain, joins the
@@ -17,8 +17,10 @@
 // The sweep's time is kept in double precision and wrapped at each period, so the sweep stays
 // exact however long the effect runs. Its positions are worked out a chunk at a time, in loops
 // the compiler runs in SIMD lanes; only the reads and the feedback into the line go sample by
-// sample, since a short delay reads back what the feedback has just written. The raised cosine
-// is a polynomial of our own, so the sweep is the same on every machine.
+// sample, since a short delay reads back what the feedback has just written. The line keeps
+// left and right side by side (one frame of two floats per sample), so that a read takes both
+// channels and both neighbours in one register. The raised cosine is a polynomial of our own,
+// so the sweep is the same on every machine.
 //
 // Changes of depth, wet and dry gain glide over glideSeconds; held still they are used as given.
 //
@@ -82,20 +84,28 @@ private:
     static constexpr int chunk = 256;
 
     void clearNow() noexcept;
+    void writeFrames (const float* left, const float* right, int numSamples) noexcept;
     void processPiece (float* left, float* right, int numSamples, const Settings& settings) noexcept;
     void sweepChunk (int offset, int numSamples, double startCycles, double cyclesPerSample, Shape shape) noexcept;
-    void positionChunk (int offset, int numSamples, int position, int length) noexcept;
-    void readChunk (float* left, float* right, int offset, int numSamples, int position, int length,
-                    float regeneration) noexcept;
+    void positionChunk (int offset, int numSamples, int position) noexcept;
+    void readChunk (int offset, int numSamples, int position, float regeneration) noexcept;
+    void mixChunk (float* left, float* right, int numSamples) noexcept;
 
-    ZelvStereoLine line;
+    // The line: length frames of left and right, and the frame the next piece is written to.
+    std::unique_ptr<float[]> frames;
+    int length = 0;
+    int writePosition = 0;
     double sampleRate = 44000.0;
     double sweepTime = 0.0;
     std::atomic<bool> clearRequested { false };
 
     ZelvGlide depth, wet, dry;
 
-    // One chunk: the sweep (0 .. 1), the depth, the read index and weight, the gains.
-    alignas (16) std::array<float, chunk> sweeps {}, depths {}, weights {}, wets {}, dries {};
-    alignas (16) std::array<int, chunk> reads {};
+    // One chunk: the sweep (0 .. 1), the depth, the gains, the two frames each sample reads and
+    // their weights with the wet gain in them (the nearer frame's for left and right, then the
+    // further one's), the wet frames read.
+    alignas (16) std::array<float, chunk> sweeps {}, depths {}, wets {}, dries {};
+    alignas (16) std::array<int, chunk> reads {}, nextReads {};
+    alignas (16) std::array<float, 4 * chunk> readWeights {};
+    alignas (16) std::array<float, 2 * chunk> wetFrames {};
 };
