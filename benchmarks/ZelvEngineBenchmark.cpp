@@ -289,7 +289,7 @@ std::optional<double> fluidSynthCost()
 // What one voice of the factory instrument costs, alone: ms of CPU per second of audio.
 struct VoiceCosts
 {
-    double chanter = 0, secondVoice = 0, drones = 0, valve = 0;
+    double chanter = 0, secondVoice = 0, drones = 0, valve = 0, valveBetween = 0;
 };
 
 VoiceCosts voiceCosts (int blockSize)
@@ -340,6 +340,11 @@ VoiceCosts voiceCosts (int blockSize)
         }
         valve->renderBlock (into(), blockSize, 0);
     });
+
+    // Between two noises: the last one has played out.
+    while (valve->getNote (0)->getState() != NoteEnvelopeState::Off)
+        valve->renderBlock (into(), blockSize, 0);
+    costs.valveBetween = measure ([&] { valve->renderBlock (into(), blockSize, 0); });
 
     return costs;
 }
@@ -475,10 +480,12 @@ void EngineHeadline (benchmark::State& state)
     std::printf ("  second voice, one held note                                 %8.3f          %8.3f\n", voices[64].secondVoice, voices[512].secondVoice);
     std::printf ("  three drones                                                %8.3f          %8.3f\n", voices[64].drones, voices[512].drones);
     std::printf ("  valve noise, sounding                                       %8.3f          %8.3f\n", voices[64].valve, voices[512].valve);
+    std::printf ("  valve noise, between two noises                             %8.3f          %8.3f\n", voices[64].valveBetween, voices[512].valveBetween);
     std::printf ("Effects alone, switched on, ms of CPU per second of audio\n");
     for (int e = 0; e < effectCount; ++e)
         std::printf ("  %-59s %8.3f          %8.3f\n", effectNames[e], effects[64][(size_t) e], effects[512][(size_t) e]);
-    std::printf ("Resident memory: one instance adds %.1f MB, four add %.1f MB (%.1f MB for each after the first)\n\n",
+    std::printf ("Resident memory: one instance adds %.1f MB, four add %.1f MB (%.1f MB for each after the first;\n"
+                 "  the sample data is shared by every instance of the process)\n\n",
                  memory.one, memory.four, (memory.four - memory.one) / 3.0);
 
     state.counters["start_preset_ms_64"] = engine[64].startPreset;

@@ -233,10 +233,15 @@ bool SampleNote::read (float* out, int n)
 
     renders.fetch_sub (1);
 
-    if (silent)
+    if (silent && out != nullptr)
         juce::FloatVectorOperations::clear (out, n);
 
     return ! silent;
+}
+
+bool SampleNote::skip (int n)
+{
+    return read (nullptr, n);
 }
 
 void SampleNote::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
@@ -304,7 +309,8 @@ void SampleNote::produce (float* out, int n)
 
             if (! looping)
             {
-                juce::FloatVectorOperations::clear (out + done, n - done);
+                if (out != nullptr)
+                    juce::FloatVectorOperations::clear (out + done, n - done);
                 playing = false;
                 p = loopStart + (n - done);
                 break;
@@ -312,12 +318,14 @@ void SampleNote::produce (float* out, int n)
         }
 
         const int c = juce::jmin (n - done, loopEnd - p);
-        float* chunk = out + done;
-        copyData (data, length, p, chunk, c);
+        float* chunk = out != nullptr ? out + done : nullptr;
+
+        if (chunk != nullptr)
+            copyData (data, length, p, chunk, c);
 
         // Cross-fade the part of the chunk inside [loopEnd - cross, loopEnd) with the samples
         // that follow the loop start: the tail fades out, the loop's beginning fades in.
-        if (cross > 0 && p + c - 1 > zoneStart)
+        if (chunk != nullptr && cross > 0 && p + c - 1 > zoneStart)
         {
             const int a = juce::jmax (p, zoneStart);
             const int m = p + c - a;
@@ -337,7 +345,8 @@ void SampleNote::produce (float* out, int n)
 
         if (done < n && ! looping)
         {
-            juce::FloatVectorOperations::clear (out + done, n - done);
+            if (out != nullptr)
+                juce::FloatVectorOperations::clear (out + done, n - done);
             playing = false;
             p = loopStart + (n - done);
             break;
@@ -345,4 +354,19 @@ void SampleNote::produce (float* out, int n)
     }
 
     position = p;
+    prefetchFrom (data, length, p, n);
+}
+
+void SampleNote::prefetchFrom (const float* data, int length, int from, int n) noexcept
+{
+    // The next block's samples are asked for now, so that the copy then does not wait on memory.
+    constexpr int floatsPerLine = 64 / (int) sizeof (float);
+    const int end = juce::jmin (length, from + n + floatsPerLine);
+
+   #if defined(__GNUC__) || defined(__clang__)
+    for (int i = juce::jmax (0, from); i < end; i += floatsPerLine)
+        __builtin_prefetch (data + i);
+   #else
+    juce::ignoreUnused (data, end, floatsPerLine);
+   #endif
 }

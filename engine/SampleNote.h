@@ -49,6 +49,8 @@ public:
     // False, with out cleared, when the note is silent (not playing, no sample, no data, or its
     // sample being changed).
     bool read (float* out, int n);
+    // Moves the note on as read (out, n) would, without producing the samples.
+    bool skip (int n);
 
     // What the note's channels are multiplied by: the sample's and the note's gains with the
     // side weighting, and in stereo the pan (the opposite side loses at most 30 percent). With
@@ -140,6 +142,7 @@ public:
 private:
     void produce (float* out, int count);
     void copyData (const float* data, int length, int from, float* out, int count) const;
+    static void prefetchFrom (const float* data, int length, int from, int n) noexcept;
     void releaseDefinition();
 
     juce::String name { "unknown" }, sampleName { "unknown" }, instrumentName { "unknown" };

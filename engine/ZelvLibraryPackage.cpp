@@ -3,10 +3,32 @@
 #include "platform/ZelvNotices.h"
 #include "platform/ZelvOwnFiles.h"
 
+namespace
+{
+juce::String fileIdentity (const juce::File& file)
+{
+    return file.getFullPathName() + "|" + juce::String (file.getSize()) + "|"
+           + juce::String (file.getLastModificationTime().toMilliseconds()) + "|" + juce::String ((juce::int64) file.getFileIdentifier());
+}
+
+juce::uint64 imageChecksum (const void* data, int size)
+{
+    // FNV-1a over the whole image.
+    juce::uint64 hash = 14695981039346656037ull;
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    for (int i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+
+    return hash;
+}
+}
+
 ZelvLibraryPackage::ZelvLibraryPackage (const void* data, int size)
     : isFolder (false),
       memoryData (data),
-      memorySize (data != nullptr ? juce::jmax (0, size) : 0)
+      memorySize (data != nullptr ? juce::jmax (0, size) : 0),
+      memoryChecksum (imageChecksum (memoryData, memorySize))
 {
     zip = std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (memoryData, (size_t) memorySize, false), true);
     listArchive();
@@ -72,6 +94,33 @@ juce::String ZelvLibraryPackage::describeEntry (const juce::String& entryName) c
         return entryName;
 
     return juce::File::addTrailingSeparator (path) + entryName;
+}
+
+juce::String ZelvLibraryPackage::entryIdentity (const juce::String& entryName) const
+{
+    if (isFolder)
+    {
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+            return {};
+
+        const juce::File folder (path);
+        const auto file = folder.getChildFile (entryName);
+        return file.isAChildOf (folder) && file.existsAsFile() ? "file|" + fileIdentity (file) : juce::String();
+    }
+
+    const int index = zip != nullptr ? zip->getIndexOfFileName (entryName, false) : -1;
+
+    if (index < 0)
+        return {};
+
+    const auto* entry = zip->getEntry (index);
+    const auto inside = "|" + entryName + "|" + juce::String ((juce::int64) entry->uncompressedSize) + "|"
+                        + juce::String (entry->fileTime.toMilliseconds());
+
+    if (isMemoryPackage())
+        return "image|" + juce::String::toHexString ((juce::int64) memoryChecksum) + "|" + juce::String (memorySize) + inside;
+
+    return "zip|" + fileIdentity (juce::File (path)) + inside;
 }
 
 std::unique_ptr<juce::InputStream> ZelvLibraryPackage::createInputStream (const juce::String& entryName) const

@@ -31,6 +31,12 @@ public:
     // matched exactly (case-sensitive). Streams of one ZIP package must not outlive it.
     std::unique_ptr<juce::InputStream> createInputStream (const juce::String& entryName) const;
 
+    // What tells the bytes of an entry apart from those of any other entry, package or version
+    // of the file: its place with the size, time and file id on disk (and inside a ZIP file the
+    // entry's size and time), or for a ZIP image in memory a checksum of the image. Empty when
+    // the entry is not there. Two packages over the same file give the same identity.
+    juce::String entryIdentity (const juce::String& entryName) const;
+
     juce::StringArray droneFiles;      // ".DRO": drone instrument definitions
     juce::StringArray chanterFiles;    // ".CHT": chanter instrument definitions
     juce::StringArray presetListFiles; // ".PST": preset lists
@@ -50,6 +56,7 @@ private:
     std::unique_ptr<juce::ZipFile> zip;
     const void* memoryData = nullptr;
     int memorySize = 0;
+    juce::uint64 memoryChecksum = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvLibraryPackage)
 };

@@ -43,7 +43,7 @@ ZelvRecorder::ZelvRecorder (const Parameters& p, Translation* t, const juce::Fil
              && parameters.playerDetune != nullptr);
 
     stoppedCaption(), armedCaption(), recordingCaption();
-    recordedEvents.resize ((size_t) midiEventCapacity);
+    recordedEvents.allocate ((size_t) midiEventCapacity, false);
     startTimer (writerTimerMilliseconds);
 }
 

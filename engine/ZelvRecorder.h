@@ -143,7 +143,9 @@ private:
     double secondsPerTick = 1.0;
     std::atomic<double> ticksPerSecond { 1.0 };
 
-    std::vector<RecordedEvent> recordedEvents;  // preallocated; filled by the render
+    // Allocated once and never cleared: the memory of a MIDI recording becomes resident as its
+    // events come, not for every instance that records nothing. Filled by the render.
+    juce::HeapBlock<RecordedEvent> recordedEvents;
     std::atomic<int> recordedCount { 0 };
     juce::SpinLock midiLock;  // the render's append against start and stop
 

@@ -4,6 +4,13 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <xmmintrin.h>
+ #define ZELV_RESAMPLER_SSE 1
+#else
+ #define ZELV_RESAMPLER_SSE 0
+#endif
+
 namespace
 {
 // Ratios beyond these would be six octaves away from the recording: held there.
@@ -65,6 +72,7 @@ void ZelvResampler::flush()
     valid = capacity > 0 ? 1 : 0;
     readPos = 1.0;
     filter.x1 = filter.x2 = filter.y1 = filter.y2 = 0.0;
+    quietRun = valid;
 }
 
 void ZelvResampler::designLowPass (double localRatio)
@@ -111,7 +119,8 @@ void ZelvResampler::render (float* out, int n)
     // Not prepared: nothing to read into (and nothing may be allocated here).
     if (capacity == 0)
     {
-        juce::FloatVectorOperations::clear (out, n);
+        if (out != nullptr)
+            juce::FloatVectorOperations::clear (out, n);
         return;
     }
 
@@ -128,28 +137,38 @@ void ZelvResampler::render (float* out, int n)
         // As many outputs as the input buffer can feed from where the read position stands.
         const int fits = (int) std::floor ((capacity - history - readPos) / localRatio);
         const int count = juce::jlimit (1, n - done, fits);
-        renderPart (out + done, count, localRatio);
+        renderPart (out != nullptr ? out + done : nullptr, count, localRatio);
         done += count;
     }
 }
 
-void ZelvResampler::readInput (int required, double localRatio)
+void ZelvResampler::skip (int n)
+{
+    render (nullptr, n);
+}
+
+void ZelvResampler::readInput (int required, double localRatio, int keptFrom)
 {
     const int fresh = required - valid;
 
     if (fresh <= 0)
         return;
 
-    float* x = input.get() + valid;
-    note.read (x, fresh);
+    // Without the low-pass filter, the samples that no output will need (those before keptFrom,
+    // dropped at once) are passed over in the note rather than read.
+    const int passed = localRatio > filterAbove ? 0 : juce::jmax (0, juce::jmin (fresh - 2, keptFrom - valid));
+    const bool passedSounded = passed > 0 && note.skip (passed);
+    float* x = input.get() + valid + passed;
+    const bool sounded = note.read (x, fresh - passed) || passedSounded;
     valid = required;
+    const int readCount = fresh - passed;
 
     if (localRatio > filterAbove)
     {
         const double b0 = filter.b0, b1 = filter.b1, b2 = filter.b2, a1 = filter.a1, a2 = filter.a2;
         double x1 = filter.x1, x2 = filter.x2, y1 = filter.y1, y2 = filter.y2;
 
-        for (int i = 0; i < fresh; ++i)
+        for (int i = 0; i < readCount; ++i)
         {
             const double in = x[i];
             const double out = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
@@ -168,8 +187,70 @@ void ZelvResampler::readInput (int required, double localRatio)
     else
     {
         // Keep the filter's memory on the signal, so that switching it on does not click.
-        filter.x2 = filter.y2 = fresh > 1 ? x[fresh - 2] : filter.x1;
-        filter.x1 = filter.y1 = x[fresh - 1];
+        filter.x2 = filter.y2 = readCount > 1 ? x[readCount - 2] : filter.x1;
+        filter.x1 = filter.y1 = x[readCount - 1];
+    }
+
+    countQuiet (x, readCount, sounded);
+}
+
+void ZelvResampler::countQuiet (const float* x, int fresh, bool sounded) noexcept
+{
+    // While the note sounds nothing is counted; once it is silent, the held samples that are
+    // below any audible level (the low-pass filter's tail dies away) are.
+    if (sounded)
+    {
+        quietRun = 0;
+        return;
+    }
+
+    constexpr float quiet = 1.0e-9f;  // -180 dB
+    int trailing = 0;
+
+    while (trailing < fresh && std::abs (x[fresh - 1 - trailing]) < quiet)
+        ++trailing;
+
+    quietRun = trailing == fresh ? quietRun + fresh : trailing;
+}
+
+bool ZelvResampler::isDrained() const noexcept
+{
+    return capacity == 0 || (quietRun >= valid && std::abs (filter.y1) < 1.0e-9 && std::abs (filter.y2) < 1.0e-9);
+}
+
+void ZelvResampler::interpolate (const float* in, const int* index, const float* fraction, float* out, int length) noexcept
+{
+    int m = 0;
+
+   #if ZELV_RESAMPLER_SSE
+    // Four outputs at a time: the four neighbours of each are one unaligned load, and a 4 x 4
+    // transpose turns them into the neighbours of the four outputs (the target has no gather).
+    // The same operations in the same order as cubic(), so the result is the same to the bit.
+    const auto half = _mm_set1_ps (0.5f), twoAndHalf = _mm_set1_ps (2.5f), two = _mm_set1_ps (2.0f),
+               oneAndHalf = _mm_set1_ps (1.5f);
+
+    for (; m + 4 <= length; m += 4)
+    {
+        auto xm1 = _mm_loadu_ps (in + index[m] - 1);
+        auto x0 = _mm_loadu_ps (in + index[m + 1] - 1);
+        auto x1 = _mm_loadu_ps (in + index[m + 2] - 1);
+        auto x2 = _mm_loadu_ps (in + index[m + 3] - 1);
+        _MM_TRANSPOSE4_PS (xm1, x0, x1, x2);
+
+        const auto f = _mm_loadu_ps (fraction + m);
+        const auto c1 = _mm_mul_ps (half, _mm_sub_ps (x1, xm1));
+        const auto c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (xm1, _mm_mul_ps (twoAndHalf, x0)), _mm_mul_ps (two, x1)),
+                                    _mm_mul_ps (half, x2));
+        const auto c3 = _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (x2, xm1)), _mm_mul_ps (oneAndHalf, _mm_sub_ps (x0, x1)));
+        const auto y = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, f), c2), f), c1), f), x0);
+        _mm_storeu_ps (out + m, y);
+    }
+   #endif
+
+    for (; m < length; ++m)
+    {
+        const float* x = in + index[m];
+        out[m] = cubic (x[-1], x[0], x[1], x[2], fraction[m]);
     }
 }
 
@@ -178,21 +259,18 @@ void ZelvResampler::renderPart (float* out, int count, double localRatio)
     // Read what the outputs need: up to two samples past the position after the last output.
     const double start = readPos;
     const double endPos = start + count * localRatio;
-    readInput (juce::jmin (capacity, (int) std::floor (endPos) + 3), localRatio);
+    // (Without outputs to make, only what stays held after this part is read.)
+    const int keptFrom = out != nullptr ? 0 : (int) std::floor (endPos) - 1;
+    readInput (juce::jmin (capacity, (int) std::floor (endPos) + 3), localRatio, keptFrom);
 
     // Each output's position on its own (no sum carried from one output to the next), a stretch
-    // of outputs at a time: their input indices and fractions, then the four neighbours of each
-    // (plain loads, as the target has no gather), then the interpolation. The first and the last
-    // loops the compiler turns into vector code.
+    // of outputs at a time: their input indices and fractions (a loop the compiler turns into
+    // vector code), then the interpolation from each output's four neighbours.
     const float* const __restrict in = input.get();
     int* const __restrict index = chunkIndices.data();
     float* const __restrict fraction = chunkFractions.data();
-    float* const __restrict before = neighbours[0].data();
-    float* const __restrict at = neighbours[1].data();
-    float* const __restrict after = neighbours[2].data();
-    float* const __restrict afterNext = neighbours[3].data();
 
-    for (int first = 0; first < count; first += chunk)
+    for (int first = 0; out != nullptr && first < count; first += chunk)
     {
         const int length = juce::jmin (chunk, count - first);
         const double from = start + (double) first * localRatio;
@@ -205,19 +283,7 @@ void ZelvResampler::renderPart (float* out, int count, double localRatio)
             fraction[m] = (float) (t - (double) i);
         }
 
-        for (int m = 0; m < length; ++m)
-        {
-            const float* x = in + index[m];
-            before[m] = x[-1];
-            at[m] = x[0];
-            after[m] = x[1];
-            afterNext[m] = x[2];
-        }
-
-        float* const __restrict o = out + first;
-
-        for (int m = 0; m < length; ++m)
-            o[m] = cubic (before[m], at[m], after[m], afterNext[m], fraction[m]);
+        interpolate (in, index, fraction, out + first, length);
     }
 
     // Drop what no later output needs: keep one sample before the next read position.
@@ -232,6 +298,7 @@ void ZelvResampler::renderPart (float* out, int count, double localRatio)
             data[k] = data[k + drop];
 
         valid -= drop;
+        quietRun = juce::jmin (quietRun, valid);
         readPos -= drop;
     }
 }

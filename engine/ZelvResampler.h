@@ -35,11 +35,18 @@ public:
     // n samples of the note's first channel, resampled, before the note's gains. Silence while
     // not prepared.
     void render (float* out, int n);
+    // Moves on as render would over n outputs, without making them: the note is passed over
+    // where no output will need it, and what stays held afterwards is what render leaves.
+    void skip (int n);
 
     // Forgets the samples read so far (the next output starts afresh from the note).
     void flush();
     // The same, done by the next render: safe from any thread.
     void requestFlush() noexcept { flushRequested.store (true); }
+
+    // True once the note has stopped sounding and everything still held (and the low-pass
+    // filter's tail) is below -180 dB: every later output is silence until the note sounds again.
+    bool isDrained() const noexcept;
 
     int getBlockSize() const noexcept { return blockSize; }
     SampleNote& getNote() const noexcept { return note; }
@@ -52,8 +59,10 @@ private:
     };
 
     void renderPart (float* out, int count, double localRatio);
-    void readInput (int required, double localRatio);
+    static void interpolate (const float* in, const int* index, const float* fraction, float* out, int length) noexcept;
+    void readInput (int required, double localRatio, int keptFrom);
     void designLowPass (double localRatio);
+    void countQuiet (const float* x, int fresh, bool sounded) noexcept;
 
     static constexpr int history = 4; // samples kept ahead of and behind the read position
     static constexpr int chunk = 128;  // outputs whose positions are worked out at once
@@ -66,11 +75,11 @@ private:
     int capacity = 0;     // samples the input buffer holds
     int valid = 0;        // input samples held, from index 0
     double readPos = 1.0; // position of the next output in the input buffer, at least 1
+    int quietRun = 0;     // the last held samples read from a silent note and below -180 dB
     LowPass filter;
-    // A stretch of outputs on its way: input indices, fractions, and the four neighbours read.
+    // A stretch of outputs on its way: input indices and fractions.
     std::array<int, chunk> chunkIndices {};
     std::array<float, chunk> chunkFractions {};
-    std::array<std::array<float, chunk>, 4> neighbours {};
     std::atomic<bool> flushRequested { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvResampler)

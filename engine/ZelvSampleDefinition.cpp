@@ -172,13 +172,32 @@ void ZelvSampleDefinition::loadData()
     if (package == nullptr)
         return;
 
+    // Another instance's definition of the same entry may hold the data already.
+    const auto identity = package->entryIdentity (file);
+    const auto key = identity.isNotEmpty() ? identity + "|" + juce::String (loopEndAsRead) : juce::String();
+
+    if (auto shared = ZelvSampleDataCache::find (key))
+        return useData (std::move (shared));
+
+    auto read = std::make_unique<ZelvSampleDataCache::Data>();
+
+    if (readData (*read))
+        useData (ZelvSampleDataCache::keep (key, std::move (read)));
+}
+
+bool ZelvSampleDefinition::readData (ZelvSampleDataCache::Data& read)
+{
     // A missing file is told by the package.
     auto stream = package->createInputStream (file);
 
     if (stream == nullptr)
-        return;
+        return false;
 
-    const auto tell = [this] (const juce::String& problem) { ZelvOwnFiles::tellDamaged (package->describeEntry (file), problem); };
+    const auto tell = [this] (const juce::String& problem)
+    {
+        ZelvOwnFiles::tellDamaged (package->describeEntry (file), problem);
+        return false;
+    };
     const auto streamBytes = stream->getTotalLength();
     std::unique_ptr<juce::AudioFormatReader> reader;
     const bool wav = file.endsWithIgnoreCase (".wav");
@@ -199,8 +218,8 @@ void ZelvSampleDefinition::loadData()
         return tell ("the sample's header gives a sample rate of " + juce::String (reader->sampleRate) + " Hz and "
                      + juce::String (reader->numChannels) + " channel(s), which no sound has");
 
-    fileSampleRate = reader->sampleRate;
-    fileBitDepth = (int) reader->bitsPerSample;
+    fileSampleRate = read.fileSampleRate = reader->sampleRate;
+    fileBitDepth = read.fileBitDepth = (int) reader->bitsPerSample;
 
     // A header may claim more frames than the file holds: never allocate for more than are there.
     auto frames = reader->lengthInSamples;
@@ -216,7 +235,7 @@ void ZelvSampleDefinition::loadData()
     // least two samples and the loop end can be at most the last sample but one. A negative
     // loop end has no meaning (the definition's notice says so): such a sample stays unloaded.
     if (loopEndAsRead < 0)
-        return;
+        return false;
 
     if (frames < 2)
         return tell ("the sample holds no sound");
@@ -233,28 +252,34 @@ void ZelvSampleDefinition::loadData()
 
     try
     {
-        buffer = std::make_unique<juce::AudioBuffer<float>> (2, kept);
+        read.buffer.setSize (2, kept);
     }
     catch (const std::bad_alloc&)
     {
-        buffer.reset();
         return tell ("there is not enough memory for the sample");
     }
 
-    if (! reader->read (buffer.get(), 0, kept, 0, true, true))
-    {
-        buffer.reset();
+    if (! reader->read (&read.buffer, 0, kept, 0, true, true))
         return tell ("the sample's sound cannot be read");
-    }
 
-    buffer->setSample (0, loopEnd + 1, buffer->getSample (0, 0));
-    length = kept;
+    read.buffer.setSample (0, loopEnd + 1, read.buffer.getSample (0, 0));
+    read.loopEnd = loopEnd;
+    return true;
+}
+
+void ZelvSampleDefinition::useData (ZelvSampleDataCache::Shared shared)
+{
+    data = std::move (shared);
+    fileSampleRate = data->fileSampleRate;
+    fileBitDepth = data->fileBitDepth;
+    loopEnd = data->loopEnd;
+    length = data->buffer.getNumSamples();
     loaded = true;
 }
 
 void ZelvSampleDefinition::unloadData()
 {
-    buffer.reset();
+    data.reset();
     length = 0;
     loaded = false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ZelvSampleDataCache.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
@@ -10,6 +12,8 @@ class ZelvLibraryPackage;
 // element, and its audio data, loaded from the package by the first acquire() and freed by the
 // last release(). Only the data up to the loop end and one sample more is kept, in two channels
 // (a mono file fills both); the sample after the loop end holds a copy of the first sample.
+// Definitions of the same entry in other instances of the process share the data loaded
+// (ZelvSampleDataCache): a sample is read from its file once however many instances play it.
 //
 // acquire() and release() belong to the message thread (they read files and allocate): never
 // call them from the audio thread. The use count has no lock. An audio file that cannot be used
@@ -46,12 +50,16 @@ public:
     bool isLoaded() const noexcept { return loaded; }
     int getUseCount() const noexcept { return useCount; }
     int getLength() const noexcept { return length; } // samples kept in the buffer
-    const juce::AudioBuffer<float>* getBuffer() const noexcept { return buffer.get(); }
+    const juce::AudioBuffer<float>* getBuffer() const noexcept { return data != nullptr ? &data->buffer : nullptr; }
     double getFileSampleRate() const noexcept { return fileSampleRate; }
     int getFileBitDepth() const noexcept { return fileBitDepth; }
 
 private:
     void loadData();
+    // Reads the file into the data; false (the user told why, where it is a fault) when it
+    // cannot be used.
+    bool readData (ZelvSampleDataCache::Data& read);
+    void useData (ZelvSampleDataCache::Shared shared);
     void unloadData();
 
     juce::String name, file;
@@ -63,7 +71,7 @@ private:
     bool loaded = false;
     int useCount = 0;
     int length = 0;
-    std::unique_ptr<juce::AudioBuffer<float>> buffer;
+    ZelvSampleDataCache::Shared data;
     double fileSampleRate = 0.0;
     int fileBitDepth = 0;
     int firstMark, secondMark;

@@ -43,6 +43,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 using namespace ZelvIds;
 
@@ -66,12 +67,25 @@ ParameterType* claim (ParameterType* parameter, ZelvParameterOwner* owner)
     return parameter;
 }
 
-double rms (const juce::AudioBuffer<float>& buffer, int channel, int n)
+// The RMS levels of two channels (the same one twice for mono) in one pass: each sum as the
+// buffer's own getRMSLevel forms it, the two running side by side.
+std::pair<float, float> rmsLevels (const juce::AudioBuffer<float>& buffer, int numOutputChannels, int n)
 {
-    if (channel >= buffer.getNumChannels() || n <= 0)
-        return 0.0;
+    if (buffer.hasBeenCleared() || n <= 0 || buffer.getNumChannels() == 0)
+        return { 0.0f, 0.0f };
 
-    return buffer.getRMSLevel (channel, 0, n);
+    const float* left = buffer.getReadPointer (0);
+    const float* right = buffer.getReadPointer (numOutputChannels > 1 && buffer.getNumChannels() > 1 ? 1 : 0);
+    double sumLeft = 0.0, sumRight = 0.0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = left[i] * left[i], r = right[i] * right[i];
+        sumLeft += l;
+        sumRight += r;
+    }
+
+    return { (float) std::sqrt (sumLeft / n), (float) std::sqrt (sumRight / n) };
 }
 }
 
@@ -872,8 +886,7 @@ void ZelvSource::mixVoice (juce::AudioBuffer<float>& output, const juce::AudioBu
 
 void ZelvSource::updateMeters (const juce::AudioBuffer<float>& output, int numOutputChannels, int n)
 {
-    auto left = output.hasBeenCleared() ? 0.0f : (float) rms (output, 0, n);
-    auto right = output.hasBeenCleared() ? 0.0f : (float) rms (output, numOutputChannels > 1 ? 1 : 0, n);
+    auto [left, right] = rmsLevels (output, numOutputChannels, n);
     const auto seconds = n / sampleRate.load();
 
     if (left + right < 2.0e-6f)
@@ -952,6 +965,7 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, const PieceEvent
     const bool tuneInCharge = readTuneNotes (n, rate);
     jassert (n <= workBlockSize);  // longer blocks come in pieces (processBlock)
     clearWorkBuffers();
+    secondVoiceHeard = chanterSecondActive->getBoolValue();  // for the whole piece
     playPiece (events, tuneStopped, tuneInCharge, n);
     finishEvents();
 
@@ -1125,7 +1139,8 @@ void ZelvSource::playPiece (const PieceEvents& events, bool tuneStopped, bool tu
             takeOnScreenNoteRequest (request);
 
             // A note held through a preset load sounds again on the new notes.
-            const auto resumed = noteToResume.exchange (-1);
+            // (Read before it is taken: a block with no note to resume does no exchange.)
+            const auto resumed = noteToResume.load (std::memory_order_relaxed) >= 0 ? noteToResume.exchange (-1) : -1;
             reattack = resumed >= 0 && resumed == currentNote.load();
         }
 
@@ -1311,10 +1326,15 @@ void ZelvSource::countHoldTime (int samples)
 void ZelvSource::renderVoices (int startSample, int numSamples)
 {
     // The chanter's rows: row 0 into the chanter buffer, the second voice's row 1 into its own.
+    // The second voice, while it is not heard, only moves on.
     if (chanter->isSounding())
     {
         chanter->renderBlock (juce::AudioSourceChannelInfo (&chanterBuffer, startSample, numSamples), numSamples, 0);
-        chanter->renderBlock (juce::AudioSourceChannelInfo (&secondVoiceBuffer, startSample, numSamples), numSamples, 1);
+
+        if (secondVoiceHeard)
+            chanter->renderBlock (juce::AudioSourceChannelInfo (&secondVoiceBuffer, startSample, numSamples), numSamples, 1);
+        else
+            chanter->advanceRow (numSamples, 1);
     }
 
     if (drones->isSounding())
@@ -1331,7 +1351,7 @@ void ZelvSource::renderChanterChain (int n)
 
     // The second voice joins at its presence.
     const auto presence = (float) chanterSecondPresence->getDoubleValue();
-    if (chanterSecondActive->getBoolValue() && n > 0 && ! secondVoiceBuffer.hasBeenCleared())
+    if (secondVoiceHeard && n > 0 && ! secondVoiceBuffer.hasBeenCleared())
         for (int ch = 0; ch < 2; ++ch)
             chanterBuffer.addFrom (ch, 0, secondVoiceBuffer, ch, 0, n, presence);
 

@@ -374,6 +374,7 @@ private:
         float volume = 1.0f, gain = 1.0f, balance = 0.0f;
     };
     BlockControls controls;
+    bool secondVoiceHeard = false;  // CHANTER_SECOND_ACTIVE as the piece began
     int blockEventCount = 0;    // the events the mapper saw in this piece
     TuneNoteChanges tuneNotes;  // a BWW tune's notes of this piece
 

@@ -704,7 +704,25 @@ void ZelvVoiceSource::renderBlock (const juce::AudioSourceChannelInfo& info, int
     {
         const int part = juce::jmin (n - offset, work.getNumSamples());
         anySounding = false;
-        renderPart (info, offset, part, *rows[row], anySounding);
+        renderPart (&info, offset, part, *rows[row], anySounding);
+        offset += part;
+    }
+
+    finishRow (anySounding);
+}
+
+void ZelvVoiceSource::advanceRow (int n, int row)
+{
+    if (n <= 0 || ! juce::isPositiveAndBelow (row, rowCount) || work.getNumSamples() == 0 || sampleRate <= 0.0)
+        return;
+
+    bool anySounding = false;
+
+    for (int offset = 0; offset < n;)
+    {
+        const int part = juce::jmin (n - offset, work.getNumSamples());
+        anySounding = false;
+        renderPart (nullptr, offset, part, *rows[row], anySounding);
         offset += part;
     }
 
@@ -809,12 +827,15 @@ void ZelvVoiceSource::applyEnvelope (float* samples, const EnvelopeStep& step) c
     }
 }
 
-void ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo& info, int offset, int n, VoiceRow& row,
+void ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int offset, int n, VoiceRow& row,
                                   bool& anySounding)
 {
-    const bool firstOnly = monoOutput.load (std::memory_order_relaxed) || info.buffer->getNumChannels() < 2;
+    // Without a buffer (advanceRow) every step is taken as for a two-channel one, but nothing
+    // is made or mixed.
+    const bool making = info != nullptr;
+    const bool firstOnly = monoOutput.load (std::memory_order_relaxed) || (making && info->buffer->getNumChannels() < 2);
     const int channels = firstOnly ? 1 : 2;
-    const int at = info.startSample + offset;
+    const int at = making ? info->startSample + offset : 0;
     float* const samples = work.getWritePointer (0);
 
     for (int j = 0; j < row.notes.size(); ++j)
@@ -825,12 +846,23 @@ void ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo& info, int 
         if (note->getState() == NoteEnvelopeState::Off || resampler == nullptr)
             continue;
 
-        resampler->render (samples, n);
+        // A note that has played to its end (a one-shot) is off once its resampler holds
+        // nothing audible: the silence after it costs nothing.
+        if (! note->isPlaying() && resampler->isDrained())
+        {
+            note->cut();
+            continue;
+        }
+
+        if (making)
+            resampler->render (samples, n);
+        else
+            resampler->skip (n);
 
         const auto step = advanceEnvelope (*note, n);
         anySounding = anySounding || step.counts;
 
-        if (step.rampLength > 0)
+        if (making && step.rampLength > 0)
             applyEnvelope (samples, step);
 
         // The note's channels at their gains, which ramp when they change.
@@ -844,7 +876,11 @@ void ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo& info, int 
 
             if (ch < channels && step.mixed > 0)
             {
-                gain.addTo (info.buffer->getWritePointer (ch, at), samples, step.mixed);
+                // (Passed over in the same two steps as it is mixed, to the same value.)
+                if (making)
+                    gain.addTo (info->buffer->getWritePointer (ch, at), samples, step.mixed);
+                else
+                    gain.skip (step.mixed);
                 gain.skip (n - step.mixed);
             }
             else

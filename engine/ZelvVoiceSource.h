@@ -77,6 +77,10 @@ public:
 
     // Renders one row into the info's buffer from its start sample, n samples.
     void renderBlock (const juce::AudioSourceChannelInfo& info, int n, int row);
+    // Moves every note of the row on over n samples exactly as renderBlock would (envelopes,
+    // gains, positions, what the resamplers hold) into a two-channel buffer, without making the
+    // sound: a row nobody hears then comes in as it would have been.
+    void advanceRow (int n, int row);
     // Clears the range when the voice is silent; otherwise renders the given row.
     void renderRow (juce::AudioBuffer<float>& buffer, int startSample, int n, int row);
 
@@ -225,7 +229,7 @@ private:
     };
     EnvelopeStep advanceEnvelope (SampleNote& note, int n) const;
     void applyEnvelope (float* samples, const EnvelopeStep& step) const noexcept;
-    void renderPart (const juce::AudioSourceChannelInfo& info, int offset, int n, VoiceRow& row, bool& anySounding);
+    void renderPart (const juce::AudioSourceChannelInfo* info, int offset, int n, VoiceRow& row, bool& anySounding);
     void finishRow (bool anySounding);
     bool anyNoteSounding() const;
 

@@ -184,3 +184,36 @@ TEST_F (EffectSourceTest, AFreshValveStartsTheSequenceAgain)
     EXPECT_EQ (blocksOfStarts (1), std::vector<int> { 431 });
 }
 }
+
+TEST_F (EffectSourceTest, AnEndedNoiseIsOffUntilTheNextOneWhichSoundsTheSame)
+{
+    // Between noises the note is off (its silence is not rendered), and each noise starts afresh.
+    chanter->startVoice (true);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    std::vector<std::vector<float>> noises;
+    constexpr int noiseBlocks = 120;  // 1.4 s: longer than the noise, shorter than any interval
+
+    for (int block = 0; noises.size() < 2 && block < 2000; ++block)
+    {
+        const float before = valve->getElapsed();
+        valve->render (buffer, blockSize);
+
+        if (valve->getElapsed() >= before)
+            continue;
+
+        auto& noise = noises.emplace_back (buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+
+        for (int b = 1; b < noiseBlocks; ++b, ++block)
+        {
+            valve->render (buffer, blockSize);
+            noise.insert (noise.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+
+        EXPECT_FALSE (valve->getNote (0)->isPlaying());
+        EXPECT_EQ (valve->getNote (0)->getState(), NoteEnvelopeState::Off);
+    }
+
+    ASSERT_EQ (noises.size(), 2u);
+    EXPECT_GT (*std::max_element (noises[0].begin(), noises[0].end()), 0.0f);
+    EXPECT_EQ (noises[0], noises[1]);
+}

@@ -433,3 +433,56 @@ TEST_F (ZelvChanterSourceTest, TakesOverTheTuningOfAnotherChanter)
     EXPECT_NEAR (ratio, (494.0 * std::pow (2.0, 0.5 / 12.0)) / 330.0, 1e-9);
 }
 }
+
+TEST_F (ZelvChanterSourceTest, ASecondVoiceThatOnlyMovedOnComesInAsIfItHadBeenRendered)
+{
+    // The second voice's row, moved on unheard through note changes and then rendered, against
+    // the same row rendered all along: the same samples, with and without the resampler's
+    // low-pass filter (a tuning above the recording).
+    readPipes();
+    start();
+    const auto secondVoice = [this] (double tuning, bool heardFromStart)
+    {
+        readPipes();
+        for (int i = 0; i < chanter->getNumNotes (1); ++i)
+            chanter->getNote (i, 1)->setPan (0.5f);  // the two channels apart
+        chanter->setTuningFactor (tuning);
+        chanter->startVoice (true);
+        chanter->noteOn (69, 0);
+        juce::AudioBuffer<float> first (2, 500), second (2, 500);
+        std::vector<float> out;
+
+        for (int block = 0; block < 40; ++block)
+        {
+            if (block == 9)
+                chanter->noteOn (71, 0);
+            if (block == 10)
+                chanter->noteOn (72, 0);
+
+            chanter->renderRow (first, 0, 500, 0);
+
+            if (heardFromStart || block >= 12)
+            {
+                chanter->renderRow (second, 0, 500, 1);
+                if (block >= 12)
+                    for (int ch = 0; ch < 2; ++ch)
+                        out.insert (out.end(), second.getReadPointer (ch), second.getReadPointer (ch) + 500);
+            }
+            else
+            {
+                chanter->advanceRow (500, 1);
+            }
+        }
+
+        return out;
+    };
+
+    for (const double tuning : { 1.0, 0.9, 1.5 })
+    {
+        const auto rendered = secondVoice (tuning, true);
+        const auto movedOn = secondVoice (tuning, false);
+        ASSERT_EQ (rendered.size(), movedOn.size());
+        EXPECT_GT (*std::max_element (rendered.begin(), rendered.end()), 0.1f) << tuning;
+        EXPECT_EQ (rendered, movedOn) << tuning;
+    }
+}

@@ -1,6 +1,7 @@
 #include "engine/ZelvInstrumentDefinition.h"
 
 #include "engine/ZelvLibrary.h"
+#include "engine/ZelvSampleDataCache.h"
 
 #include "LibraryFixtures.h"
 #include "TempFolders.h"
@@ -428,4 +429,48 @@ TEST_F (ZelvInstrumentDefinitionTest, ArchiveSamplesLoadFromTheirPackage)
     EXPECT_EQ (click->getLength(), 300);
     click->release();
 }
+}
+
+TEST_F (ZelvInstrumentDefinitionTest, InstancesShareTheDataOfAFileAndReadAChangedOrOtherwiseLoopedOneAgain)
+{
+    // Another instance has its own library and package over the same folder.
+    ZelvLibrary otherLibrary;
+    zelvtest::writeBytes (folder().getChildFile ("s.wav"), zelvtest::audioFileBytes (zelvtest::rampBuffer (1, 1000)));
+    zelvtest::writeText (folder().getChildFile ("test.CHT"), zelvtest::definitionText ("Test", { { "s", "s.wav", 60, 0, 500 } }));
+    zelvtest::writeText (folder().getChildFile ("other.CHT"), zelvtest::definitionText ("Test", { { "s", "s.wav", 60, 0, 400 } }));
+    ZelvInstrumentDefinition mine ("test.CHT", package());
+    ZelvInstrumentDefinition theirs ("test.CHT", otherLibrary.getFolderPackage (folder().getFullPathName()));
+    ZelvInstrumentDefinition otherLoop ("other.CHT", package());
+
+    auto* a = mine.getSample (0);
+    auto* b = theirs.getSample (0);
+    auto* c = otherLoop.getSample (0);
+    const int heldBefore = ZelvSampleDataCache::getNumHeld();
+    a->acquire();
+    b->acquire();
+    c->acquire();
+    ASSERT_TRUE (a->isLoaded() && b->isLoaded() && c->isLoaded());
+    EXPECT_EQ (a->getBuffer(), b->getBuffer());
+    EXPECT_NE (a->getBuffer(), c->getBuffer());
+    EXPECT_EQ (c->getLoopEnd(), 400);
+
+    // The data stays while one holder is left; the first sample is copied after each loop end.
+    a->release();
+    ASSERT_TRUE (b->isLoaded());
+    EXPECT_EQ (b->getBuffer()->getNumSamples(), 502);
+    EXPECT_EQ (b->getBuffer()->getSample (0, 501), b->getBuffer()->getSample (0, 0));
+    EXPECT_EQ (c->getBuffer()->getSample (0, 401), c->getBuffer()->getSample (0, 0));
+
+    // A file replaced by another sound is read again, while the old data is still held.
+    zelvtest::writeBytes (folder().getChildFile ("s.wav"), zelvtest::audioFileBytes (zelvtest::rampBuffer (1, 800)));
+    a->acquire();
+    ASSERT_TRUE (a->isLoaded());
+    EXPECT_NE (a->getBuffer(), b->getBuffer());
+    EXPECT_EQ (a->getBuffer()->getNumSamples(), 502);
+    EXPECT_EQ (a->getLength(), 502);
+    EXPECT_EQ (ZelvSampleDataCache::getNumHeld(), heldBefore + 3);
+    a->release();
+    b->release();
+    c->release();
+    EXPECT_EQ (ZelvSampleDataCache::getNumHeld(), heldBefore) << "the data goes with its last holder";
 }
