@@ -493,6 +493,29 @@ void EngineHeadline (benchmark::State& state)
 }
 BENCHMARK (EngineHeadline)->Unit (benchmark::kSecond)->Iterations (1);
 
+// One of the headline's renders alone, for profiling: the start preset (0) or every effect on (1),
+// at the given block size, over a minute of the tune per iteration.
+void BM_EngineRender (benchmark::State& state)
+{
+    const bool everyEffect = state.range (0) != 0;
+    const int blockSize = (int) state.range (1);
+    constexpr double seconds = 60.0;
+    const ZelvDeliverable::ScopedForce plugin (ZelvDeliverable::Kind::plugin);
+    Instrument instrument (everyEffect);
+    instrument.source().prepareToPlay (blockSize, rate);
+    double cpu = 0.0;
+    int renders = 0;
+
+    for (auto _ : state)
+    {
+        cpu += renderTune (instrument.source(), blockSize, seconds);
+        ++renders;
+    }
+
+    state.counters["ms_per_audio_second"] = 1000.0 * cpu / (renders * seconds);
+}
+BENCHMARK (BM_EngineRender)->ArgsProduct ({ { 0, 1 }, { 64, 512 } })->Unit (benchmark::kMillisecond);
+
 // The MIDI path under a dense stream, at the start preset in 512-sample blocks: every note on all
 // sixteen channels in each block (pressed in one block, released in the next), or every controller
 // on all channels in each block (two values in turn). ms of CPU per second of audio (1000 would be
