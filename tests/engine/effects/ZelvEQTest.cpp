@@ -1,9 +1,12 @@
 #include "EffectChain.h"
 #include "ReferenceEffects.h"
 
+#include "platform/ZelvSimd.h"
+
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <optional>
 
 using namespace zelvtest;
 using namespace ZelvIds;
@@ -142,4 +145,53 @@ TEST (ZelvEQ, SoundsExactlyAsItsThreeShelvesFilteredOneByOne)
         EXPECT_TRUE (bitIdentical (ours.left, expected.left) && bitIdentical (ours.right, expected.right))
             << c.rate << " Hz: residual " << reference::residualDb (ours, expected) << " dB";
     }
+}
+
+TEST (ZelvEQ, APairSoundsAsEachAloneInEitherVectorForm)
+{
+    // The chanter and drone equalisers one after the other in the baseline form, against the two
+    // as a pair in the baseline and the wide form; on the way the drone one is switched off and on
+    // (its fade runs) and the chanter treble moves (its coefficients glide).
+    struct Run
+    {
+        bool pair, baseline;
+    };
+    constexpr int block = 64, blocks = 60;
+    std::vector<Stereo> outputs;
+    for (const auto& run : { Run { false, true }, Run { true, true }, Run { true, false } })
+    {
+        std::optional<ZelvSimd::ScopedBaseline> baseline;
+        if (run.baseline)
+            baseline.emplace();
+        EffectChain chain;
+        chain.prepare (rate, block);
+        chain.set (EQ_CHT_TREB, 1.6);
+        chain.set (EQ_DRO_BASS, 0.4);
+        chain.setOn (EQ_CHT_ON, true);
+        chain.setOn (EQ_DRO_ON, true);
+
+        auto chanter = stereoNoise (block * blocks, 0.5f, 71), drone = stereoNoise (block * blocks, 0.5f, 72);
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (b == 10 || b == 20)
+                chain.setOn (EQ_DRO_ON, b == 20);
+            if (b == 30)
+                chain.set (EQ_CHT_TREB, 0.3);
+            const auto at = (size_t) (b * block);
+            if (run.pair)
+                ZelvEQ::processPair (*chain.chanterEq, chanter.left.data() + at, chanter.right.data() + at, *chain.droneEq,
+                                     drone.left.data() + at, drone.right.data() + at, block);
+            else
+            {
+                chain.chanterEq->process (chanter.left.data() + at, chanter.right.data() + at, block);
+                chain.droneEq->process (drone.left.data() + at, drone.right.data() + at, block);
+            }
+        }
+        outputs.push_back (chanter);
+        outputs.push_back (drone);
+    }
+
+    for (size_t o = 2; o < outputs.size(); ++o)
+        EXPECT_TRUE (bitIdentical (outputs[o].left, outputs[o % 2].left) && bitIdentical (outputs[o].right, outputs[o % 2].right))
+            << "output " << o << ": residual " << reference::residualDb (outputs[o], outputs[o % 2]) << " dB";
 }
