@@ -27,22 +27,43 @@ inline void storeMeans (const Channels& channels, int i, __m128 leftBands, __m12
 #if ZELV_HAS_AVX2_FORM
 // The wide form: one equaliser's left bands in lanes 0 to 3 of its register, right in 4 to 7, as
 // the two registers of the baseline form.
-template <size_t numSets>
-ZELV_AVX2_FUNCTION void runWide (ZelvBiquadLanes* const (&sets)[numSets], const Channels (&channels)[numSets],
-                                 int numSamples) noexcept
+ZELV_AVX2_FUNCTION inline __m256 wideInput (const Channels& channels, int i) noexcept
 {
+    return _mm256_blend_ps (_mm256_broadcast_ss (channels.left + i), _mm256_broadcast_ss (channels.right + i), 0xf0);
+}
+
+ZELV_AVX2_FUNCTION void runWide (ZelvBiquadLanes* const (&sets)[1], const Channels (&channels)[1], int numSamples) noexcept
+{
+    const Channels c = channels[0];
+    ZelvBiquadLanes::processWideTogether (
+        sets, numSamples, [c] (int i, __m256* x) ZELV_AVX2_FUNCTION { x[0] = wideInput (c, i); },
+        [c] (int i, const __m256* y) ZELV_AVX2_FUNCTION
+        { storeMeans (c, i, _mm256_castps256_ps128 (y[0]), _mm256_extractf128_ps (y[0], 1)); });
+}
+
+// A pair: the sums and means of both in one register, as storeMeans makes them for each; the
+// first's left mean in lane 0, the second's in lane 1, their right ones in lanes 4 and 5.
+ZELV_AVX2_FUNCTION void runWide (ZelvBiquadLanes* const (&sets)[2], const Channels (&channels)[2], int numSamples) noexcept
+{
+    const Channels a = channels[0], b = channels[1];
     ZelvBiquadLanes::processWideTogether (
         sets, numSamples,
-        [&channels] (int i, __m256* x) ZELV_AVX2_FUNCTION
+        [a, b] (int i, __m256* x) ZELV_AVX2_FUNCTION
         {
-            for (size_t s = 0; s < numSets; ++s)
-                x[s] = _mm256_blend_ps (_mm256_broadcast_ss (channels[s].left + i),
-                                        _mm256_broadcast_ss (channels[s].right + i), 0xf0);
+            x[0] = wideInput (a, i);
+            x[1] = wideInput (b, i);
         },
-        [&channels] (int i, const __m256* y) ZELV_AVX2_FUNCTION
+        [a, b] (int i, const __m256* y) ZELV_AVX2_FUNCTION
         {
-            for (size_t s = 0; s < numSets; ++s)
-                storeMeans (channels[s], i, _mm256_castps256_ps128 (y[s]), _mm256_extractf128_ps (y[s], 1));
+            const __m256 firstTwo = _mm256_unpacklo_ps (y[0], y[1]);  // al0 bl0 al1 bl1 | ar0 br0 ar1 br1
+            const __m256 third = _mm256_unpackhi_ps (y[0], y[1]);     // al2 bl2 .. | ar2 br2 ..
+            const __m256 second = _mm256_permute_ps (firstTwo, _MM_SHUFFLE (3, 2, 3, 2));
+            const __m256 means = _mm256_div_ps (_mm256_add_ps (_mm256_add_ps (firstTwo, second), third), _mm256_set1_ps (3.0f));
+            const __m128 lefts = _mm256_castps256_ps128 (means), rights = _mm256_extractf128_ps (means, 1);
+            _mm_store_ss (a.left + i, lefts);
+            _mm_store_ss (b.left + i, _mm_movehdup_ps (lefts));
+            _mm_store_ss (a.right + i, rights);
+            _mm_store_ss (b.right + i, _mm_movehdup_ps (rights));
         });
 }
 #endif
