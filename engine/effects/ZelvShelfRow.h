@@ -60,6 +60,9 @@ public:
     void setSettings (const Settings& settings) noexcept
     {
         const bool moving = placed && settings.frequencies == current.frequencies && settings.q == current.q;
+        if (moving && settings.gains == current.gains)
+            return;  // the same settings as the last block's: every band already follows them
+
         current = settings;
         for (size_t b = 0; b < numBands; ++b)
         {
