@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <xmmintrin.h>
+
 ZelvEchoLine::ZelvEchoLine()
 {
     setSampleRate (sampleRate);
@@ -90,7 +92,27 @@ void ZelvEchoLine::processPiece (float* left, float* right, int n, bool feedback
         }
     }
 
+    prefetchNext (read + n, position + n, n);
     line.advance (n);
+}
+
+void ZelvEchoLine::prefetchNext (int read, int write, int n) noexcept
+{
+    // The next block most likely reads and writes on from here, as many samples again. A long
+    // echo reads samples written a delay ago and writes over samples read seconds ago, both long
+    // gone from the caches; in short blocks the processor's own prefetching has no time to find
+    // the streams, and every block would wait on memory. Asked for now, the lines arrive while
+    // the rest of the render runs.
+    constexpr int floatsPerLine = 64 / (int) sizeof (float);
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* data = line.channel (c);
+        for (int i = 0; i <= n; i += floatsPerLine)
+        {
+            _mm_prefetch (reinterpret_cast<const char*> (data + line.wrap (read + i)), _MM_HINT_T0);
+            _mm_prefetch (reinterpret_cast<const char*> (data + line.wrap (write + i)), _MM_HINT_T0);
+        }
+    }
 }
 
 void ZelvEchoLine::echoRuns (float* data, float* samples, int n, int read, int write, int length, float weight,
