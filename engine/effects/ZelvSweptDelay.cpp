@@ -118,20 +118,13 @@ void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Setti
             c.regeneration = s.regeneration;
             c.shape = s.shape;
             if (! c.held)
-            {
-                depth.fill (depths.data(), m);
-                wet.fill (wets.data(), m);
-                dry.fill (dries.data(), m);
-            }
+                fillGains (m);
             wideChunk (left + offset, right + offset, m, c);
             continue;
         }
 
         sweepChunk (offset, m, startCycles, cyclesPerSample, s.shape);
-
-        depth.fill (depths.data(), m);
-        wet.fill (wets.data(), m);
-        dry.fill (dries.data(), m);
+        fillGains (m);
 
         positionChunk (offset, m, position);
         readChunk (offset, m, position, s.regeneration);
@@ -143,6 +136,22 @@ void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Setti
     sweepTime += (double) n / sampleRate;
     if (s.frequency > 0.0f)
         sweepTime = std::fmod (sweepTime, 1.0 / (double) s.frequency);
+}
+
+void ZelvSweptDelay::fillGains (int m) noexcept
+{
+    // Held still, the values fill whole chunks and stay there for as long as they hold.
+    const bool held = ! (depth.isGliding() || wet.isGliding() || dry.isGliding());
+    const std::array<float, 3> targets { depth.target(), wet.target(), dry.target() };
+    if (held && heldInArrays && targets == heldValues)
+        return;
+
+    const int count = held ? chunk : m;
+    depth.fill (depths.data(), count);
+    wet.fill (wets.data(), count);
+    dry.fill (dries.data(), count);
+    heldInArrays = held;
+    heldValues = targets;
 }
 
 void ZelvSweptDelay::sweepChunk (int offset, int m, double startCycles, double cyclesPerSample, Shape shape) noexcept

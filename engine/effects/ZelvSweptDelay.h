@@ -101,6 +101,7 @@ private:
     void clearNow() noexcept;
     void writeFrames (const float* left, const float* right, int numSamples) noexcept;
     void processPiece (float* left, float* right, int numSamples, const Settings& settings) noexcept;
+    void fillGains (int numSamples) noexcept;
     void sweepChunk (int offset, int numSamples, double startCycles, double cyclesPerSample, Shape shape) noexcept;
     void positionChunk (int offset, int numSamples, int position) noexcept;
     void readChunk (int offset, int numSamples, int position, float regeneration) noexcept;
@@ -126,6 +127,9 @@ private:
     alignas (16) std::array<int, chunk> reads {}, nextReads {};
     alignas (16) std::array<float, 4 * chunk> readWeights {};
     alignas (16) std::array<float, 2 * chunk> wetFrames {};
+    // Whether depths, wets and dries hold heldValues over a whole chunk.
+    bool heldInArrays = false;
+    std::array<float, 3> heldValues {};
     // The wide form's weights of the two frames each sample reads, the wet gain in them.
     alignas (32) std::array<float, chunk> nearers {}, furthers {};
 };
