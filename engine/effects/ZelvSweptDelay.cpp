@@ -28,6 +28,28 @@ inline void storeFrame (float* at, __m128 frame) noexcept
 {
     _mm_store_sd (reinterpret_cast<double*> (at), _mm_castps_pd (frame));
 }
+
+// Left and right side by side into frames; inlined into both forms below, so that the compiler
+// runs it as wide as each allows.
+[[gnu::always_inline]] inline void interleaveSamples (float* __restrict f, const float* __restrict l,
+                                                      const float* __restrict r, int n) noexcept
+{
+    for (int j = 0; j < n; ++j)
+    {
+        f[2 * j] = l[j];
+        f[2 * j + 1] = r[j];
+    }
+}
+
+void interleave (float* f, const float* l, const float* r, int n) noexcept
+{
+    interleaveSamples (f, l, r, n);
+}
+
+ZELV_AVX2_FUNCTION void interleaveWide (float* f, const float* l, const float* r, int n) noexcept
+{
+    interleaveSamples (f, l, r, n);
+}
 }
 
 ZelvSweptDelay::ZelvSweptDelay()
@@ -59,18 +81,12 @@ void ZelvSweptDelay::clearNow() noexcept
 void ZelvSweptDelay::writeFrames (const float* left, const float* right, int n) noexcept
 {
     // A piece is never longer than the line, so it wraps at most once.
+    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
     for (int done = 0; done < n;)
     {
         const int at = (writePosition + done) % length;
         const int run = juce::jmin (n - done, length - at);
-        float* __restrict f = frames.get() + 2 * (size_t) at;
-        const float* __restrict l = left + done;
-        const float* __restrict r = right + done;
-        for (int j = 0; j < run; ++j)
-        {
-            f[2 * j] = l[j];
-            f[2 * j + 1] = r[j];
-        }
+        (wide ? interleaveWide : interleave) (frames.get() + 2 * (size_t) at, left + done, right + done, run);
         done += run;
     }
 }
