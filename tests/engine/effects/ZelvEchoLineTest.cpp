@@ -1,11 +1,10 @@
 #include "engine/effects/ZelvEchoLine.h"
-#include "platform/ZelvSimd.h"
 
+#include "BothForms.h"
 #include "EffectTestSignals.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 
 using namespace zelvtest;
 
@@ -183,11 +182,8 @@ TEST (ZelvEchoLine, TheWideFormSoundsAsTheBaselineBitForBit)
     for (const auto& c : { Case { 0.05031, true, { 64, 7, 300 } }, Case { 0.02, false, { 512 } }, Case { 0.3, true, { 4096, 5000 } } })
     {
         const double rate = 48000.0;
-        const auto render = [&c, rate] (bool baseline)
+        expectBothFormsAlike ([&c, rate]
         {
-            std::optional<ZelvSimd::ScopedBaseline> plain;
-            if (baseline)
-                plain.emplace();
             ZelvEchoLine echo;
             echo.setSampleRate (rate);
             echo.setDelaySeconds (c.seconds);
@@ -200,9 +196,6 @@ TEST (ZelvEchoLine, TheWideFormSoundsAsTheBaselineBitForBit)
                               },
                               s, c.blocks);
             return s;
-        };
-        const auto wide = render (false), plain = render (true);
-        EXPECT_TRUE (bitIdentical (wide.left, plain.left)) << c.seconds << " s";
-        EXPECT_TRUE (bitIdentical (wide.right, plain.right)) << c.seconds << " s";
+        }, std::to_string (c.seconds) + " s");
     }
 }

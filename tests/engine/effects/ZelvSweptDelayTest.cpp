@@ -1,12 +1,12 @@
 #include "engine/effects/ZelvSweptDelay.h"
 #include "platform/ZelvSimd.h"
 
+#include "BothForms.h"
 #include "EffectTestSignals.h"
 #include "ReferenceEffects.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 
 using namespace zelvtest;
 
@@ -227,11 +227,8 @@ TEST (ZelvSweptDelay, TheWideFormSoundsAsTheBaselineBitForBit)
                            Case { triangle, deeper, { 333, 64 } }, Case { flanger, shallower, { 512, 31 } } })
     {
         const double rate = 48000.0;
-        const auto render = [&c, rate] (bool baseline)
+        expectBothFormsAlike ([&c, rate]
         {
-            std::optional<ZelvSimd::ScopedBaseline> plain;
-            if (baseline)
-                plain.emplace();
             ZelvSweptDelay line;
             line.setSampleRate (rate);
             auto s = burstThenSilence (rate, 1.0, 1.5, 41);
@@ -243,9 +240,6 @@ TEST (ZelvSweptDelay, TheWideFormSoundsAsTheBaselineBitForBit)
                               },
                               s, c.blocks);
             return s;
-        };
-        const auto wide = render (false), plain = render (true);
-        EXPECT_TRUE (bitIdentical (wide.left, plain.left)) << "blocks of " << c.blocks.front();
-        EXPECT_TRUE (bitIdentical (wide.right, plain.right)) << "blocks of " << c.blocks.front();
+        }, "blocks of " + std::to_string (c.blocks.front()));
     }
 }
