@@ -1,12 +1,10 @@
+#include "BothForms.h"
 #include "EffectChain.h"
 #include "ReferenceEffects.h"
-
-#include "platform/ZelvSimd.h"
 
 #include <gtest/gtest.h>
 
 #include <complex>
-#include <optional>
 
 using namespace zelvtest;
 using namespace ZelvIds;
@@ -149,20 +147,12 @@ TEST (ZelvEQ, SoundsExactlyAsItsThreeShelvesFilteredOneByOne)
 
 TEST (ZelvEQ, APairSoundsAsEachAloneInEitherVectorForm)
 {
-    // The chanter and drone equalisers one after the other in the baseline form, against the two
-    // as a pair in the baseline and the wide form; on the way the drone one is switched off and on
+    // The chanter and drone equalisers one after the other, or as a pair, in blocks of 64: the
+    // chanter's output followed by the drone's. On the way the drone one is switched off and on
     // (its fade runs) and the chanter treble moves (its coefficients glide).
-    struct Run
+    const auto render = [] (bool pair)
     {
-        bool pair, baseline;
-    };
-    constexpr int block = 64, blocks = 60;
-    std::vector<Stereo> outputs;
-    for (const auto& run : { Run { false, true }, Run { true, true }, Run { true, false } })
-    {
-        std::optional<ZelvSimd::ScopedBaseline> baseline;
-        if (run.baseline)
-            baseline.emplace();
+        constexpr int block = 64, blocks = 60;
         EffectChain chain;
         chain.prepare (rate, block);
         chain.set (EQ_CHT_TREB, 1.6);
@@ -178,7 +168,7 @@ TEST (ZelvEQ, APairSoundsAsEachAloneInEitherVectorForm)
             if (b == 30)
                 chain.set (EQ_CHT_TREB, 0.3);
             const auto at = (size_t) (b * block);
-            if (run.pair)
+            if (pair)
                 ZelvEQ::processPair (*chain.chanterEq, chanter.left.data() + at, chanter.right.data() + at, *chain.droneEq,
                                      drone.left.data() + at, drone.right.data() + at, block);
             else
@@ -187,11 +177,14 @@ TEST (ZelvEQ, APairSoundsAsEachAloneInEitherVectorForm)
                 chain.droneEq->process (drone.left.data() + at, drone.right.data() + at, block);
             }
         }
-        outputs.push_back (chanter);
-        outputs.push_back (drone);
-    }
+        chanter.left.insert (chanter.left.end(), drone.left.begin(), drone.left.end());
+        chanter.right.insert (chanter.right.end(), drone.right.begin(), drone.right.end());
+        return chanter;
+    };
 
-    for (size_t o = 2; o < outputs.size(); ++o)
-        EXPECT_TRUE (bitIdentical (outputs[o].left, outputs[o % 2].left) && bitIdentical (outputs[o].right, outputs[o % 2].right))
-            << "output " << o << ": residual " << reference::residualDb (outputs[o], outputs[o % 2]) << " dB";
+    const auto alone = render (false), paired = render (true);
+    EXPECT_TRUE (bitIdentical (paired.left, alone.left) && bitIdentical (paired.right, alone.right))
+        << "residual " << reference::residualDb (paired, alone) << " dB";
+    expectBothFormsAlike ([&] { return render (true); }, "the pair");
+    expectBothFormsAlike ([&] { return render (false); }, "each alone");
 }

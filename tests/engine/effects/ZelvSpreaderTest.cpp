@@ -1,11 +1,8 @@
+#include "BothForms.h"
 #include "EffectChain.h"
 #include "ReferenceEffects.h"
 
-#include "platform/ZelvSimd.h"
-
 #include <gtest/gtest.h>
-
-#include <optional>
 
 using namespace zelvtest;
 using namespace ZelvIds;
@@ -149,25 +146,21 @@ TEST (ZelvSpreader, SoundsAsItsSixteenShelvesFilteredOneByOne)
 TEST (ZelvSpreader, TheWideFormGivesTheBaselineSamplesBitForBit)
 {
     // Through a change of volume (the bands glide) and into the decay after a burst.
-    std::vector<Stereo> outputs;
-    for (const bool baseline : { true, false })
-    {
-        std::optional<ZelvSimd::ScopedBaseline> scoped;
-        if (baseline)
-            scoped.emplace();
-        EffectChain chain;
-        chain.prepare (rate, 64);
-        chain.set (SPREAD_VOLUME, 1.6);
-        chain.setOn (SPREAD_ON, true);
-        auto s = burstThenSilence (rate, 0.5, 1.0, 65);
-        for (size_t at = 0; at < s.size(); at += 64)
+    expectBothFormsAlike (
+        []
         {
-            if (at == 64 * 100)
-                chain.set (SPREAD_VOLUME, 1.1);
-            chain.spreader->process (s.left.data() + at, s.right.data() + at, (int) std::min<size_t> (64, s.size() - at));
-        }
-        outputs.push_back (s);
-    }
-    EXPECT_TRUE (bitIdentical (outputs[0].left, outputs[1].left) && bitIdentical (outputs[0].right, outputs[1].right))
-        << "residual " << reference::residualDb (outputs[1], outputs[0]) << " dB";
+            EffectChain chain;
+            chain.prepare (rate, 64);
+            chain.set (SPREAD_VOLUME, 1.6);
+            chain.setOn (SPREAD_ON, true);
+            auto s = burstThenSilence (rate, 0.5, 1.0, 65);
+            for (size_t at = 0; at < s.size(); at += 64)
+            {
+                if (at == 64 * 100)
+                    chain.set (SPREAD_VOLUME, 1.1);
+                chain.spreader->process (s.left.data() + at, s.right.data() + at, (int) std::min<size_t> (64, s.size() - at));
+            }
+            return s;
+        },
+        "spreader");
 }
