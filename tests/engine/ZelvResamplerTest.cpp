@@ -2,11 +2,14 @@
 
 #include "engine/SampleNote.h"
 #include "engine/ZelvInstrumentDefinition.h"
+#include "platform/ZelvSimd.h"
 
 #include "RealTimeCheck.h"
 #include "InstrumentFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace
 {
@@ -128,6 +131,30 @@ TEST_F (ZelvResamplerTest, RequestsLongerThanTheBufferAreReadInPartsWithoutAlloc
 
     for (int i = 0; i < 8192; ++i)
         ASSERT_NEAR (buffer.getSample (0, i), inSmallBlocks[(size_t) i], 1e-5) << i;
+}
+
+TEST_F (ZelvResamplerTest, WideAndPlainFormsGiveTheSameSamplesBitForBit)
+{
+    if (! ZelvSimd::avx2Supported())
+        GTEST_SKIP() << "no AVX2 on this machine";
+
+    // Ratios either side of 1 (with and without the low-pass filter), blocks that leave tails of
+    // every length beyond the eight outputs made at once, and one longer than a chunk.
+    for (const double ratio : { 0.3, 0.9187, 1.0, 1.0594631, 1.8375, 5.7 })
+    {
+        for (const int blockSize : { 64, 37, 300 })
+        {
+            auto wide = makeVoice ("sine", blockSize, ratio);
+            auto plain = makeVoice ("sine", blockSize, ratio);
+            const auto wideOut = pull (*wide.resampler, 6000, blockSize);
+            const ZelvSimd::ScopedBaseline baseline;
+            const auto plainOut = pull (*plain.resampler, 6000, blockSize);
+
+            ASSERT_EQ (wideOut.size(), plainOut.size());
+            EXPECT_EQ (std::memcmp (wideOut.data(), plainOut.data(), wideOut.size() * sizeof (float)), 0)
+                << "ratio " << ratio << ", block " << blockSize;
+        }
+    }
 }
 
 TEST_F (ZelvResamplerTest, UnpreparedResamplerOutputsSilence)
