@@ -7,6 +7,7 @@
 #include "params/ZelvBoolParameter.h"
 #include "params/ZelvParameter.h"
 #include "platform/ZelvNotices.h"
+#include "platform/ZelvSimd.h"
 
 #include <cmath>
 
@@ -692,10 +693,11 @@ void ZelvVoiceSource::renderBlock (const juce::AudioSourceChannelInfo& info, int
     if (n <= 0)
         return;
 
-    info.buffer->clear (info.startSample, n);
-
     if (! juce::isPositiveAndBelow (row, rowCount) || work.getNumSamples() == 0 || sampleRate <= 0.0)
+    {
+        info.buffer->clear (info.startSample, n);
         return;
+    }
 
     // A block longer than the one prepared for is rendered in parts that fit the work buffer.
     bool anySounding = false;
@@ -837,6 +839,8 @@ void ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int 
     const int channels = firstOnly ? 1 : 2;
     const int at = making ? info->startSample + offset : 0;
     float* const samples = work.getWritePointer (0);
+    const bool wide = making && ZelvSimd::useAvx2();
+    bool written = false;  // the first note mixed has written the part
 
     for (int j = 0; j < row.notes.size(); ++j)
     {
@@ -865,30 +869,61 @@ void ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int 
         if (making && step.rampLength > 0)
             applyEnvelope (samples, step);
 
-        // The note's channels at their gains, which ramp when they change.
+        // The note's channels at their gains, which ramp when they change: the first note mixed
+        // writes the part, the others add to it.
         const auto gains = note->getChannelGains (firstOnly);
-        const float targets[2] { gains.first, gains.second };
+        auto& firstGain = note->mixGains[0];
+        auto& secondGain = note->mixGains[1];
+        firstGain.rampTo (gains.first, gainRampSamples);
+        secondGain.rampTo (gains.second, gainRampSamples);
 
-        for (int ch = 0; ch < 2; ++ch)
+        if (step.mixed > 0)
         {
-            auto& gain = note->mixGains[ch];
-            gain.rampTo (targets[ch], gainRampSamples);
-
-            if (ch < channels && step.mixed > 0)
-            {
-                // (Passed over in the same two steps as it is mixed, to the same value.)
-                if (making)
-                    gain.addTo (info->buffer->getWritePointer (ch, at), samples, step.mixed);
-                else
-                    gain.skip (step.mixed);
-                gain.skip (n - step.mixed);
-            }
+            if (making)
+                mixNote (*info->buffer, at, channels, n, step.mixed, samples, *note, written, wide);
             else
-            {
-                gain.skip (n);
-            }
+                for (int ch = 0; ch < channels; ++ch)
+                    note->mixGains[ch].skip (step.mixed);
         }
+
+        // (Passed over in the same two steps as it is mixed, to the same value.)
+        for (int ch = 0; ch < 2; ++ch)
+            note->mixGains[ch].skip (ch < channels && step.mixed > 0 ? n - step.mixed : n);
     }
+
+    if (! making)
+        return;
+
+    // What no note wrote holds silence.
+    auto& buffer = *info->buffer;
+
+    if (! written)
+        buffer.clear (at, n);
+    else
+        for (int ch = channels; ch < buffer.getNumChannels(); ++ch)
+            buffer.clear (ch, at, n);
+}
+
+void ZelvVoiceSource::mixNote (juce::AudioBuffer<float>& buffer, int at, int channels, int n, int mixed,
+                               const float* samples, SampleNote& note, bool& written, bool wide) noexcept
+{
+    float* first = buffer.getWritePointer (0, at);
+    float* second = channels > 1 ? buffer.getWritePointer (1, at) : nullptr;
+    auto& firstGain = note.mixGains[0];
+
+    if (second != nullptr)
+        ZelvGainRamp::mixPair (firstGain, note.mixGains[1], first, second, samples, mixed, written, wide);
+    else if (written)
+        firstGain.addTo (first, samples, mixed);
+    else
+        firstGain.copyTo (first, samples, mixed);
+
+    if (! written && mixed < n)
+        for (auto* channel : { first, second })
+            if (channel != nullptr)
+                juce::FloatVectorOperations::clear (channel + mixed, n - mixed);
+
+    written = true;
 }
 
 //==============================================================================

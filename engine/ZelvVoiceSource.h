@@ -229,7 +229,13 @@ private:
     };
     EnvelopeStep advanceEnvelope (SampleNote& note, int n) const;
     void applyEnvelope (float* samples, const EnvelopeStep& step) const noexcept;
+    // Renders (info set) or moves on (info null) every note of the row over n samples; the part of
+    // the buffer is written whole (silence where no note sounds).
     void renderPart (const juce::AudioSourceChannelInfo* info, int offset, int n, VoiceRow& row, bool& anySounding);
+    // One note's resampled samples onto the buffer's channels at their gains over the mixed
+    // samples: written (the rest of the part cleared) by the first note, added by the others.
+    static void mixNote (juce::AudioBuffer<float>& buffer, int at, int channels, int n, int mixed,
+                         const float* samples, SampleNote& note, bool& written, bool wide) noexcept;
     void finishRow (bool anySounding);
     bool anyNoteSounding() const;
 
