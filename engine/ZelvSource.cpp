@@ -1329,6 +1329,7 @@ void ZelvSource::renderVoices (int startSample, int numSamples)
     // The second voice, while it is not heard, only moves on.
     if (chanter->isSounding())
     {
+        const auto notesHeld = chanter->holdNotes();  // one count for both rows
         chanter->renderBlock (juce::AudioSourceChannelInfo (&chanterBuffer, startSample, numSamples), numSamples, 0);
 
         if (secondVoiceHeard)

@@ -302,7 +302,10 @@ bool ZelvVoiceSource::readVoiceXml (const juce::XmlElement& voiceElement)
     for (auto* child : voiceElement.getChildIterator())
     {
         for (int r = 0; r < rowCount; ++r)
+        {
             newNotes[(size_t) r].add (new SampleNote (child, transposition));
+            newNotes[(size_t) r].getLast()->setGroupRenders (&noteRenders);
+        }
 
         int packageIndex = -1, sampleIndex = -1;
 
@@ -699,6 +702,8 @@ void ZelvVoiceSource::renderBlock (const juce::AudioSourceChannelInfo& info, int
         return;
     }
 
+    const auto notesHeld = holdNotes();
+
     // A block longer than the one prepared for is rendered in parts that fit the work buffer.
     bool anySounding = false;
 
@@ -718,6 +723,7 @@ void ZelvVoiceSource::advanceRow (int n, int row)
     if (n <= 0 || ! juce::isPositiveAndBelow (row, rowCount) || work.getNumSamples() == 0 || sampleRate <= 0.0)
         return;
 
+    const auto notesHeld = holdNotes();
     bool anySounding = false;
 
     for (int offset = 0; offset < n;)

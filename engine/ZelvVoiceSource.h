@@ -83,6 +83,10 @@ public:
     void advanceRow (int n, int row);
     // Clears the range when the voice is silent; otherwise renders the given row.
     void renderRow (juce::AudioBuffer<float>& buffer, int startSample, int n, int row);
+    // While one exists (on the render's thread), the renders of the voice's notes are counted once
+    // for all of them: held over the renders of several rows at one instant, it saves the count
+    // of each (renderBlock and advanceRow hold one themselves).
+    [[nodiscard]] SampleNote::RenderScope holdNotes() noexcept { return SampleNote::RenderScope (noteRenders); }
 
     double getReferenceFrequency() const;
     double getPitchFactor (int noteIndex) const;
@@ -247,6 +251,7 @@ private:
     static constexpr double gainRampSeconds = 0.01;  // a note's gain or pan moves over this time
     int gainRampSamples = 1;
     std::atomic<int> deferredJobs { 0 };
+    std::atomic<int> noteRenders { 0 };  // renders inside the notes of the rows (holdNotes)
     std::vector<ZelvParameter*> claimed;  // let go by the destructor: they outlive the voice
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvVoiceSource)
