@@ -209,7 +209,12 @@ private:
         ZelvRelaxed<int> currentNote { 0 };
         juce::OwnedArray<SampleNote> notes;
         juce::OwnedArray<SampleNote> otherNotes;
+        // The notes of the first 64 that may sound (a bit a note: set when it starts, cleared by
+        // the render once it finds it off), so that the render passes over the others without
+        // looking at them. Every later note is looked at in each render.
+        std::atomic<juce::uint64> awake { ~juce::uint64 (0) };
     };
+    static constexpr int trackedNotes = 64;
 
     void handleAsyncUpdate() override;
     void timerCallback() override;
@@ -236,6 +241,9 @@ private:
     // Renders (info set) or moves on (info null) every note of the row over n samples; the part of
     // the buffer is written whole (silence where no note sounds).
     void renderPart (const juce::AudioSourceChannelInfo* info, int offset, int n, VoiceRow& row, bool& anySounding);
+    // One note of the part (see renderPart); false once the note is off.
+    bool renderNote (const juce::AudioSourceChannelInfo* info, int at, int n, int channels, bool firstOnly, bool wide,
+                     SampleNote& note, ZelvResampler* resampler, bool& written, bool& anySounding);
     // One note's resampled samples onto the buffer's channels at their gains over the mixed
     // samples: written (the rest of the part cleared) by the first note, added by the others.
     static void mixNote (juce::AudioBuffer<float>& buffer, int at, int channels, int n, int mixed,
