@@ -175,24 +175,7 @@ void ZelvResampler::readInput (int required, double localRatio, int keptFrom)
 
     if (localRatio > filterAbove)
     {
-        const double b0 = filter.b0, b1 = filter.b1, b2 = filter.b2, a1 = filter.a1, a2 = filter.a2;
-        double x1 = filter.x1, x2 = filter.x2, y1 = filter.y1, y2 = filter.y2;
-
-        for (int i = 0; i < readCount; ++i)
-        {
-            const double in = x[i];
-            const double out = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = in;
-            y2 = y1;
-            y1 = out;
-            x[i] = (float) out;
-        }
-
-        filter.x1 = x1;
-        filter.x2 = x2;
-        filter.y1 = y1;
-        filter.y2 = y2;
+        lowPass (filter, x, readCount);
     }
     else
     {
@@ -202,6 +185,51 @@ void ZelvResampler::readInput (int required, double localRatio, int keptFrom)
     }
 
     countQuiet (x, readCount, sounded);
+}
+
+void ZelvResampler::lowPass (LowPass& filter, float* x, int count) noexcept
+{
+    // The recursion y[n] = ff[n] - a1 y[n-1] - a2 y[n-2] (ff[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2])
+    // two samples a step: y[n+1] follows from the same two earlier outputs as y[n],
+    //   y[n+1] = ff[n+1] - a1 ff[n] + (a1 a1 - a2) y[n-1] + a1 a2 y[n-2],
+    // and in each the term of the latest output comes last. The outputs wait on one product and
+    // one sum a pair instead of two products and four sums: the same filter, rounded otherwise
+    // (within a few units in the last place of the double sums).
+    const double b0 = filter.b0, b1 = filter.b1, b2 = filter.b2, a1 = filter.a1, a2 = filter.a2;
+    const double c1 = a1 * a1 - a2, c2 = a1 * a2;
+    double x1 = filter.x1, x2 = filter.x2, y1 = filter.y1, y2 = filter.y2;
+    int i = 0;
+
+    for (; i + 2 <= count; i += 2)
+    {
+        const double in0 = x[i], in1 = x[i + 1];
+        const double ff0 = b0 * in0 + b1 * x1 + b2 * x2;
+        const double ff1 = b0 * in1 + b1 * in0 + b2 * x1;
+        const double out0 = (ff0 - a2 * y2) - a1 * y1;
+        const double out1 = ((ff1 - a1 * ff0) + c2 * y2) + c1 * y1;
+        x2 = in0;
+        x1 = in1;
+        y2 = out0;
+        y1 = out1;
+        x[i] = (float) out0;
+        x[i + 1] = (float) out1;
+    }
+
+    for (; i < count; ++i)
+    {
+        const double in = x[i];
+        const double out = ((b0 * in + b1 * x1 + b2 * x2) - a2 * y2) - a1 * y1;
+        x2 = x1;
+        x1 = in;
+        y2 = y1;
+        y1 = out;
+        x[i] = (float) out;
+    }
+
+    filter.x1 = x1;
+    filter.x2 = x2;
+    filter.y1 = y1;
+    filter.y2 = y2;
 }
 
 void ZelvResampler::countQuiet (const float* x, int fresh, bool sounded) noexcept

@@ -64,6 +64,8 @@ private:
     static void resampleWide (const float* in, double from, double localRatio, float* out, int length) noexcept;
     void readInput (int required, double localRatio, int keptFrom);
     void designLowPass (double localRatio);
+    // Filters count samples in place, the filter's memory carried on.
+    static void lowPass (LowPass& filter, float* x, int count) noexcept;
     void countQuiet (const float* x, int fresh, bool sounded) noexcept;
 
     static constexpr int history = 4; // samples kept ahead of and behind the read position
