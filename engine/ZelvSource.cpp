@@ -1,6 +1,7 @@
 #include "engine/ZelvSource.h"
 
 #include "engine/ZelvInstrumentDefinition.h"
+#include "engine/ZelvNoDenormals.h"
 
 #include "platform/ZelvAudioThread.h"
 #include "engine/ZelvContext.h"
@@ -859,6 +860,9 @@ void ZelvSource::collectEvents (const juce::MidiBuffer& midi)
 void ZelvSource::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi)
 {
     const ZelvAudioThread::RenderScope audioThread;
+    // The whole render flushes denormals (as the processor's own block does), so that the
+    // kernels' own scopes inside it need not write the control register.
+    const ZelvNoDenormals noDenormals;
     const auto numOutputChannels = juce::jmin (2, output.getNumChannels());
 
     if (numOutputChannels == 0 || output.getNumSamples() == 0)
