@@ -118,15 +118,18 @@ private:
 
     bool followSilence (const float* inLeft, const float* inRight, int numSamples, float feedback) noexcept;
     void processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
-                       const Gains& gains) noexcept;
-    void runCombs (int numSamples, const Gains& gains) noexcept;
+                       const Gains& gains, bool wide) noexcept;
+    // wide: the AVX2 form, eight combs to a register.
+    void runCombs (int numSamples, const Gains& gains, bool wide) noexcept;
    #if JUCE_USE_SSE_INTRINSICS
     // Whole steps of four samples of every comb, in SSE registers.
     int runCombSteps (int numSamples, const Gains& gains) noexcept;
     void runCombGroups (float* const* stretches, float* stores, float* sums, int steps, const Gains& gains) noexcept;
    #endif
-    void runAllpasses (std::array<Line, numAllpasses>& allpasses, float* samples, int numSamples) noexcept;
-    void mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
+    // True when any sample of the channel's tail is at least silenceLevel.
+    bool runAllpasses (std::array<Line, numAllpasses>& allpasses, float* samples, int numSamples, bool wide) noexcept;
+    void mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
+              bool wide) noexcept;
     void mixDryOnly (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
     bool gainsAreGliding() const noexcept;
 

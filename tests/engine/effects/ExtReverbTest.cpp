@@ -2,10 +2,12 @@
 
 #include "EffectTestSignals.h"
 #include "ReferenceEffects.h"
+#include "platform/ZelvSimd.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace zelvtest;
 
@@ -231,4 +233,40 @@ TEST (ExtReverb, WetAndDryGlideInsteadOfStepping)
     auto after = ones;
     runBlocks (processOf (*reverb), after, 64);
     EXPECT_EQ (peak (after.left.data(), after.size()), 0.0);
+}
+
+TEST (ExtReverb, WideAndBaselineFormsGiveTheSameSamples)
+{
+    // Blocks of every shape cross each line's end many times over; the silence lets the reverb
+    // rest and the next burst wakes it; the change of amount glides.
+    const auto render = [] (bool baseline)
+    {
+        std::optional<ZelvSimd::ScopedBaseline> guard;
+        if (baseline)
+            guard.emplace();
+        auto reverb = std::make_unique<ExtReverb>();
+        reverb->setRoomSize (0.0f);
+        reverb->setWidth (1.3f);
+        reverb->setWet (0.6f);
+        reverb->setDry (0.4f);
+        const std::vector<int> blocks { 1, 7, 64, 500, 128, 3, 256 };
+        auto first = burstThenSilence (rate, 0.5, 3.0, 31, 0.9f);
+        runVaryingBlocks (processOf (*reverb), first, blocks);
+        const bool rested = reverb->isResting();
+        reverb->setWet (0.3f);
+        reverb->setDry (0.7f);
+        auto second = burstThenSilence (rate, 0.5, 1.0, 32, 0.9f);
+        runVaryingBlocks (processOf (*reverb), second, blocks);
+        return std::make_tuple (first, second, rested);
+    };
+
+    const auto [wideFirst, wideSecond, wideRested] = render (false);
+    const auto [baseFirst, baseSecond, baseRested] = render (true);
+    EXPECT_TRUE (wideRested && baseRested);
+    for (const auto* pair : { &wideFirst, &wideSecond })
+    {
+        const auto& base = pair == &wideFirst ? baseFirst : baseSecond;
+        EXPECT_TRUE (bitIdentical (pair->left, base.left) && bitIdentical (pair->right, base.right))
+            << "residual " << reference::residualDb (*pair, base) << " dB";
+    }
 }
