@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #if JUCE_USE_SSE_INTRINSICS
  #include <emmintrin.h>
@@ -158,8 +159,11 @@ void ExtReverb::processReplace (const float* inLeft, const float* inRight, float
     if (numSamples <= 0)
         return;
 
-    // The lines never hold denormals: arithmetic that would give one gives zero instead.
-    const juce::ScopedNoDenormals noDenormals;
+    // The lines never hold denormals: arithmetic that would give one gives zero instead. The
+    // processor's block already runs so; other callers get it here.
+    std::optional<juce::ScopedNoDenormals> noDenormals;
+    if (! juce::FloatVectorOperations::areDenormalsDisabled())
+        noDenormals.emplace();
 
     // Every setting is read once for the block.
     const float feedback = effectiveFeedback.load (std::memory_order_relaxed);
