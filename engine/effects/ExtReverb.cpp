@@ -230,7 +230,6 @@ void ExtReverb::processPiece (const float* inLeft, const float* inRight, float* 
     mix (inLeft, inRight, outLeft, outRight, numSamples, wide);
 }
 
-
 #if ZELV_HAS_AVX2_FORM
 namespace
 {
