@@ -442,25 +442,20 @@ ZELV_AVX2_FUNCTION bool allpassesInSeriesAvx2 (float* x, float* const* a, const 
 {
     const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
     const __m256 threshold = _mm256_set1_ps (level);
-    const __m256 f0 = _mm256_set1_ps (f[0]), f1 = _mm256_set1_ps (f[1]), f2 = _mm256_set1_ps (f[2]),
-                 f3 = _mm256_set1_ps (f[3]);
+    __m256 gains[4];
+    for (int k = 0; k < 4; ++k)
+        gains[k] = _mm256_set1_ps (f[k]);
     __m256 loud = _mm256_setzero_ps();
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {
         __m256 v = _mm256_loadu_ps (x + i);
-        const __m256 b0 = _mm256_loadu_ps (a[0] + i);
-        _mm256_storeu_ps (a[0] + i, _mm256_add_ps (v, _mm256_mul_ps (b0, f0)));
-        v = _mm256_sub_ps (b0, v);
-        const __m256 b1 = _mm256_loadu_ps (a[1] + i);
-        _mm256_storeu_ps (a[1] + i, _mm256_add_ps (v, _mm256_mul_ps (b1, f1)));
-        v = _mm256_sub_ps (b1, v);
-        const __m256 b2 = _mm256_loadu_ps (a[2] + i);
-        _mm256_storeu_ps (a[2] + i, _mm256_add_ps (v, _mm256_mul_ps (b2, f2)));
-        v = _mm256_sub_ps (b2, v);
-        const __m256 b3 = _mm256_loadu_ps (a[3] + i);
-        _mm256_storeu_ps (a[3] + i, _mm256_add_ps (v, _mm256_mul_ps (b3, f3)));
-        v = _mm256_sub_ps (b3, v);
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m256 b = _mm256_loadu_ps (a[k] + i);
+            _mm256_storeu_ps (a[k] + i, _mm256_add_ps (v, _mm256_mul_ps (b, gains[k])));
+            v = _mm256_sub_ps (b, v);
+        }
         _mm256_storeu_ps (x + i, v);
         loud = _mm256_or_ps (loud, _mm256_cmp_ps (_mm256_and_ps (v, magnitude), threshold, _CMP_GE_OQ));
     }
