@@ -1369,13 +1369,16 @@ void ZelvSource::renderChanterChain (int n)
 
     delay->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
     chanterReverb->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
-    chanterEqualiser->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
+    // Its equaliser runs with the drone chain's (renderDroneChain).
 }
 
 void ZelvSource::renderDroneChain (int n)
 {
     droneReverb->process (droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), n);
-    droneEqualiser->process (droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), n);
+
+    // Both chains end in their equaliser; the two filter in one loop, for about the cost of one.
+    ZelvEQ::processPair (*chanterEqualiser, chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1),
+                         *droneEqualiser, droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), n);
 }
 
 void ZelvSource::mixToOutput (juce::AudioBuffer<float>& output, int numOutputChannels, int n)

@@ -271,6 +271,7 @@ private:
     void renderVoices (int startSample, int numSamples);
     void finishEvents();
 
+    // The chanter chain up to its reverb; then the drone chain, and the equalisers of both.
     void renderChanterChain (int n);
     void renderDroneChain (int n);
     void mixToOutput (juce::AudioBuffer<float>& output, int numOutputChannels, int n);

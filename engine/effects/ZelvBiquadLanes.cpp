@@ -14,6 +14,17 @@ void ZelvBiquadLanes::setHighShelf (int lane, double sampleRate, double frequenc
     a2[l] = shelf.coefficients[4];
 }
 
+void ZelvBiquadLanes::copyLane (int from, int to) noexcept
+{
+    jassert (from >= 0 && from < numLanes && to >= 0 && to < numLanes);
+    const auto f = (size_t) from, t = (size_t) to;
+    b0[t] = b0[f];
+    b1[t] = b1[f];
+    b2[t] = b2[f];
+    a1[t] = a1[f];
+    a2[t] = a2[f];
+}
+
 double ZelvBiquadLanes::usableFrequency (double frequency, double sampleRate)
 {
     return frequency > sampleRate / 2.0 ? 0.99 * (sampleRate / 2.0) : frequency;

@@ -1,12 +1,24 @@
 #pragma once
 
+#include "platform/ZelvSimd.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#if ZELV_HAS_AVX2_FORM
+ #include <immintrin.h>
+#endif
+
 // Eight biquads side by side, each with its own coefficients and state, stepped together one
-// frame at a time in SIMD registers (juce::dsp::SIMDRegister). Each lane is JUCE's transposed
-// direct form II filter with JUCE's order of operations: it gives exactly what a juce::IIRFilter
-// with the same coefficients gives.
+// frame at a time in SIMD registers. Each lane is JUCE's transposed direct form II filter with
+// JUCE's order of operations: it gives exactly what a juce::IIRFilter with the same coefficients
+// gives.
+//
+// Two forms run the lanes: process, in two SSE registers (juce::dsp::SIMDRegister), and
+// processWide, in one AVX2 register, for callers that ZelvSimd::useAvx2 allows it. Both do the
+// same arithmetic in each lane, so they give the same samples bit for bit. Each also runs several
+// sets of lanes together (processTogether, processWideTogether): a frame's recursion is a chain
+// of dependent steps, and the processor overlaps the chains of independent sets.
 //
 // Audio thread only: the kernel that owns the lanes sets their coefficients on the thread that
 // filters, so no lock and no hand-over is needed.
@@ -25,6 +37,8 @@ public:
     // A high shelf (JUCE's formula) on one lane; sign -1 gives the same filter negated, exactly.
     // A frequency above half the sample rate is taken as 0.99 of it.
     void setHighShelf (int lane, double sampleRate, double frequency, double q, float gainFactor, float sign = 1.0f) noexcept;
+    // Gives lane `to` the coefficients of lane `from`.
+    void copyLane (int from, int to) noexcept;
     static double usableFrequency (double frequency, double sampleRate);
 
     // Clears every lane's state.
@@ -36,50 +50,119 @@ public:
     template <typename Fill, typename Take>
     void process (int numFrames, Fill&& fill, Take&& take) noexcept
     {
-        Register c0[numRegisters], c1[numRegisters], c2[numRegisters], c3[numRegisters], c4[numRegisters],
-            s1[numRegisters], s2[numRegisters];
-        for (size_t r = 0; r < numRegisters; ++r)
+        ZelvBiquadLanes* const sets[] { this };
+        processTogether (sets, numFrames, fill, take);
+    }
+
+    // As process, for several sets at once: set s's registers are x[s * numRegisters ..] and
+    // y[s * numRegisters ..].
+    template <size_t numSets, typename Fill, typename Take>
+    static void processTogether (ZelvBiquadLanes* const (&sets)[numSets], int numFrames, Fill&& fill, Take&& take) noexcept
+    {
+        constexpr size_t count = numSets * numRegisters;
+        Register c0[count], c1[count], c2[count], c3[count], c4[count], s1[count], s2[count];
+        for (size_t k = 0; k < count; ++k)
         {
-            const auto at = r * lanesPerRegister;
-            c0[r] = Register::fromRawArray (b0 + at);
-            c1[r] = Register::fromRawArray (b1 + at);
-            c2[r] = Register::fromRawArray (b2 + at);
-            c3[r] = Register::fromRawArray (a1 + at);
-            c4[r] = Register::fromRawArray (a2 + at);
-            s1[r] = Register::fromRawArray (state1 + at);
-            s2[r] = Register::fromRawArray (state2 + at);
+            const auto& set = *sets[k / numRegisters];
+            const auto at = (k % numRegisters) * lanesPerRegister;
+            c0[k] = Register::fromRawArray (set.b0 + at);
+            c1[k] = Register::fromRawArray (set.b1 + at);
+            c2[k] = Register::fromRawArray (set.b2 + at);
+            c3[k] = Register::fromRawArray (set.a1 + at);
+            c4[k] = Register::fromRawArray (set.a2 + at);
+            s1[k] = Register::fromRawArray (set.state1 + at);
+            s2[k] = Register::fromRawArray (set.state2 + at);
         }
 
         for (int i = 0; i < numFrames; ++i)
         {
-            Register x[numRegisters], y[numRegisters];
+            Register x[count], y[count];
             fill (i, x);
-            for (size_t r = 0; r < numRegisters; ++r)
+            for (size_t k = 0; k < count; ++k)
             {
-                y[r] = c0[r] * x[r] + s1[r];
-                s1[r] = c1[r] * x[r] - c3[r] * y[r] + s2[r];
-                s2[r] = c2[r] * x[r] - c4[r] * y[r];
+                y[k] = c0[k] * x[k] + s1[k];
+                s1[k] = c1[k] * x[k] - c3[k] * y[k] + s2[k];
+                s2[k] = c2[k] * x[k] - c4[k] * y[k];
             }
             take (i, y);
         }
 
-        for (size_t r = 0; r < numRegisters; ++r)
+        for (size_t k = 0; k < count; ++k)
         {
-            s1[r].copyToRawArray (state1 + r * lanesPerRegister);
-            s2[r].copyToRawArray (state2 + r * lanesPerRegister);
+            auto& set = *sets[k / numRegisters];
+            const auto at = (k % numRegisters) * lanesPerRegister;
+            s1[k].copyToRawArray (set.state1 + at);
+            s2[k].copyToRawArray (set.state2 + at);
         }
+        for (auto* set : sets)
+            set->flushTinyStates();
+    }
+
+#if ZELV_HAS_AVX2_FORM
+    // As process, the eight lanes in one AVX2 register: fill (i, x) sets x, take (i, y) reads y.
+    // Call only when ZelvSimd::useAvx2() allows it; fill and take must be ZELV_AVX2_FUNCTION too.
+    template <typename Fill, typename Take>
+    ZELV_AVX2_FUNCTION void processWide (int numFrames, Fill&& fill, Take&& take) noexcept
+    {
+        ZelvBiquadLanes* const sets[] { this };
+        processWideTogether (
+            sets, numFrames, [&] (int i, __m256* x) ZELV_AVX2_FUNCTION { fill (i, *x); },
+            [&] (int i, const __m256* y) ZELV_AVX2_FUNCTION { take (i, *y); });
+    }
+
+    // As processTogether, in AVX2 registers: set s's lanes are x[s] and y[s].
+    template <size_t numSets, typename Fill, typename Take>
+    ZELV_AVX2_FUNCTION static void processWideTogether (ZelvBiquadLanes* const (&sets)[numSets], int numFrames,
+                                                        Fill&& fill, Take&& take) noexcept
+    {
+        __m256 c0[numSets], c1[numSets], c2[numSets], c3[numSets], c4[numSets], s1[numSets], s2[numSets];
+        for (size_t s = 0; s < numSets; ++s)
+        {
+            const auto& set = *sets[s];
+            c0[s] = _mm256_load_ps (set.b0);
+            c1[s] = _mm256_load_ps (set.b1);
+            c2[s] = _mm256_load_ps (set.b2);
+            c3[s] = _mm256_load_ps (set.a1);
+            c4[s] = _mm256_load_ps (set.a2);
+            s1[s] = _mm256_load_ps (set.state1);
+            s2[s] = _mm256_load_ps (set.state2);
+        }
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            __m256 x[numSets], y[numSets];
+            fill (i, x);
+            for (size_t s = 0; s < numSets; ++s)
+            {
+                y[s] = _mm256_add_ps (_mm256_mul_ps (c0[s], x[s]), s1[s]);
+                s1[s] = _mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (c1[s], x[s]), _mm256_mul_ps (c3[s], y[s])), s2[s]);
+                s2[s] = _mm256_sub_ps (_mm256_mul_ps (c2[s], x[s]), _mm256_mul_ps (c4[s], y[s]));
+            }
+            take (i, y);
+        }
+
+        for (size_t s = 0; s < numSets; ++s)
+        {
+            _mm256_store_ps (sets[s]->state1, s1[s]);
+            _mm256_store_ps (sets[s]->state2, s2[s]);
+            sets[s]->flushTinyStates();
+        }
+    }
+#endif
+
+private:
+    void flushTinyStates() noexcept
+    {
         for (size_t l = 0; l < numLanes; ++l)
         {
             state1[l] = flushTiny (state1[l]);
             state2[l] = flushTiny (state2[l]);
         }
     }
-
-private:
     static float flushTiny (float v) noexcept { return (v < -1.0e-8f || v > 1.0e-8f) ? v : 0.0f; }
 
-    // Coefficients divided by a0, as JUCE keeps them: b0, b1, b2, a1, a2.
-    alignas (Register::SIMDRegisterSize) float b0[numLanes] {}, b1[numLanes] {}, b2[numLanes] {}, a1[numLanes] {},
-        a2[numLanes] {};
-    alignas (Register::SIMDRegisterSize) float state1[numLanes] {}, state2[numLanes] {};
+    // Coefficients divided by a0, as JUCE keeps them: b0, b1, b2, a1, a2; aligned for either form.
+    static constexpr size_t alignment = 32;
+    alignas (alignment) float b0[numLanes] {}, b1[numLanes] {}, b2[numLanes] {}, a1[numLanes] {}, a2[numLanes] {};
+    alignas (alignment) float state1[numLanes] {}, state2[numLanes] {};
 };

@@ -53,10 +53,39 @@ ZelvShelfEqualiser::Settings ZelvEQ::settings() const
 
 void ZelvEQ::process (float* left, float* right, int numSamples)
 {
-    if (! fade.follow (ON->getBoolValue()))
+    if (startBlock())
+        runBlock (left, right, numSamples);
+}
+
+void ZelvEQ::processPair (ZelvEQ& first, float* firstLeft, float* firstRight, ZelvEQ& second, float* secondLeft,
+                          float* secondRight, int numSamples)
+{
+    const bool firstRuns = first.startBlock();
+    const bool secondRuns = second.startBlock();
+    if (firstRuns && secondRuns && first.fade.isSteadyOn() && second.fade.isSteadyOn())
+    {
+        ZelvShelfEqualiser::processPair (first.equaliser, firstLeft, firstRight, second.equaliser, secondLeft,
+                                         secondRight, numSamples);
         return;
+    }
+
+    if (firstRuns)
+        first.runBlock (firstLeft, firstRight, numSamples);
+    if (secondRuns)
+        second.runBlock (secondLeft, secondRight, numSamples);
+}
+
+bool ZelvEQ::startBlock()
+{
+    if (! fade.follow (ON->getBoolValue()))
+        return false;
 
     equaliser.setSettings (settings());
+    return true;
+}
+
+void ZelvEQ::runBlock (float* left, float* right, int numSamples)
+{
     fade.process (left, right, numSamples, [this] (float* l, float* r, int n) { equaliser.process (l, r, n); });
 }
 

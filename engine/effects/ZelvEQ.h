@@ -22,6 +22,11 @@ public:
 
     void parameterChanged (ZelvParameter* parameter) override;
     void process (float* left, float* right, int numSamples) override;
+    // The same as first.process (firstLeft, firstRight, n), then second.process (secondLeft,
+    // secondRight, n), sample for sample; while both are on and faded in, the two filter in one
+    // loop, at little more than the cost of one.
+    static void processPair (ZelvEQ& first, float* firstLeft, float* firstRight, ZelvEQ& second, float* secondLeft,
+                             float* secondRight, int numSamples);
     void setSampleRate (double rate) override;
     void readXml (const juce::XmlElement& element, int version) override;
     void writeXml (juce::XmlElement& parent) const override;
@@ -31,6 +36,11 @@ public:
     double getEffectiveFrequency (int band) const;
 
 private:
+    // The start of a block: follows the switch and hands the settings on; true when the
+    // equaliser is to run in it.
+    bool startBlock();
+    // The rest of the block, after startBlock said it runs.
+    void runBlock (float* left, float* right, int numSamples);
     void updateBand (int band);
     ZelvDoubleParameter* bandGain (int band) const;
     ZelvShelfEqualiser::Settings settings() const;

@@ -1,8 +1,50 @@
 #include "engine/effects/ZelvEchoLine.h"
 
+#include "platform/ZelvSimd.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+
+#include <xmmintrin.h>
+
+namespace
+{
+// One run of echoes that neither reads nor writes past the line's end. Inlined into both forms
+// below, so that the compiler runs it four lanes wide in one and eight in the other, with the
+// same arithmetic in each lane.
+template <bool feedback>
+[[gnu::always_inline]] inline void echoRun (const float* __restrict from, float* __restrict into, float* __restrict out,
+                                            const float* __restrict mixAt, int run, float keep, float weight) noexcept
+{
+    for (int j = 0; j < run; ++j)
+    {
+        const float echo = (keep * from[j] + weight * from[j + 1]) * mixAt[j];
+        out[j] += echo;
+        // Values too small to be heard are dropped, so that the loop ends in exact silence.
+        if constexpr (feedback)
+            into[j] += std::abs (echo) > 1.0e-15f ? echo : 0.0f;
+    }
+}
+
+void echoRunBaseline (const float* from, float* into, float* out, const float* mixAt, int run, float keep, float weight,
+                      bool feedback) noexcept
+{
+    if (feedback)
+        echoRun<true> (from, into, out, mixAt, run, keep, weight);
+    else
+        echoRun<false> (from, into, out, mixAt, run, keep, weight);
+}
+
+ZELV_AVX2_FUNCTION void echoRunWide (const float* from, float* into, float* out, const float* mixAt, int run, float keep,
+                                     float weight, bool feedback) noexcept
+{
+    if (feedback)
+        echoRun<true> (from, into, out, mixAt, run, keep, weight);
+    else
+        echoRun<false> (from, into, out, mixAt, run, keep, weight);
+}
+}
 
 ZelvEchoLine::ZelvEchoLine()
 {
@@ -90,13 +132,34 @@ void ZelvEchoLine::processPiece (float* left, float* right, int n, bool feedback
         }
     }
 
+    prefetchNext (read + n, position + n, n);
     line.advance (n);
+}
+
+void ZelvEchoLine::prefetchNext (int read, int write, int n) noexcept
+{
+    // The next block most likely reads and writes on from here, as many samples again. A long
+    // echo reads samples written a delay ago and writes over samples read seconds ago, both long
+    // gone from the caches; in short blocks the processor's own prefetching has no time to find
+    // the streams, and every block would wait on memory. Asked for now, the lines arrive while
+    // the rest of the render runs.
+    constexpr int floatsPerLine = 64 / (int) sizeof (float);
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* data = line.channel (c);
+        for (int i = 0; i <= n; i += floatsPerLine)
+        {
+            _mm_prefetch (reinterpret_cast<const char*> (data + line.wrap (read + i)), _MM_HINT_T0);
+            _mm_prefetch (reinterpret_cast<const char*> (data + line.wrap (write + i)), _MM_HINT_T0);
+        }
+    }
 }
 
 void ZelvEchoLine::echoRuns (float* data, float* samples, int n, int read, int write, int length, float weight,
                              bool feedback) noexcept
 {
     const float keep = 1.0f - weight;
+    const auto runEchoes = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2() ? echoRunWide : echoRunBaseline;
 
     for (int i = 0; i < n;)
     {
@@ -114,25 +177,7 @@ void ZelvEchoLine::echoRuns (float* data, float* samples, int n, int read, int w
             continue;
         }
 
-        const float* __restrict from = data + read;
-        float* __restrict into = data + write;
-        float* __restrict out = samples + i;
-        const float* __restrict mixAt = mixes.data() + i;
-        if (feedback)
-        {
-            for (int j = 0; j < run; ++j)
-            {
-                const float echo = (keep * from[j] + weight * from[j + 1]) * mixAt[j];
-                out[j] += echo;
-                // Values too small to be heard are dropped, so that the loop ends in exact silence.
-                into[j] += std::abs (echo) > 1.0e-15f ? echo : 0.0f;
-            }
-        }
-        else
-        {
-            for (int j = 0; j < run; ++j)
-                out[j] += (keep * from[j] + weight * from[j + 1]) * mixAt[j];
-        }
+        runEchoes (data + read, data + write, samples + i, mixes.data() + i, run, keep, weight, feedback);
 
         i += run;
         read += run;

@@ -43,6 +43,7 @@ private:
     void processPiece (float* left, float* right, int numSamples, bool feedback) noexcept;
     void echoRuns (float* line, float* samples, int numSamples, int read, int write, int length, float weight,
                    bool feedback) noexcept;
+    void prefetchNext (int read, int write, int numSamples) noexcept;
 
     ZelvStereoLine line;
     ZelvRelaxed<double> sampleRate { 44000.0 };  // these two are read by setDelaySeconds on any thread

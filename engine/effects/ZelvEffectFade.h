@@ -27,6 +27,10 @@ public:
         return on || level.isGliding();
     }
 
+    // After follow: whether the effect is on and faded in, so that process runs it on the whole
+    // block at once and mixes nothing.
+    bool isSteadyOn() const noexcept { return level.target() > 0.0f && ! level.isGliding(); }
+
     // After follow: run (left, right, n) processes n samples in place, faded as the switch says.
     template <typename Run>
     void process (float* left, float* right, int numSamples, Run&& run) noexcept

@@ -13,7 +13,7 @@
 // Q, are taken at once.
 //
 // Audio thread only, apart from prepare (while no block is processed); setSettings must have run
-// once before process.
+// once before lanesForBlock.
 template <size_t numBands>
 class ZelvShelfRow
 {
@@ -60,6 +60,9 @@ public:
     void setSettings (const Settings& settings) noexcept
     {
         const bool moving = placed && settings.frequencies == current.frequencies && settings.q == current.q;
+        if (moving && settings.gains == current.gains)
+            return;  // the same settings as the last block's: every band already follows them
+
         current = settings;
         for (size_t b = 0; b < numBands; ++b)
         {
@@ -74,27 +77,24 @@ public:
 
     void reset() noexcept { lanes.reset(); }
 
-    // As ZelvBiquadLanes::process, after moving the gliding bands on by the block.
-    template <typename Fill, typename Take>
-    void process (int numSamples, Fill&& fill, Take&& take) noexcept
+    // Moves the gliding bands on by a block of numSamples and gives the lanes to filter it with.
+    // A decaying shelf may pass through denormal values within a block (its state is only flushed
+    // at the end of one): the caller runs the lanes under juce::ScopedNoDenormals.
+    ZelvBiquadLanes& lanesForBlock (int numSamples) noexcept
     {
         for (size_t b = 0; b < numBands; ++b)
             if (gains[b].isGliding())
                 install (b, gains[b].skip (numSamples));
-
-        // A decaying shelf may pass through denormal values within a block (its state is only
-        // flushed at the end of one): they are flushed to zero whoever calls.
-        const juce::ScopedNoDenormals noDenormals;
-        lanes.process (numSamples, fill, take);
+        return lanes;
     }
 
 private:
     void install (size_t band, float gain) noexcept
     {
         const auto& place = places[band];
-        for (const int lane : { place.lane, place.secondLane })
-            if (lane >= 0)
-                lanes.setHighShelf (lane, sampleRate, current.frequencies[band], current.q[band], gain, place.sign);
+        lanes.setHighShelf (place.lane, sampleRate, current.frequencies[band], current.q[band], gain, place.sign);
+        if (place.secondLane >= 0)
+            lanes.copyLane (place.lane, place.secondLane);
     }
 
     const std::array<Place, numBands> places;

@@ -1,5 +1,29 @@
 #include "engine/effects/ZelvShelfSpreader.h"
 
+namespace
+{
+using Register = ZelvBiquadLanes::Register;
+
+// The signed sum of the eight bands, moved from the right channel to the left at frame i: the
+// baseline form's two registers added lane by lane, then their four lanes.
+inline void spreadFrame (float* left, float* right, int i, Register firstHalf, Register secondHalf) noexcept
+{
+    const float d = (firstHalf + secondHalf).sum();
+    left[i] += d;
+    right[i] -= d;
+}
+
+#if ZELV_HAS_AVX2_FORM
+ZELV_AVX2_FUNCTION void runWide (ZelvBiquadLanes& lanes, float* left, float* right, int numSamples) noexcept
+{
+    lanes.processWide (
+        numSamples, [left, right] (int i, __m256& x) ZELV_AVX2_FUNCTION { x = _mm256_set1_ps (left[i] + right[i]); },
+        [left, right] (int i, __m256 y) ZELV_AVX2_FUNCTION
+        { spreadFrame (left, right, i, Register { _mm256_castps256_ps128 (y) }, Register { _mm256_extractf128_ps (y, 1) }); });
+}
+#endif
+}
+
 std::array<ZelvShelfSpreader::Row::Place, (size_t) ZelvShelfSpreader::numBands> ZelvShelfSpreader::places()
 {
     std::array<Row::Place, (size_t) numBands> p;
@@ -19,22 +43,18 @@ void ZelvShelfSpreader::process (float* left, float* right, int numSamples) noex
     if (numSamples <= 0 || ! prepared)
         return;
 
-    using Register = ZelvBiquadLanes::Register;
-    row.process (
-        numSamples,
-        [left, right] (int i, Register* x)
-        {
-            const auto sum = Register::expand (left[i] + right[i]);
-            for (size_t r = 0; r < ZelvBiquadLanes::numRegisters; ++r)
-                x[r] = sum;
-        },
-        [left, right] (int i, const Register* y)
-        {
-            auto total = y[0];
-            for (size_t r = 1; r < ZelvBiquadLanes::numRegisters; ++r)
-                total += y[r];
-            const float d = total.sum();
-            left[i] += d;
-            right[i] -= d;
-        });
+    auto& lanes = row.lanesForBlock (numSamples);
+    // A decaying shelf may pass through denormal values within a block.
+    const juce::ScopedNoDenormals noDenormals;
+#if ZELV_HAS_AVX2_FORM
+    if (ZelvSimd::useAvx2())
+    {
+        runWide (lanes, left, right, numSamples);
+        return;
+    }
+#endif
+    static_assert (ZelvBiquadLanes::numRegisters == 2);
+    lanes.process (
+        numSamples, [left, right] (int i, Register* x) { x[0] = x[1] = Register::expand (left[i] + right[i]); },
+        [left, right] (int i, const Register* y) { spreadFrame (left, right, i, y[0], y[1]); });
 }

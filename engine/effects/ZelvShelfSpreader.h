@@ -6,7 +6,8 @@
 // from the right channel to the left. The shelves are linear and alike on both channels, so the
 // signed sum of the bands of left and right is the signed sum of the bands of left + right: the
 // eight run once, side by side in the lanes of one row, on that sum, the odd bands negated in
-// their coefficients.
+// their coefficients. Where the processor has AVX2 (ZelvSimd::useAvx2), the eight lanes run in
+// one register, with the same samples.
 //
 // Until prepare has run the signal passes unchanged. prepare runs while no block is processed;
 // setSettings and process on the audio thread.

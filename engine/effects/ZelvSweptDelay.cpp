@@ -1,10 +1,15 @@
 #include "engine/effects/ZelvSweptDelay.h"
 
+#include "platform/ZelvSimd.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include <emmintrin.h>
+#if ZELV_HAS_AVX2_FORM
+ #include <immintrin.h>
+#endif
 
 namespace
 {
@@ -22,6 +27,28 @@ inline __m128 loadFrameHigh (__m128 low, const float* at) noexcept
 inline void storeFrame (float* at, __m128 frame) noexcept
 {
     _mm_store_sd (reinterpret_cast<double*> (at), _mm_castps_pd (frame));
+}
+
+// Left and right side by side into frames; inlined into both forms below, so that the compiler
+// runs it as wide as each allows.
+[[gnu::always_inline]] inline void interleaveSamples (float* __restrict f, const float* __restrict l,
+                                                      const float* __restrict r, int n) noexcept
+{
+    for (int j = 0; j < n; ++j)
+    {
+        f[2 * j] = l[j];
+        f[2 * j + 1] = r[j];
+    }
+}
+
+void interleave (float* f, const float* l, const float* r, int n) noexcept
+{
+    interleaveSamples (f, l, r, n);
+}
+
+ZELV_AVX2_FUNCTION void interleaveWide (float* f, const float* l, const float* r, int n) noexcept
+{
+    interleaveSamples (f, l, r, n);
 }
 }
 
@@ -54,18 +81,12 @@ void ZelvSweptDelay::clearNow() noexcept
 void ZelvSweptDelay::writeFrames (const float* left, const float* right, int n) noexcept
 {
     // A piece is never longer than the line, so it wraps at most once.
+    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
     for (int done = 0; done < n;)
     {
         const int at = (writePosition + done) % length;
         const int run = juce::jmin (n - done, length - at);
-        float* __restrict f = frames.get() + 2 * (size_t) at;
-        const float* __restrict l = left + done;
-        const float* __restrict r = right + done;
-        for (int j = 0; j < run; ++j)
-        {
-            f[2 * j] = l[j];
-            f[2 * j + 1] = r[j];
-        }
+        (wide ? interleaveWide : interleave) (frames.get() + 2 * (size_t) at, left + done, right + done, run);
         done += run;
     }
 }
@@ -92,14 +113,34 @@ void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Setti
     const double startCycles = sweepTime * (double) s.frequency;
     const double cyclesPerSample = (double) s.frequency / sampleRate;
 
+    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
+
     for (int offset = 0; offset < n; offset += chunk)
     {
         const int m = juce::jmin (chunk, n - offset);
-        sweepChunk (offset, m, startCycles, cyclesPerSample, s.shape);
+        if (wide)
+        {
+            const double firstCycles = startCycles + (double) offset * cyclesPerSample;
+            Chunk c;
+            c.firstPhase = (float) (firstCycles - (double) (int) firstCycles);
+            c.step = (float) cyclesPerSample;
+            c.first = position + length + offset;
+            c.back = position + offset >= length ? position + offset - length : position + offset;
+            c.held = ! (depth.isGliding() || wet.isGliding() || dry.isGliding());
+            c.depthSamples = _mm_cvtss_f32 (_mm_min_ss (_mm_set_ss ((float) (length - maximumPiece - 2)),
+                                                        _mm_max_ss (_mm_setzero_ps(), _mm_set_ss (depth.target() * (float) sampleRate))));
+            c.wetGain = wet.target();
+            c.dryGain = dry.target();
+            c.regeneration = s.regeneration;
+            c.shape = s.shape;
+            if (! c.held)
+                fillGains (m);
+            wideChunk (left + offset, right + offset, m, c);
+            continue;
+        }
 
-        depth.fill (depths.data(), m);
-        wet.fill (wets.data(), m);
-        dry.fill (dries.data(), m);
+        sweepChunk (offset, m, startCycles, cyclesPerSample, s.shape);
+        fillGains (m);
 
         positionChunk (offset, m, position);
         readChunk (offset, m, position, s.regeneration);
@@ -111,6 +152,22 @@ void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Setti
     sweepTime += (double) n / sampleRate;
     if (s.frequency > 0.0f)
         sweepTime = std::fmod (sweepTime, 1.0 / (double) s.frequency);
+}
+
+void ZelvSweptDelay::fillGains (int m) noexcept
+{
+    // Held still, the values fill whole chunks and stay there for as long as they hold.
+    const bool held = ! (depth.isGliding() || wet.isGliding() || dry.isGliding());
+    const std::array<float, 3> targets { depth.target(), wet.target(), dry.target() };
+    if (held && heldInArrays && targets == heldValues)
+        return;
+
+    const int count = held ? chunk : m;
+    depth.fill (depths.data(), count);
+    wet.fill (wets.data(), count);
+    dry.fill (dries.data(), count);
+    heldInArrays = held;
+    heldValues = targets;
 }
 
 void ZelvSweptDelay::sweepChunk (int offset, int m, double startCycles, double cyclesPerSample, Shape shape) noexcept
@@ -250,3 +307,212 @@ void ZelvSweptDelay::mixChunk (float* left, float* right, int m) noexcept
         right[j] = right[j] * d[j] + read[2 * j + 1];
     }
 }
+
+void ZelvSweptDelay::positionAt (int j, const Chunk& c) noexcept
+{
+    // Sample j of the chunk on its own: the steps of sweepChunk and positionChunk.
+    const float deepest = (float) (length - maximumPiece - 2);
+    const float cycles = c.firstPhase + (float) j * c.step;
+    const float phase = cycles - (float) (int) cycles;
+    float sweep;
+    if (c.shape == Shape::triangle)
+    {
+        const float rising = phase * 2.0f;
+        sweep = std::min (rising, 2.0f - rising);
+    }
+    else
+        sweep = 1.0f - (cosineOfCycle (phase) + 1.0f) * 0.5f;
+
+    const auto at = (size_t) j;
+    const float depthSamples = c.held ? c.depthSamples : std::min (deepest, std::max (0.0f, depths[at] * (float) sampleRate));
+    const float delay = sweep * depthSamples;
+    const int whole = (int) delay;
+    const float fraction = delay - (float) whole;
+    const bool between = fraction > 0.0f;
+    const float w = between ? 1.0f - fraction : 0.0f;
+    const float gain = c.held ? c.wetGain : wets[at];
+    nearers[at] = (1.0f - w) * gain;
+    furthers[at] = w * gain;
+
+    int index = c.first + j - whole - (between ? 1 : 0);
+    index = index >= length ? index - length : index;
+    index = index >= length ? index - length : index;
+    reads[at] = index;
+    nextReads[at] = index + 1 >= length ? index + 1 - length : index + 1;
+}
+
+void ZelvSweptDelay::readInTurn (float* left, float* right, int from, int to, int back, const Chunk& c) noexcept
+{
+    // Samples from .. to of the chunk one after another, each reading what those before it fed
+    // back: the steps of readChunk and mixChunk.
+    float* const f = frames.get();
+    const __m128 feedback = _mm_set1_ps (c.regeneration);
+    const __m128 audible = _mm_set1_ps (1.0e-15f);
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+
+    for (int j = from; j < to; ++j)
+    {
+        const auto at = (size_t) j;
+        const __m128 read = _mm_add_ps (_mm_mul_ps (loadFrame (f + 2 * reads[at]), _mm_set1_ps (nearers[at])),
+                                        _mm_mul_ps (loadFrame (f + 2 * nextReads[at]), _mm_set1_ps (furthers[at])));
+        const float d = c.held ? c.dryGain : dries[at];
+        left[j] = left[j] * d + _mm_cvtss_f32 (read);
+        right[j] = right[j] * d + _mm_cvtss_f32 (_mm_shuffle_ps (read, read, 1));
+
+        const __m128 fed = _mm_mul_ps (read, feedback);
+        const __m128 heard = _mm_cmpgt_ps (_mm_and_ps (fed, magnitude), audible);
+        float* into = f + 2 * back;
+        storeFrame (into, _mm_add_ps (loadFrame (into), _mm_and_ps (fed, heard)));
+        back = back + 1 == length ? 0 : back + 1;
+    }
+}
+
+#if ZELV_HAS_AVX2_FORM
+namespace
+{
+ZELV_AVX2_FUNCTION inline __m256i wrappedWide (__m256i index, __m256i length) noexcept
+{
+    return _mm256_sub_epi32 (index, _mm256_andnot_si256 (_mm256_cmpgt_epi32 (length, index), length));
+}
+
+ZELV_AVX2_FUNCTION inline __m256 triangleWide (__m256 phase) noexcept
+{
+    const __m256 two = _mm256_set1_ps (2.0f);
+    const __m256 rising = _mm256_mul_ps (phase, two);
+    return _mm256_min_ps (_mm256_sub_ps (two, rising), rising);
+}
+
+// 1 - (cosineOfCycle (phase) + 1) / 2, eight at a time.
+ZELV_AVX2_FUNCTION inline __m256 raisedCosineWide (__m256 phase) noexcept
+{
+    const __m256 half = _mm256_set1_ps (0.5f), one = _mm256_set1_ps (1.0f);
+    const __m256 r = _mm256_and_ps (_mm256_sub_ps (phase, half), _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
+    const __m256 sign = _mm256_blendv_ps (_mm256_set1_ps (-1.0f), one, _mm256_cmp_ps (r, _mm256_set1_ps (0.25f), _CMP_GT_OQ));
+    const __m256 x = _mm256_mul_ps (_mm256_set1_ps (6.2831855f), _mm256_min_ps (_mm256_sub_ps (half, r), r));
+    const __m256 z = _mm256_mul_ps (x, x);
+    __m256 c = _mm256_set1_ps (-1.0f / 87178291200.0f);
+    c = _mm256_add_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (1.0f / 479001600.0f));
+    c = _mm256_sub_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (1.0f / 3628800.0f));
+    c = _mm256_add_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (1.0f / 40320.0f));
+    c = _mm256_sub_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (1.0f / 720.0f));
+    c = _mm256_add_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (1.0f / 24.0f));
+    c = _mm256_sub_ps (_mm256_mul_ps (c, z), half);
+    c = _mm256_add_ps (_mm256_mul_ps (c, z), one);
+    return _mm256_sub_ps (one, _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (c, sign), one), half));
+}
+
+// The phases of samples j .. j + 7 of a chunk: the steps of sweepChunk.
+ZELV_AVX2_FUNCTION inline __m256 phasesAt (int j, __m256 firstPhase, __m256 step, __m256i laneSteps) noexcept
+{
+    const __m256 cycles = _mm256_add_ps (firstPhase, _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_add_epi32 (_mm256_set1_epi32 (j), laneSteps)), step));
+    return _mm256_sub_ps (cycles, _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (cycles)));
+}
+
+// Four frames, of the samples a, b, c and d, from memory into one register.
+ZELV_AVX2_FUNCTION inline __m256 loadFourFrames (const float* f, const int* index, int a, int b, int c, int d) noexcept
+{
+    const __m128d low = _mm_loadh_pd (_mm_load_sd (reinterpret_cast<const double*> (f + 2 * index[a])),
+                                      reinterpret_cast<const double*> (f + 2 * index[b]));
+    const __m128d high = _mm_loadh_pd (_mm_load_sd (reinterpret_cast<const double*> (f + 2 * index[c])),
+                                       reinterpret_cast<const double*> (f + 2 * index[d]));
+    return _mm256_castpd_ps (_mm256_insertf128_pd (_mm256_castpd128_pd256 (low), high, 1));
+}
+}
+
+ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, int m, const Chunk& c) noexcept
+{
+    // First the frames and weights of every sample, eight at a time; then the reads, feedback
+    // and mix, eight at a time where all eight read nine frames back or more (they read nothing
+    // the eight feed back), else one after another. The same arithmetic in each lane as the
+    // chunk steps.
+    float* const f = frames.get();
+    const __m256 one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps();
+    const __m256 firstPhase = _mm256_set1_ps (c.firstPhase), step = _mm256_set1_ps (c.step);
+    const __m256 deepest = _mm256_set1_ps ((float) (length - maximumPiece - 2)), rate = _mm256_set1_ps ((float) sampleRate);
+    const __m256 heldDepth = _mm256_set1_ps (c.depthSamples), heldWet = _mm256_set1_ps (c.wetGain);
+    const __m256i lengthV = _mm256_set1_epi32 (length), oneStep = _mm256_set1_epi32 (1), eight = _mm256_set1_epi32 (8);
+    const __m256i laneSteps = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    const int wide = m & ~7;
+    const bool held = c.held;
+    std::array<bool, chunk / 8> together;
+
+    // The sweep in a loop of its own: a short chain of steps per eight samples, so that the
+    // processor runs several of them at once.
+    if (c.shape == Shape::triangle)
+        for (int j = 0; j < wide; j += 8)
+            _mm256_storeu_ps (sweeps.data() + j, triangleWide (phasesAt (j, firstPhase, step, laneSteps)));
+    else
+        for (int j = 0; j < wide; j += 8)
+            _mm256_storeu_ps (sweeps.data() + j, raisedCosineWide (phasesAt (j, firstPhase, step, laneSteps)));
+
+    for (int j = 0; j < wide; j += 8)
+    {
+        const __m256i steps = _mm256_add_epi32 (_mm256_set1_epi32 (j), laneSteps);
+        const __m256 sweep = _mm256_loadu_ps (sweeps.data() + j);
+        const __m256 depthSamples = held ? heldDepth
+                                           : _mm256_min_ps (deepest, _mm256_max_ps (zero, _mm256_mul_ps (_mm256_loadu_ps (depths.data() + j), rate)));
+        const __m256 delay = _mm256_mul_ps (sweep, depthSamples);
+        const __m256i whole = _mm256_cvttps_epi32 (delay);
+        const __m256 fraction = _mm256_sub_ps (delay, _mm256_cvtepi32_ps (whole));
+        const __m256 between = _mm256_cmp_ps (fraction, zero, _CMP_GT_OQ);
+        const __m256 w = _mm256_and_ps (between, _mm256_sub_ps (one, fraction));
+        const __m256 gain = held ? heldWet : _mm256_loadu_ps (wets.data() + j);
+        _mm256_storeu_ps (nearers.data() + j, _mm256_mul_ps (_mm256_sub_ps (one, w), gain));
+        _mm256_storeu_ps (furthers.data() + j, _mm256_mul_ps (w, gain));
+
+        __m256i index = _mm256_add_epi32 (_mm256_sub_epi32 (_mm256_add_epi32 (_mm256_set1_epi32 (c.first), steps), whole),
+                                          _mm256_castps_si256 (between));  // one less when between
+        index = wrappedWide (wrappedWide (index, lengthV), lengthV);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (reads.data() + j), index);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (nextReads.data() + j), wrappedWide (_mm256_add_epi32 (index, oneStep), lengthV));
+        together[(size_t) j / 8] = _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpgt_epi32 (whole, eight))) == 0xff;
+    }
+
+    for (int j = wide; j < m; ++j)
+        positionAt (j, c);
+
+    const __m256 heldDry = _mm256_set1_ps (c.dryGain);
+    const __m256 feedback = _mm256_set1_ps (c.regeneration), audible = _mm256_set1_ps (1.0e-15f),
+                 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    int back = c.back;
+
+    for (int j = 0; j < wide; j += 8)
+    {
+        if (! together[(size_t) j / 8] || back + 8 > length)
+        {
+            readInTurn (left, right, j, j + 8, back, c);
+        }
+        else
+        {
+            // Frames of samples 0 1 4 5 and 2 3 6 7, so that their left and right halves come
+            // out in order with one shuffle each.
+            const int* near = reads.data() + j;
+            const int* far = nextReads.data() + j;
+            const __m256 nearer = _mm256_loadu_ps (nearers.data() + j), further = _mm256_loadu_ps (furthers.data() + j);
+            const __m256 read0 = _mm256_add_ps (_mm256_mul_ps (loadFourFrames (f, near, 0, 1, 4, 5), _mm256_unpacklo_ps (nearer, nearer)),
+                                                _mm256_mul_ps (loadFourFrames (f, far, 0, 1, 4, 5), _mm256_unpacklo_ps (further, further)));
+            const __m256 read1 = _mm256_add_ps (_mm256_mul_ps (loadFourFrames (f, near, 2, 3, 6, 7), _mm256_unpackhi_ps (nearer, nearer)),
+                                                _mm256_mul_ps (loadFourFrames (f, far, 2, 3, 6, 7), _mm256_unpackhi_ps (further, further)));
+
+            const __m256 dryGain = held ? heldDry : _mm256_loadu_ps (dries.data() + j);
+            const __m256 readLeft = _mm256_shuffle_ps (read0, read1, _MM_SHUFFLE (2, 0, 2, 0));
+            const __m256 readRight = _mm256_shuffle_ps (read0, read1, _MM_SHUFFLE (3, 1, 3, 1));
+            _mm256_storeu_ps (left + j, _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (left + j), dryGain), readLeft));
+            _mm256_storeu_ps (right + j, _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (right + j), dryGain), readRight));
+
+            const __m256 fed0 = _mm256_mul_ps (read0, feedback), fed1 = _mm256_mul_ps (read1, feedback);
+            const __m256 kept0 = _mm256_and_ps (fed0, _mm256_cmp_ps (_mm256_and_ps (fed0, magnitude), audible, _CMP_GT_OQ));
+            const __m256 kept1 = _mm256_and_ps (fed1, _mm256_cmp_ps (_mm256_and_ps (fed1, magnitude), audible, _CMP_GT_OQ));
+            float* into = f + 2 * back;
+            _mm256_storeu_ps (into, _mm256_add_ps (_mm256_loadu_ps (into), _mm256_permute2f128_ps (kept0, kept1, 0x20)));
+            _mm256_storeu_ps (into + 8, _mm256_add_ps (_mm256_loadu_ps (into + 8), _mm256_permute2f128_ps (kept0, kept1, 0x31)));
+        }
+        back += 8;
+        back = back >= length ? back - length : back;
+    }
+
+    readInTurn (left, right, wide, m, back, c);
+}
+#else
+void ZelvSweptDelay::wideChunk (float*, float*, int, const Chunk&) noexcept {}
+#endif

@@ -83,13 +83,32 @@ public:
 private:
     static constexpr int chunk = 256;
 
+    // What every sample of a chunk shares in the wide form: where its sweep starts, the frames it
+    // reads from and feeds back into, and, while depth, wet and dry gain are held still, their
+    // values (else they are in depths, wets and dries).
+    struct Chunk
+    {
+        float firstPhase, step;
+        int first;  // the frame of the chunk's first sample, plus a line length
+        int back;   // the frame the chunk's first sample feeds back into
+        bool held;
+        float depthSamples, wetGain, dryGain;
+        float regeneration;
+        Shape shape;
+    };
+
+
     void clearNow() noexcept;
     void writeFrames (const float* left, const float* right, int numSamples) noexcept;
     void processPiece (float* left, float* right, int numSamples, const Settings& settings) noexcept;
+    void fillGains (int numSamples) noexcept;
     void sweepChunk (int offset, int numSamples, double startCycles, double cyclesPerSample, Shape shape) noexcept;
     void positionChunk (int offset, int numSamples, int position) noexcept;
     void readChunk (int offset, int numSamples, int position, float regeneration) noexcept;
     void mixChunk (float* left, float* right, int numSamples) noexcept;
+    void wideChunk (float* left, float* right, int numSamples, const Chunk& c) noexcept;
+    void positionAt (int j, const Chunk& c) noexcept;
+    void readInTurn (float* left, float* right, int from, int to, int back, const Chunk& c) noexcept;
 
     // The line: length frames of left and right, and the frame the next piece is written to.
     std::unique_ptr<float[]> frames;
@@ -108,4 +127,9 @@ private:
     alignas (16) std::array<int, chunk> reads {}, nextReads {};
     alignas (16) std::array<float, 4 * chunk> readWeights {};
     alignas (16) std::array<float, 2 * chunk> wetFrames {};
+    // Whether depths, wets and dries hold heldValues over a whole chunk.
+    bool heldInArrays = false;
+    std::array<float, 3> heldValues {};
+    // The wide form's weights of the two frames each sample reads, the wet gain in them.
+    alignas (32) std::array<float, chunk> nearers {}, furthers {};
 };

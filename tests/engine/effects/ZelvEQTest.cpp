@@ -1,3 +1,4 @@
+#include "BothForms.h"
 #include "EffectChain.h"
 #include "ReferenceEffects.h"
 
@@ -142,4 +143,48 @@ TEST (ZelvEQ, SoundsExactlyAsItsThreeShelvesFilteredOneByOne)
         EXPECT_TRUE (bitIdentical (ours.left, expected.left) && bitIdentical (ours.right, expected.right))
             << c.rate << " Hz: residual " << reference::residualDb (ours, expected) << " dB";
     }
+}
+
+TEST (ZelvEQ, APairSoundsAsEachAloneInEitherVectorForm)
+{
+    // The chanter and drone equalisers one after the other, or as a pair, in blocks of 64: the
+    // chanter's output followed by the drone's. On the way the drone one is switched off and on
+    // (its fade runs) and the chanter treble moves (its coefficients glide).
+    const auto render = [] (bool pair)
+    {
+        constexpr int block = 64, blocks = 60;
+        EffectChain chain;
+        chain.prepare (rate, block);
+        chain.set (EQ_CHT_TREB, 1.6);
+        chain.set (EQ_DRO_BASS, 0.4);
+        chain.setOn (EQ_CHT_ON, true);
+        chain.setOn (EQ_DRO_ON, true);
+
+        auto chanter = stereoNoise (block * blocks, 0.5f, 71), drone = stereoNoise (block * blocks, 0.5f, 72);
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (b == 10 || b == 20)
+                chain.setOn (EQ_DRO_ON, b == 20);
+            if (b == 30)
+                chain.set (EQ_CHT_TREB, 0.3);
+            const auto at = (size_t) (b * block);
+            if (pair)
+                ZelvEQ::processPair (*chain.chanterEq, chanter.left.data() + at, chanter.right.data() + at, *chain.droneEq,
+                                     drone.left.data() + at, drone.right.data() + at, block);
+            else
+            {
+                chain.chanterEq->process (chanter.left.data() + at, chanter.right.data() + at, block);
+                chain.droneEq->process (drone.left.data() + at, drone.right.data() + at, block);
+            }
+        }
+        chanter.left.insert (chanter.left.end(), drone.left.begin(), drone.left.end());
+        chanter.right.insert (chanter.right.end(), drone.right.begin(), drone.right.end());
+        return chanter;
+    };
+
+    const auto alone = render (false), paired = render (true);
+    EXPECT_TRUE (bitIdentical (paired.left, alone.left) && bitIdentical (paired.right, alone.right))
+        << "residual " << reference::residualDb (paired, alone) << " dB";
+    expectBothFormsAlike ([&] { return render (true); }, "the pair");
+    expectBothFormsAlike ([&] { return render (false); }, "each alone");
 }

@@ -1,8 +1,10 @@
 #include "engine/effects/ZelvEchoLine.h"
 
+#include "BothForms.h"
 #include "EffectTestSignals.h"
 
 #include <gtest/gtest.h>
+
 
 using namespace zelvtest;
 
@@ -168,4 +170,32 @@ TEST (ZelvEchoLine, AMixThatChangesGlidesOverTwentyMilliseconds)
         ASSERT_GT (s.left[i], s.left[i - 1]) << i;
     for (size_t i = 960; i < s.size(); ++i)
         ASSERT_FLOAT_EQ (s.left[i], 2.0f) << i;
+}
+
+TEST (ZelvEchoLine, TheWideFormSoundsAsTheBaselineBitForBit)
+{
+    if (! ZelvSimd::avx2Supported())
+        GTEST_SKIP() << "no AVX2 here";
+
+    // A time between two samples, with and without feedback, and a mix that changes halfway.
+    struct Case { double seconds; bool feedback; std::vector<int> blocks; };
+    for (const auto& c : { Case { 0.05031, true, { 64, 7, 300 } }, Case { 0.02, false, { 512 } }, Case { 0.3, true, { 4096, 5000 } } })
+    {
+        const double rate = 48000.0;
+        expectBothFormsAlike ([&c, rate]
+        {
+            ZelvEchoLine echo;
+            echo.setSampleRate (rate);
+            echo.setDelaySeconds (c.seconds);
+            auto s = burstThenSilence (rate, 0.6, 1.2, 43);
+            int done = 0;
+            runVaryingBlocks ([&] (float* l, float* r, int n)
+                              {
+                                  echo.process (l, r, n, done < 24000 ? 60.0f : 30.0f, c.feedback);
+                                  done += n;
+                              },
+                              s, c.blocks);
+            return s;
+        }, std::to_string (c.seconds) + " s");
+    }
 }

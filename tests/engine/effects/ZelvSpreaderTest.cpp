@@ -1,3 +1,4 @@
+#include "BothForms.h"
 #include "EffectChain.h"
 #include "ReferenceEffects.h"
 
@@ -140,4 +141,26 @@ TEST (ZelvSpreader, SoundsAsItsSixteenShelvesFilteredOneByOne)
         runVaryingBlocks ([&] (float* l, float* r, int n) { expectedSpreader.process (l, r, n); }, expected, { 512, 64, 7 });
         EXPECT_LT (reference::residualDb (ours, expected), -90.0) << "volume " << volume;
     }
+}
+
+TEST (ZelvSpreader, TheWideFormGivesTheBaselineSamplesBitForBit)
+{
+    // Through a change of volume (the bands glide) and into the decay after a burst.
+    expectBothFormsAlike (
+        []
+        {
+            EffectChain chain;
+            chain.prepare (rate, 64);
+            chain.set (SPREAD_VOLUME, 1.6);
+            chain.setOn (SPREAD_ON, true);
+            auto s = burstThenSilence (rate, 0.5, 1.0, 65);
+            for (size_t at = 0; at < s.size(); at += 64)
+            {
+                if (at == 64 * 100)
+                    chain.set (SPREAD_VOLUME, 1.1);
+                chain.spreader->process (s.left.data() + at, s.right.data() + at, (int) std::min<size_t> (64, s.size() - at));
+            }
+            return s;
+        },
+        "spreader");
 }

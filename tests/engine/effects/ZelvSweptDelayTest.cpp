@@ -1,9 +1,12 @@
 #include "engine/effects/ZelvSweptDelay.h"
+#include "platform/ZelvSimd.h"
 
+#include "BothForms.h"
 #include "EffectTestSignals.h"
 #include "ReferenceEffects.h"
 
 #include <gtest/gtest.h>
+
 
 using namespace zelvtest;
 
@@ -197,5 +200,46 @@ TEST (ZelvSweptDelay, ChangesOfDepthAndGainGlideInsteadOfJumping)
         for (size_t i = (size_t) half - 2000; i < (size_t) half + 3000; ++i)
             largestStep = std::max (largestStep, std::abs (s.left[i] - s.left[i - 1]));
         EXPECT_LT (largestStep, 0.03f) << c.what;
+    }
+}
+
+TEST (ZelvSweptDelay, TheWideFormSoundsAsTheBaselineBitForBit)
+{
+    if (! ZelvSimd::avx2Supported())
+        GTEST_SKIP() << "no AVX2 here";
+
+    // The settings switch from one to the other every tenth of a second, so that depth and gains
+    // glide as well as hold, short and long delays alike.
+    struct Case { ZelvSweptDelay::Settings first, second; std::vector<int> blocks; };
+    auto flanger = flangerSettings (0.37f, 0.444f, 0.5f);
+    auto vibrato = vibratoSettings (0.0003f, 4.71f, Shape::raisedCosine);
+    vibrato.regeneration = 0.208f;
+    auto triangle = vibratoSettings (0.00196f, 0.75f, Shape::triangle);
+    triangle.regeneration = 0.554f;
+    auto shallower = flanger;
+    shallower.depthSeconds = 0.0002f;
+    shallower.wetGain = 1.0f;
+    shallower.dryGain = 0.3f;
+    auto deeper = triangle;
+    deeper.depthSeconds = 0.003f;
+
+    for (const auto& c : { Case { flanger, flanger, { 64, 7, 4096, 5000 } }, Case { vibrato, vibrato, { 64 } },
+                           Case { triangle, deeper, { 333, 64 } }, Case { flanger, shallower, { 512, 31 } } })
+    {
+        const double rate = 48000.0;
+        expectBothFormsAlike ([&c, rate]
+        {
+            ZelvSweptDelay line;
+            line.setSampleRate (rate);
+            auto s = burstThenSilence (rate, 1.0, 1.5, 41);
+            int done = 0;
+            runVaryingBlocks ([&] (float* l, float* r, int n)
+                              {
+                                  line.process (l, r, n, (done / 4800) % 2 == 0 ? c.first : c.second);
+                                  done += n;
+                              },
+                              s, c.blocks);
+            return s;
+        }, "blocks of " + std::to_string (c.blocks.front()));
     }
 }
