@@ -1,13 +1,12 @@
 #include "engine/effects/ExtReverb.h"
 
 #include "EffectTestSignals.h"
+#include "BothForms.h"
 #include "ReferenceEffects.h"
-#include "platform/ZelvSimd.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 
 using namespace zelvtest;
 
@@ -237,36 +236,35 @@ TEST (ExtReverb, WetAndDryGlideInsteadOfStepping)
 
 TEST (ExtReverb, WideAndBaselineFormsGiveTheSameSamples)
 {
-    // Blocks of every shape cross each line's end many times over; the silence lets the reverb
-    // rest and the next burst wakes it; the change of amount glides.
-    const auto render = [] (bool baseline)
+    // Blocks of every shape cross each line's end many times over; after the first burst the
+    // reverb rests, the second wakes it, and the change of amount there glides.
+    expectBothFormsAlike ([]
     {
-        std::optional<ZelvSimd::ScopedBaseline> guard;
-        if (baseline)
-            guard.emplace();
         auto reverb = std::make_unique<ExtReverb>();
         reverb->setRoomSize (0.0f);
         reverb->setWidth (1.3f);
         reverb->setWet (0.6f);
         reverb->setDry (0.4f);
-        const std::vector<int> blocks { 1, 7, 64, 500, 128, 3, 256 };
-        auto first = burstThenSilence (rate, 0.5, 3.0, 31, 0.9f);
-        runVaryingBlocks (processOf (*reverb), first, blocks);
-        const bool rested = reverb->isResting();
-        reverb->setWet (0.3f);
-        reverb->setDry (0.7f);
-        auto second = burstThenSilence (rate, 0.5, 1.0, 32, 0.9f);
-        runVaryingBlocks (processOf (*reverb), second, blocks);
-        return std::make_tuple (first, second, rested);
-    };
 
-    const auto [wideFirst, wideSecond, wideRested] = render (false);
-    const auto [baseFirst, baseSecond, baseRested] = render (true);
-    EXPECT_TRUE (wideRested && baseRested);
-    for (const auto* pair : { &wideFirst, &wideSecond })
-    {
-        const auto& base = pair == &wideFirst ? baseFirst : baseSecond;
-        EXPECT_TRUE (bitIdentical (pair->left, base.left) && bitIdentical (pair->right, base.right))
-            << "residual " << reference::residualDb (*pair, base) << " dB";
-    }
+        auto s = burstThenSilence (rate, 0.5, 4.0, 31, 0.9f);
+        const auto wakeAt = (size_t) (3.0 * rate);
+        const auto second = stereoNoise ((size_t) (0.5 * rate), 0.9f, 32);
+        std::copy (second.left.begin(), second.left.end(), s.left.begin() + (long) wakeAt);
+        std::copy (second.right.begin(), second.right.end(), s.right.begin() + (long) wakeAt);
+
+        size_t done = 0;
+        const auto process = [&] (float* l, float* r, int n)
+        {
+            if (done <= wakeAt && wakeAt < done + (size_t) n)
+            {
+                EXPECT_TRUE (reverb->isResting());
+                reverb->setWet (0.3f);
+                reverb->setDry (0.7f);
+            }
+            reverb->processReplace (l, r, l, r, n);
+            done += (size_t) n;
+        };
+        runVaryingBlocks (process, s, { 1, 7, 64, 500, 128, 3, 256 });
+        return s;
+    }, "a reverb resting and waking, in blocks of every length");
 }
