@@ -1,6 +1,6 @@
 // The voices' render: nanoseconds per output sample for one held chanter note, the chanter with
 // its second voice, and three drones, at 48 kHz in blocks of 64 and 512 samples. The samples are
-// looped sines recorded at 44.1 kHz, so every note is resampled.
+// looped sines recorded at 44.1 kHz, so every note is resampled (and one chanter note at 88.2 kHz).
 #include "engine/ZelvChanterSource.h"
 #include "engine/ZelvContext.h"
 #include "engine/ZelvDroneSource.h"
@@ -19,8 +19,8 @@ constexpr double outputRate = 48000.0;
 
 struct VoiceBench
 {
-    explicit VoiceBench (int blockSize)
-        : package ({ zelvtest::sineChanter ("Pipes.CHT", "Pipes", { 64, 69, 71, 76 }, 58, 44100.0),
+    explicit VoiceBench (int blockSize, double recordedRate = 44100.0)
+        : package ({ zelvtest::sineChanter ("Pipes.CHT", "Pipes", { 64, 69, 71, 76 }, 58, recordedRate),
                      zelvtest::sineChanter ("Drones.DRO", "Drones", { 45, 57, 64 }, 58, 44100.0) }),
           buffer (2, blockSize), second (2, blockSize)
     {
@@ -87,10 +87,10 @@ struct VoiceBench
 };
 
 template <typename Render>
-void measure (benchmark::State& state, Render render)
+void measure (benchmark::State& state, Render render, double recordedRate = 44100.0)
 {
     const int blockSize = (int) state.range (0);
-    VoiceBench bench (blockSize);
+    VoiceBench bench (blockSize, recordedRate);
 
     for (auto _ : state)
     {
@@ -114,6 +114,13 @@ void BM_ChanterWithSecondVoice (benchmark::State& state)
     measure (state, [] (VoiceBench& bench) { bench.renderChanter (true); });
 }
 
+// One chanter note recorded at 88.2 kHz, as the valve's noise is: read faster than one input
+// sample an output, it is low-passed before the interpolation.
+void BM_ChanterNoteRecordedAt88k (benchmark::State& state)
+{
+    measure (state, [] (VoiceBench& bench) { bench.renderChanter (false); }, 88200.0);
+}
+
 void BM_ThreeDrones (benchmark::State& state)
 {
     measure (state, [] (VoiceBench& bench) { bench.renderDrones(); });
@@ -122,4 +129,5 @@ void BM_ThreeDrones (benchmark::State& state)
 BENCHMARK (BM_ChanterNote)->Arg (64)->Arg (512);
 BENCHMARK (BM_ChanterWithSecondVoice)->Arg (64)->Arg (512);
 BENCHMARK (BM_ThreeDrones)->Arg (64)->Arg (512);
+BENCHMARK (BM_ChanterNoteRecordedAt88k)->Arg (64)->Arg (512);
 }

@@ -73,7 +73,7 @@ void SampleNote::setDefinition (ZelvSampleDefinition* newDefinition, int newPack
     swapping.store (true);
 
     // A render that entered before the flag was seen finishes with the old data first.
-    while (renders.load() != 0)
+    while (renders.load() != 0 || (groupRenders != nullptr && groupRenders->load() != 0))
         std::this_thread::yield();
 
     if (newDefinition != definition)
@@ -90,6 +90,7 @@ void SampleNote::setDefinition (ZelvSampleDefinition* newDefinition, int newPack
         sampleName = newDefinition != nullptr ? newDefinition->getName() : juce::String ("unknown");
         instrumentName = newInstrumentName;
         position = 0;
+        updateNoteNumber();
     }
 
     swapping.store (false);
@@ -134,9 +135,9 @@ void SampleNote::cut()
     state = NoteEnvelopeState::Off;
 }
 
-int SampleNote::getNoteNumber() const noexcept
+void SampleNote::updateNoteNumber() noexcept
 {
-    return definition != nullptr ? definition->getNote() + getTransposition() : 1;
+    noteNumber = definition != nullptr ? definition->getNote() + getTransposition() : 1;
 }
 
 int SampleNote::getSampleNote() const noexcept
@@ -199,6 +200,7 @@ void SampleNote::setTransposition (int semitones) noexcept
 {
     transposition = semitones;
     transpositionFactor = semitoneFactor (semitones);
+    updateNoteNumber();
 }
 
 void SampleNote::setVoiceTransposition (int semitones) noexcept
@@ -223,7 +225,12 @@ bool SampleNote::read (float* out, int n)
     if (n <= 0)
         return false;
 
-    renders.fetch_add (1);
+    // Inside a render of the note's group the group's count stands for this one (only the
+    // render's own thread reads the note meanwhile, and it sees its own count).
+    const bool counted = groupRenders == nullptr || groupRenders->load (std::memory_order_relaxed) == 0;
+
+    if (counted)
+        renders.fetch_add (1);
 
     const bool silent = swapping.load() || ! playing || definition == nullptr || ! definition->isLoaded()
                         || definition->getBuffer() == nullptr;
@@ -231,7 +238,8 @@ bool SampleNote::read (float* out, int n)
     if (! silent)
         produce (out, n);
 
-    renders.fetch_sub (1);
+    if (counted)
+        renders.fetch_sub (1);
 
     if (silent && out != nullptr)
         juce::FloatVectorOperations::clear (out, n);

@@ -52,6 +52,32 @@ public:
     // Moves the note on as read (out, n) would, without producing the samples.
     bool skip (int n);
 
+    // Renders of a group of notes (a voice's) counted once for all of them. While the render's
+    // thread holds a RenderScope on the group's count, the notes' reads on that thread need not
+    // count themselves; a change of sample waits for both counts to fall to 0. Audio thread.
+    class RenderScope
+    {
+    public:
+        explicit RenderScope (std::atomic<int>& count) noexcept
+            : held (count.load (std::memory_order_relaxed) == 0 ? &count : nullptr)
+        {
+            if (held != nullptr)
+                held->fetch_add (1);  // (not held already by this render: only it counts)
+        }
+        ~RenderScope()
+        {
+            if (held != nullptr)
+                held->fetch_sub (1);
+        }
+        RenderScope (const RenderScope&) = delete;
+        RenderScope& operator= (const RenderScope&) = delete;
+
+    private:
+        std::atomic<int>* const held;
+    };
+    // The count of the note's group (set before the note is rendered; null: the note counts alone).
+    void setGroupRenders (const std::atomic<int>* count) noexcept { groupRenders = count; }
+
     // What the note's channels are multiplied by: the sample's and the note's gains with the
     // side weighting, and in stereo the pan (the opposite side loses at most 30 percent). With
     // the first channel only there is no pan, and no second channel.
@@ -87,8 +113,9 @@ public:
     const juce::String& getSampleName() const noexcept { return sampleName; }
     const juce::String& getInstrumentName() const noexcept { return instrumentName; }
 
-    // The sample's NOTE plus the note's transposition; 1 without a sample.
-    int getNoteNumber() const noexcept;
+    // The sample's NOTE plus the note's transposition; 1 without a sample. (Kept up to date by
+    // setDefinition and setTransposition: the render asks for it at every instant.)
+    int getNoteNumber() const noexcept { return noteNumber; }
     int getSampleNote() const noexcept;
     double getSampleFileRate() const noexcept;
 
@@ -144,6 +171,7 @@ private:
     void copyData (const float* data, int length, int from, float* out, int count) const;
     static void prefetchFrom (const float* data, int length, int from, int n) noexcept;
     void releaseDefinition();
+    void updateNoteNumber() noexcept;
 
     juce::String name { "unknown" }, sampleName { "unknown" }, instrumentName { "unknown" };
     ZelvRelaxed<double> pitch { 1.0 }, temperedPitch { 1.0 };
@@ -152,6 +180,7 @@ private:
     ZelvRelaxed<float> side { 0.0f };
     ZelvRelaxed<float> pan { 0.0f };
     ZelvRelaxed<int> transposition { 0 };
+    ZelvRelaxed<int> noteNumber { 1 };
     ZelvRelaxed<double> transpositionFactor { 1.0 };
     ZelvRelaxed<int> voiceTransposition { 0 };
     ZelvRelaxed<double> voiceTranspositionFactor { 1.0 };
@@ -168,7 +197,8 @@ private:
     ZelvRelaxed<int> position { 0 };
     double sampleRate = 0.0;
     std::atomic<bool> swapping { false };
-    std::atomic<int> renders { 0 }; // renders inside getNextAudioBlock
+    std::atomic<int> renders { 0 }; // renders inside read
+    const std::atomic<int>* groupRenders = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleNote)
 };

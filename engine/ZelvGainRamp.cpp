@@ -1,6 +1,45 @@
 #include "engine/ZelvGainRamp.h"
 
+#include "platform/ZelvSimd.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
+
+namespace
+{
+// Two held gains on one source: the loop the vectoriser widens, in whichever form calls it.
+template <bool add>
+__attribute__ ((always_inline)) inline void heldPair (float* __restrict first, float* __restrict second,
+                                                      const float* __restrict source, float firstGain,
+                                                      float secondGain, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = source[i];
+        first[i] = add ? first[i] + x * firstGain : x * firstGain;
+        second[i] = add ? second[i] + x * secondGain : x * secondGain;
+    }
+}
+
+void heldPairPlain (float* first, float* second, const float* source, float firstGain, float secondGain, int n,
+                    bool add) noexcept
+{
+    if (add)
+        heldPair<true> (first, second, source, firstGain, secondGain, n);
+    else
+        heldPair<false> (first, second, source, firstGain, secondGain, n);
+}
+
+#if ZELV_HAS_AVX2_FORM
+ZELV_AVX2_FUNCTION void heldPairWide (float* first, float* second, const float* source, float firstGain,
+                                      float secondGain, int n, bool add) noexcept
+{
+    if (add)
+        heldPair<true> (first, second, source, firstGain, secondGain, n);
+    else
+        heldPair<false> (first, second, source, firstGain, secondGain, n);
+}
+#endif
+}
 
 void ZelvGainRamp::jumpTo (float gain) noexcept
 {
@@ -73,4 +112,35 @@ void ZelvGainRamp::addTo (float* destination, const float* source, int n) noexce
 void ZelvGainRamp::copyTo (float* destination, const float* source, int n) noexcept
 {
     apply<false> (destination, source, n);
+}
+
+void ZelvGainRamp::mixPair (ZelvGainRamp& first, ZelvGainRamp& second, float* firstOut, float* secondOut,
+                            const float* source, int n, bool add, bool wide) noexcept
+{
+    if (first.isRamping() || second.isRamping())
+    {
+        if (add)
+        {
+            first.addTo (firstOut, source, n);
+            second.addTo (secondOut, source, n);
+        }
+        else
+        {
+            first.copyTo (firstOut, source, n);
+            second.copyTo (secondOut, source, n);
+        }
+        return;
+    }
+
+   #if ZELV_HAS_AVX2_FORM
+    if (wide)
+    {
+        heldPairWide (firstOut, secondOut, source, first.current, second.current, n, add);
+        return;
+    }
+   #else
+    juce::ignoreUnused (wide);
+   #endif
+
+    heldPairPlain (firstOut, secondOut, source, first.current, second.current, n, add);
 }

@@ -28,6 +28,13 @@ public:
     // The ramp moves on by n samples without sound.
     void skip (int n) noexcept;
 
+    // One source on two destinations at once, each at its own ramp's gain: firstOut[i] and
+    // secondOut[i] get source[i] × their gain (added to what they hold, or into destinations that
+    // hold nothing yet); both ramps move on by n. The same samples as addTo (copyTo) on each; wide
+    // runs the AVX2 form (only where ZelvSimd::useAvx2 says so).
+    static void mixPair (ZelvGainRamp& first, ZelvGainRamp& second, float* firstOut, float* secondOut,
+                         const float* source, int n, bool add, bool wide) noexcept;
+
 private:
     template <bool add>
     void apply (float* destination, const float* source, int n) noexcept;

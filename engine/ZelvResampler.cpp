@@ -1,6 +1,7 @@
 #include "engine/ZelvResampler.h"
 
 #include "engine/SampleNote.h"
+#include "platform/ZelvSimd.h"
 
 #include <cmath>
 
@@ -9,6 +10,10 @@
  #define ZELV_RESAMPLER_SSE 1
 #else
  #define ZELV_RESAMPLER_SSE 0
+#endif
+
+#if ZELV_HAS_AVX2_FORM
+ #include <immintrin.h>
 #endif
 
 namespace
@@ -132,12 +137,17 @@ void ZelvResampler::render (float* out, int n)
     if (localRatio > filterAbove && localRatio != designedRatio)
         designLowPass (localRatio);
 
+    const bool wide = out != nullptr && ZelvSimd::useAvx2();
+
     for (int done = 0; done < n;)
     {
-        // As many outputs as the input buffer can feed from where the read position stands.
-        const int fits = (int) std::floor ((capacity - history - readPos) / localRatio);
-        const int count = juce::jlimit (1, n - done, fits);
-        renderPart (out != nullptr ? out + done : nullptr, count, localRatio);
+        // As many outputs as the input buffer can feed from where the read position stands
+        // (the division only where the rest might not fit: well inside, all of it does).
+        const int rest = n - done;
+        const double room = capacity - history - readPos;
+        const int fits = (double) rest * localRatio + 1.0 < room ? rest : (int) std::floor (room / localRatio);
+        const int count = juce::jlimit (1, rest, fits);
+        renderPart (out != nullptr ? out + done : nullptr, count, localRatio, wide);
         done += count;
     }
 }
@@ -165,24 +175,7 @@ void ZelvResampler::readInput (int required, double localRatio, int keptFrom)
 
     if (localRatio > filterAbove)
     {
-        const double b0 = filter.b0, b1 = filter.b1, b2 = filter.b2, a1 = filter.a1, a2 = filter.a2;
-        double x1 = filter.x1, x2 = filter.x2, y1 = filter.y1, y2 = filter.y2;
-
-        for (int i = 0; i < readCount; ++i)
-        {
-            const double in = x[i];
-            const double out = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = in;
-            y2 = y1;
-            y1 = out;
-            x[i] = (float) out;
-        }
-
-        filter.x1 = x1;
-        filter.x2 = x2;
-        filter.y1 = y1;
-        filter.y2 = y2;
+        lowPass (filter, x, readCount);
     }
     else
     {
@@ -192,6 +185,51 @@ void ZelvResampler::readInput (int required, double localRatio, int keptFrom)
     }
 
     countQuiet (x, readCount, sounded);
+}
+
+void ZelvResampler::lowPass (LowPass& filter, float* x, int count) noexcept
+{
+    // The recursion y[n] = ff[n] - a1 y[n-1] - a2 y[n-2] (ff[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2])
+    // two samples a step: y[n+1] follows from the same two earlier outputs as y[n],
+    //   y[n+1] = ff[n+1] - a1 ff[n] + (a1 a1 - a2) y[n-1] + a1 a2 y[n-2],
+    // and in each the term of the latest output comes last. The outputs wait on one product and
+    // one sum a pair instead of two products and four sums: the same filter, rounded otherwise
+    // (within a few units in the last place of the double sums).
+    const double b0 = filter.b0, b1 = filter.b1, b2 = filter.b2, a1 = filter.a1, a2 = filter.a2;
+    const double c1 = a1 * a1 - a2, c2 = a1 * a2;
+    double x1 = filter.x1, x2 = filter.x2, y1 = filter.y1, y2 = filter.y2;
+    int i = 0;
+
+    for (; i + 2 <= count; i += 2)
+    {
+        const double in0 = x[i], in1 = x[i + 1];
+        const double ff0 = b0 * in0 + b1 * x1 + b2 * x2;
+        const double ff1 = b0 * in1 + b1 * in0 + b2 * x1;
+        const double out0 = (ff0 - a2 * y2) - a1 * y1;
+        const double out1 = ((ff1 - a1 * ff0) + c2 * y2) + c1 * y1;
+        x2 = in0;
+        x1 = in1;
+        y2 = out0;
+        y1 = out1;
+        x[i] = (float) out0;
+        x[i + 1] = (float) out1;
+    }
+
+    for (; i < count; ++i)
+    {
+        const double in = x[i];
+        const double out = ((b0 * in + b1 * x1 + b2 * x2) - a2 * y2) - a1 * y1;
+        x2 = x1;
+        x1 = in;
+        y2 = y1;
+        y1 = out;
+        x[i] = (float) out;
+    }
+
+    filter.x1 = x1;
+    filter.x2 = x2;
+    filter.y1 = y1;
+    filter.y2 = y2;
 }
 
 void ZelvResampler::countQuiet (const float* x, int fresh, bool sounded) noexcept
@@ -254,7 +292,73 @@ void ZelvResampler::interpolate (const float* in, const int* index, const float*
     }
 }
 
-void ZelvResampler::renderPart (float* out, int count, double localRatio)
+#if ZELV_HAS_AVX2_FORM
+namespace
+{
+// The four neighbours of the outputs at two indices, one in each half.
+template <int k>
+ZELV_AVX2_FUNCTION inline __m256 neighbourRow (const float* in, __m128i lowIndices, __m128i highIndices) noexcept
+{
+    const float* low = in + _mm_extract_epi32 (lowIndices, k) - 1;
+    const float* high = in + _mm_extract_epi32 (highIndices, k) - 1;
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (low)), _mm_loadu_ps (high), 1);
+}
+}
+
+ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double from, double localRatio, float* out,
+                                                    int length) noexcept
+{
+    // Eight outputs at a time, their positions worked out on the way: the same operations in
+    // the same order as the position loop and interpolate (four neighbours of each output, one
+    // unaligned load each, transposed), so the result is the same to the bit.
+    const auto half = _mm256_set1_ps (0.5f), twoAndHalf = _mm256_set1_ps (2.5f), two = _mm256_set1_ps (2.0f),
+               oneAndHalf = _mm256_set1_ps (1.5f);
+    const auto fromV = _mm256_set1_pd (from), ratioV = _mm256_set1_pd (localRatio), eight = _mm256_set1_pd (8.0);
+    auto mLow = _mm256_setr_pd (0.0, 1.0, 2.0, 3.0), mHigh = _mm256_setr_pd (4.0, 5.0, 6.0, 7.0);
+    int m = 0;
+
+    for (; m + 8 <= length; m += 8)
+    {
+        const auto tLow = _mm256_add_pd (fromV, _mm256_mul_pd (mLow, ratioV));
+        const auto tHigh = _mm256_add_pd (fromV, _mm256_mul_pd (mHigh, ratioV));
+        const auto iLow = _mm256_cvttpd_epi32 (tLow), iHigh = _mm256_cvttpd_epi32 (tHigh);
+        const auto fLow = _mm256_cvtpd_ps (_mm256_sub_pd (tLow, _mm256_cvtepi32_pd (iLow)));
+        const auto fHigh = _mm256_cvtpd_ps (_mm256_sub_pd (tHigh, _mm256_cvtepi32_pd (iHigh)));
+        mLow = _mm256_add_pd (mLow, eight);
+        mHigh = _mm256_add_pd (mHigh, eight);
+
+        // Output k's neighbours in row k % 4, lane k / 4.
+        const auto r0 = neighbourRow<0> (in, iLow, iHigh), r1 = neighbourRow<1> (in, iLow, iHigh);
+        const auto r2 = neighbourRow<2> (in, iLow, iHigh), r3 = neighbourRow<3> (in, iLow, iHigh);
+        const auto t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpacklo_ps (r2, r3);
+        const auto t2 = _mm256_unpackhi_ps (r0, r1), t3 = _mm256_unpackhi_ps (r2, r3);
+        const auto xm1 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0));
+        const auto x0 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2));
+        const auto x1 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0));
+        const auto x2 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2));
+
+        const auto f = _mm256_insertf128_ps (_mm256_castps128_ps256 (fLow), fHigh, 1);
+        const auto c1 = _mm256_mul_ps (half, _mm256_sub_ps (x1, xm1));
+        const auto c2 = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (xm1, _mm256_mul_ps (twoAndHalf, x0)), _mm256_mul_ps (two, x1)),
+                                       _mm256_mul_ps (half, x2));
+        const auto c3 = _mm256_add_ps (_mm256_mul_ps (half, _mm256_sub_ps (x2, xm1)),
+                                       _mm256_mul_ps (oneAndHalf, _mm256_sub_ps (x0, x1)));
+        const auto y = _mm256_add_ps (
+            _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (c3, f), c2), f), c1), f), x0);
+        _mm256_storeu_ps (out + m, y);
+    }
+
+    for (; m < length; ++m)
+    {
+        const double t = from + (double) m * localRatio;
+        const int i = (int) t;
+        const float* x = in + i;
+        out[m] = cubic (x[-1], x[0], x[1], x[2], (float) (t - (double) i));
+    }
+}
+#endif
+
+void ZelvResampler::renderPart (float* out, int count, double localRatio, bool wide)
 {
     // Read what the outputs need: up to two samples past the position after the last output.
     const double start = readPos;
@@ -274,6 +378,14 @@ void ZelvResampler::renderPart (float* out, int count, double localRatio)
     {
         const int length = juce::jmin (chunk, count - first);
         const double from = start + (double) first * localRatio;
+
+       #if ZELV_HAS_AVX2_FORM
+        if (wide)
+        {
+            resampleWide (in, from, localRatio, out + first, length);
+            continue;
+        }
+       #endif
 
         for (int m = 0; m < length; ++m)
         {

@@ -58,10 +58,14 @@ private:
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     };
 
-    void renderPart (float* out, int count, double localRatio);
+    // wide: the outputs are made by the AVX2 form (resampleWide), which gives the same samples.
+    void renderPart (float* out, int count, double localRatio, bool wide);
     static void interpolate (const float* in, const int* index, const float* fraction, float* out, int length) noexcept;
+    static void resampleWide (const float* in, double from, double localRatio, float* out, int length) noexcept;
     void readInput (int required, double localRatio, int keptFrom);
     void designLowPass (double localRatio);
+    // Filters count samples in place, the filter's memory carried on.
+    static void lowPass (LowPass& filter, float* x, int count) noexcept;
     void countQuiet (const float* x, int fresh, bool sounded) noexcept;
 
     static constexpr int history = 4; // samples kept ahead of and behind the read position

@@ -47,6 +47,10 @@
 
 using namespace ZelvIds;
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr int initialBufferSize = 1024;
@@ -67,8 +71,9 @@ ParameterType* claim (ParameterType* parameter, ZelvParameterOwner* owner)
     return parameter;
 }
 
-// The RMS levels of two channels (the same one twice for mono) in one pass: each sum as the
-// buffer's own getRMSLevel forms it, the two running side by side.
+// The RMS levels of two channels (the same one twice for mono) in one pass: each square as the
+// buffer's own getRMSLevel forms it, summed in four running sums a channel (the meter's steps and
+// the silence threshold do not see the order of the sum).
 std::pair<float, float> rmsLevels (const juce::AudioBuffer<float>& buffer, int numOutputChannels, int n)
 {
     if (buffer.hasBeenCleared() || n <= 0 || buffer.getNumChannels() == 0)
@@ -76,15 +81,50 @@ std::pair<float, float> rmsLevels (const juce::AudioBuffer<float>& buffer, int n
 
     const float* left = buffer.getReadPointer (0);
     const float* right = buffer.getReadPointer (numOutputChannels > 1 && buffer.getNumChannels() > 1 ? 1 : 0);
-    double sumLeft = 0.0, sumRight = 0.0;
+    constexpr int lanes = 4;
+    double sumsLeft[lanes] {}, sumsRight[lanes] {};
+    int i = 0;
 
-    for (int i = 0; i < n; ++i)
+   #if defined(__SSE2__) || defined(_M_X64)
+    // (The same sums, two lanes to a register.)
+    __m128d leftLow = _mm_setzero_pd(), leftHigh = _mm_setzero_pd(), rightLow = _mm_setzero_pd(),
+            rightHigh = _mm_setzero_pd();
+
+    for (; i + lanes <= n; i += lanes)
     {
-        const float l = left[i] * left[i], r = right[i] * right[i];
-        sumLeft += l;
-        sumRight += r;
+        const auto l = _mm_loadu_ps (left + i), r = _mm_loadu_ps (right + i);
+        const auto ll = _mm_mul_ps (l, l), rr = _mm_mul_ps (r, r);
+        leftLow = _mm_add_pd (leftLow, _mm_cvtps_pd (ll));
+        leftHigh = _mm_add_pd (leftHigh, _mm_cvtps_pd (_mm_movehl_ps (ll, ll)));
+        rightLow = _mm_add_pd (rightLow, _mm_cvtps_pd (rr));
+        rightHigh = _mm_add_pd (rightHigh, _mm_cvtps_pd (_mm_movehl_ps (rr, rr)));
     }
 
+    _mm_storeu_pd (sumsLeft, leftLow);
+    _mm_storeu_pd (sumsLeft + 2, leftHigh);
+    _mm_storeu_pd (sumsRight, rightLow);
+    _mm_storeu_pd (sumsRight + 2, rightHigh);
+   #else
+    for (; i + lanes <= n; i += lanes)
+    {
+        for (int k = 0; k < lanes; ++k)
+        {
+            const float l = left[i + k] * left[i + k], r = right[i + k] * right[i + k];
+            sumsLeft[k] += l;
+            sumsRight[k] += r;
+        }
+    }
+   #endif
+
+    for (int k = 0; i < n; ++i, ++k)
+    {
+        const float l = left[i] * left[i], r = right[i] * right[i];
+        sumsLeft[k] += l;
+        sumsRight[k] += r;
+    }
+
+    const double sumLeft = (sumsLeft[0] + sumsLeft[1]) + (sumsLeft[2] + sumsLeft[3]);
+    const double sumRight = (sumsRight[0] + sumsRight[1]) + (sumsRight[2] + sumsRight[3]);
     return { (float) std::sqrt (sumLeft / n), (float) std::sqrt (sumRight / n) };
 }
 }
@@ -855,17 +895,18 @@ void ZelvSource::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffe
     exitAudioWork();
 }
 
-void ZelvSource::mixVoice (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& voice, float g,
-                           int numOutputChannels, int n, bool leftOnlyToRight)
+void ZelvSource::mixVoice (OutputTerms& terms, const juce::AudioBuffer<float>& voice, float g, int numOutputChannels,
+                           bool leftOnlyToRight) const
 {
-    if (voice.hasBeenCleared())
+    // (As the buffer's addFrom: a silent voice or a gain of 0 adds nothing.)
+    if (voice.hasBeenCleared() || g == 0.0f)
         return;
 
     const auto type = audioOutputType->getSelectedValue();
     const auto add = [&] (int destination, int source)
     {
         if (destination < numOutputChannels)
-            output.addFrom (destination, 0, voice, source, 0, n, g);
+            terms.add (destination, voice.getReadPointer (source), g);
     };
 
     if (type == chanterLeftDroneRight)
@@ -881,6 +922,50 @@ void ZelvSource::mixVoice (juce::AudioBuffer<float>& output, const juce::AudioBu
     {
         add (0, 0);
         add (1, 1);
+    }
+}
+
+void ZelvSource::OutputTerms::add (int channel, const float* source, float gain) noexcept
+{
+    auto& count = counts[(size_t) channel];
+    jassert (count < maxTerms);
+    sources[(size_t) channel][(size_t) count] = source;
+    gains[(size_t) channel][(size_t) count] = gain;
+    ++count;
+}
+
+void ZelvSource::OutputTerms::writeTo (juce::AudioBuffer<float>& output, int n) const noexcept
+{
+    // Each channel written once: its terms summed in the order they came (the sum the buffer's
+    // clear and addFrom would leave), nothing where it has none.
+    for (int ch = 0; ch < output.getNumChannels(); ++ch)
+    {
+        const int count = ch < 2 ? counts[(size_t) ch] : 0;
+        float* out = output.getWritePointer (ch);
+        const auto& from = sources[(size_t) juce::jmin (ch, 1)];
+        const auto& gain = gains[(size_t) juce::jmin (ch, 1)];
+
+        if (count == 0)
+        {
+            juce::FloatVectorOperations::clear (out, output.getNumSamples());
+            continue;
+        }
+
+        if (n < output.getNumSamples())
+            juce::FloatVectorOperations::clear (out + n, output.getNumSamples() - n);
+
+        if (count == 1)
+        {
+            juce::FloatVectorOperations::copyWithMultiply (out, from[0], gain[0], n);
+            continue;
+        }
+
+        const float* __restrict a = from[0];
+        const float* __restrict b = from[1];
+        const float ga = gain[0], gb = gain[1];
+
+        for (int i = 0; i < n; ++i)
+            out[i] = a[i] * ga + b[i] * gb;
     }
 }
 
@@ -1329,6 +1414,7 @@ void ZelvSource::renderVoices (int startSample, int numSamples)
     // The second voice, while it is not heard, only moves on.
     if (chanter->isSounding())
     {
+        const auto notesHeld = chanter->holdNotes();  // one count for both rows
         chanter->renderBlock (juce::AudioSourceChannelInfo (&chanterBuffer, startSample, numSamples), numSamples, 0);
 
         if (secondVoiceHeard)
@@ -1383,15 +1469,20 @@ void ZelvSource::renderDroneChain (int n)
 
 void ZelvSource::mixToOutput (juce::AudioBuffer<float>& output, int numOutputChannels, int n)
 {
-    silence (output);
+    OutputTerms terms;
 
     if (! chtMute->getBoolValue())
-        mixVoice (output, chanterBuffer,
+        mixVoice (terms, chanterBuffer,
                   controls.volume * velocityGain.load() * controls.gain * humanizeFactors.volume.load(),
-                  numOutputChannels, n, false);
+                  numOutputChannels, false);
 
     if (! (chtMute->getBoolValue() && droneAutoOnOff->getBoolValue()) && controls.balance > 0.01f)
-        mixVoice (output, droneBuffer, controls.balance * controls.volume * controls.gain, numOutputChannels, n, true);
+        mixVoice (terms, droneBuffer, controls.balance * controls.volume * controls.gain, numOutputChannels, true);
+
+    if (terms.isEmpty())
+        silence (output);
+    else
+        terms.writeTo (output, n);
 }
 
 void ZelvSource::runOutputChain (juce::AudioBuffer<float>& output, int numOutputChannels, int n)

@@ -283,8 +283,22 @@ private:
     bool dronesSounding() const;
     void silence (juce::AudioBuffer<float>& output);
     void publishNote (int note);
-    void mixVoice (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& voice, float gain,
-                   int numOutputChannels, int n, bool leftOnlyToRight);
+    // What the output's two channels are made of: up to two voice channels each, at their gains.
+    struct OutputTerms
+    {
+        static constexpr int maxTerms = 2;
+        std::array<std::array<const float*, maxTerms>, 2> sources {};
+        std::array<std::array<float, maxTerms>, 2> gains {};
+        std::array<int, 2> counts {};
+
+        void add (int channel, const float* source, float gain) noexcept;
+        bool isEmpty() const noexcept { return counts[0] + counts[1] == 0; }
+        // Writes every channel of the output (the first n samples from the terms, the rest clear).
+        void writeTo (juce::AudioBuffer<float>& output, int n) const noexcept;
+    };
+    // The voice's channels as terms of the output, by the output type.
+    void mixVoice (OutputTerms& terms, const juce::AudioBuffer<float>& voice, float gain, int numOutputChannels,
+                   bool leftOnlyToRight) const;
     void updateMeters (const juce::AudioBuffer<float>& output, int numOutputChannels, int n);
     double referenceFrequency() const;
     double fundamentalToA() const;

@@ -7,6 +7,7 @@
 #include "params/ZelvBoolParameter.h"
 #include "params/ZelvParameter.h"
 #include "platform/ZelvNotices.h"
+#include "platform/ZelvSimd.h"
 
 #include <cmath>
 
@@ -158,6 +159,7 @@ void ZelvVoiceSource::prepareToPlay (int samplesPerBlockExpected, double newSamp
     for (auto* row : rows)
     {
         row->baseRatios.clearQuick();
+        row->awake = ~juce::uint64 (0);  // every note looked at once
 
         for (int j = 0; j < row->notes.size(); ++j)
         {
@@ -301,7 +303,10 @@ bool ZelvVoiceSource::readVoiceXml (const juce::XmlElement& voiceElement)
     for (auto* child : voiceElement.getChildIterator())
     {
         for (int r = 0; r < rowCount; ++r)
+        {
             newNotes[(size_t) r].add (new SampleNote (child, transposition));
+            newNotes[(size_t) r].getLast()->setGroupRenders (&noteRenders);
+        }
 
         int packageIndex = -1, sampleIndex = -1;
 
@@ -528,6 +533,9 @@ void ZelvVoiceSource::startNote (VoiceRow& row, int noteIndex, bool fromStart)
     const bool afresh = note->getState() == NoteEnvelopeState::Off || ! note->isPlaying();
     note->start (fromStart);
 
+    if (noteIndex < trackedNotes)
+        row.awake.fetch_or (juce::uint64 (1) << noteIndex, std::memory_order_relaxed);
+
     if (! afresh)
         return;
 
@@ -641,8 +649,11 @@ void ZelvVoiceSource::noteOn (int noteNumber, int row)
     if (! juce::isPositiveAndBelow (row, rowCount))
         return;
 
-    for (int j = 0; j < rows[row]->notes.size(); ++j)
-        if (rows[row]->notes[j]->getNoteNumber() + transposition == noteNumber)
+    const auto& notes = rows[row]->notes;
+    const int sampleNumber = noteNumber - transposition;
+
+    for (int j = 0; j < notes.size(); ++j)
+        if (notes.getUnchecked (j)->getNoteNumber() == sampleNumber)
             noteOnAt (j, row);
 }
 
@@ -651,8 +662,11 @@ void ZelvVoiceSource::noteOff (int noteNumber, int row)
     if (! juce::isPositiveAndBelow (row, rowCount))
         return;
 
-    for (int j = 0; j < rows[row]->notes.size(); ++j)
-        if (rows[row]->notes[j]->getNoteNumber() + transposition == noteNumber)
+    const auto& notes = rows[row]->notes;
+    const int sampleNumber = noteNumber - transposition;
+
+    for (int j = 0; j < notes.size(); ++j)
+        if (notes.getUnchecked (j)->getNoteNumber() == sampleNumber)
             noteOffAt (j, row);
 }
 
@@ -661,8 +675,13 @@ bool ZelvVoiceSource::hasNote (int noteNumber) const
     if (noteNumber == -1)
         return true;
 
-    for (int j = 0; j < getNumNotes (0); ++j)
-        if (rows[0]->notes[j]->getNoteNumber() + transposition == noteNumber)
+    if (rowCount == 0)
+        return false;
+
+    const int sampleNumber = noteNumber - transposition;
+
+    for (const auto* note : rows[0]->notes)
+        if (note->getNoteNumber() == sampleNumber)
             return true;
 
     return false;
@@ -692,10 +711,13 @@ void ZelvVoiceSource::renderBlock (const juce::AudioSourceChannelInfo& info, int
     if (n <= 0)
         return;
 
-    info.buffer->clear (info.startSample, n);
-
     if (! juce::isPositiveAndBelow (row, rowCount) || work.getNumSamples() == 0 || sampleRate <= 0.0)
+    {
+        info.buffer->clear (info.startSample, n);
         return;
+    }
+
+    const auto notesHeld = holdNotes();
 
     // A block longer than the one prepared for is rendered in parts that fit the work buffer.
     bool anySounding = false;
@@ -716,6 +738,7 @@ void ZelvVoiceSource::advanceRow (int n, int row)
     if (n <= 0 || ! juce::isPositiveAndBelow (row, rowCount) || work.getNumSamples() == 0 || sampleRate <= 0.0)
         return;
 
+    const auto notesHeld = holdNotes();
     bool anySounding = false;
 
     for (int offset = 0; offset < n;)
@@ -836,59 +859,119 @@ void ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int 
     const bool firstOnly = monoOutput.load (std::memory_order_relaxed) || (making && info->buffer->getNumChannels() < 2);
     const int channels = firstOnly ? 1 : 2;
     const int at = making ? info->startSample + offset : 0;
+    const bool wide = making && ZelvSimd::useAvx2();
+    bool written = false;  // the first note mixed has written the part
+
+    // The notes in their order: of the first 64 only those awake, then every later one.
+    const int count = row.notes.size();
+    const int tracked = juce::jmin (count, trackedNotes);
+    const auto trackedMask = tracked == trackedNotes ? ~juce::uint64 (0) : (juce::uint64 (1) << tracked) - 1;
+    juce::uint64 asleep = 0;
+
+    for (auto awake = row.awake.load (std::memory_order_relaxed) & trackedMask; awake != 0; awake &= awake - 1)
+    {
+        const int j = __builtin_ctzll (awake);
+
+        if (! renderNote (info, at, n, channels, firstOnly, wide, *row.notes.getUnchecked (j), row.resamplers[j], written,
+                          anySounding))
+            asleep |= juce::uint64 (1) << j;
+    }
+
+    if (asleep != 0)
+        row.awake.fetch_and (~asleep, std::memory_order_relaxed);
+
+    for (int j = tracked; j < count; ++j)
+        renderNote (info, at, n, channels, firstOnly, wide, *row.notes.getUnchecked (j), row.resamplers[j], written,
+                    anySounding);
+
+    if (! making)
+        return;
+
+    // What no note wrote holds silence.
+    auto& buffer = *info->buffer;
+
+    if (! written)
+        buffer.clear (at, n);
+    else
+        for (int ch = channels; ch < buffer.getNumChannels(); ++ch)
+            buffer.clear (ch, at, n);
+}
+
+bool ZelvVoiceSource::renderNote (const juce::AudioSourceChannelInfo* info, int at, int n, int channels, bool firstOnly,
+                                  bool wide, SampleNote& note, ZelvResampler* resampler, bool& written, bool& anySounding)
+{
+    const bool making = info != nullptr;
     float* const samples = work.getWritePointer (0);
 
-    for (int j = 0; j < row.notes.size(); ++j)
+    if (note.getState() == NoteEnvelopeState::Off)
+        return false;
+
+    if (resampler == nullptr)
+        return true;  // (not prepared yet)
+
+    // A note that has played to its end (a one-shot) is off once its resampler holds
+    // nothing audible: the silence after it costs nothing.
+    if (! note.isPlaying() && resampler->isDrained())
     {
-        auto* note = row.notes[j];
-        auto* resampler = row.resamplers[j];
-
-        if (note->getState() == NoteEnvelopeState::Off || resampler == nullptr)
-            continue;
-
-        // A note that has played to its end (a one-shot) is off once its resampler holds
-        // nothing audible: the silence after it costs nothing.
-        if (! note->isPlaying() && resampler->isDrained())
-        {
-            note->cut();
-            continue;
-        }
-
-        if (making)
-            resampler->render (samples, n);
-        else
-            resampler->skip (n);
-
-        const auto step = advanceEnvelope (*note, n);
-        anySounding = anySounding || step.counts;
-
-        if (making && step.rampLength > 0)
-            applyEnvelope (samples, step);
-
-        // The note's channels at their gains, which ramp when they change.
-        const auto gains = note->getChannelGains (firstOnly);
-        const float targets[2] { gains.first, gains.second };
-
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            auto& gain = note->mixGains[ch];
-            gain.rampTo (targets[ch], gainRampSamples);
-
-            if (ch < channels && step.mixed > 0)
-            {
-                // (Passed over in the same two steps as it is mixed, to the same value.)
-                if (making)
-                    gain.addTo (info->buffer->getWritePointer (ch, at), samples, step.mixed);
-                else
-                    gain.skip (step.mixed);
-                gain.skip (n - step.mixed);
-            }
-            else
-            {
-                gain.skip (n);
-            }
-        }
+        note.cut();
+        return false;
     }
+
+    if (making)
+        resampler->render (samples, n);
+    else
+        resampler->skip (n);
+
+    const auto step = advanceEnvelope (note, n);
+    anySounding = anySounding || step.counts;
+
+    if (making && step.rampLength > 0)
+        applyEnvelope (samples, step);
+
+    // The note's channels at their gains, which ramp when they change: the first note mixed
+    // writes the part, the others add to it.
+    const auto gains = note.getChannelGains (firstOnly);
+    auto& firstGain = note.mixGains[0];
+    auto& secondGain = note.mixGains[1];
+    firstGain.rampTo (gains.first, gainRampSamples);
+    secondGain.rampTo (gains.second, gainRampSamples);
+
+    if (step.mixed > 0)
+    {
+        if (making)
+            mixNote (*info->buffer, at, channels, n, step.mixed, samples, note, written, wide);
+        else
+            for (int ch = 0; ch < channels; ++ch)
+                note.mixGains[ch].skip (step.mixed);
+    }
+
+    // (Passed over in the same two steps as it is mixed, to the same value.)
+    for (int ch = 0; ch < 2; ++ch)
+        note.mixGains[ch].skip (ch < channels && step.mixed > 0 ? n - step.mixed : n);
+
+    return note.getState() != NoteEnvelopeState::Off;
+}
+
+void ZelvVoiceSource::mixNote (juce::AudioBuffer<float>& buffer, int at, int channels, int n, int mixed,
+                               const float* samples, SampleNote& note, bool& written, bool wide) noexcept
+{
+    float* first = buffer.getWritePointer (0, at);
+    float* second = channels > 1 ? buffer.getWritePointer (1, at) : nullptr;
+    auto& firstGain = note.mixGains[0];
+
+    if (second != nullptr)
+        ZelvGainRamp::mixPair (firstGain, note.mixGains[1], first, second, samples, mixed, written, wide);
+    else if (written)
+        firstGain.addTo (first, samples, mixed);
+    else
+        firstGain.copyTo (first, samples, mixed);
+
+    if (! written && mixed < n)
+        for (auto* channel : { first, second })
+            if (channel != nullptr)
+                juce::FloatVectorOperations::clear (channel + mixed, n - mixed);
+
+    written = true;
 }
 
 //==============================================================================

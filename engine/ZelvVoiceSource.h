@@ -83,6 +83,10 @@ public:
     void advanceRow (int n, int row);
     // Clears the range when the voice is silent; otherwise renders the given row.
     void renderRow (juce::AudioBuffer<float>& buffer, int startSample, int n, int row);
+    // While one exists (on the render's thread), the renders of the voice's notes are counted once
+    // for all of them: held over the renders of several rows at one instant, it saves the count
+    // of each (renderBlock and advanceRow hold one themselves).
+    [[nodiscard]] SampleNote::RenderScope holdNotes() noexcept { return SampleNote::RenderScope (noteRenders); }
 
     double getReferenceFrequency() const;
     double getPitchFactor (int noteIndex) const;
@@ -205,7 +209,12 @@ private:
         ZelvRelaxed<int> currentNote { 0 };
         juce::OwnedArray<SampleNote> notes;
         juce::OwnedArray<SampleNote> otherNotes;
+        // The notes of the first 64 that may sound (a bit a note: set when it starts, cleared by
+        // the render once it finds it off), so that the render passes over the others without
+        // looking at them. Every later note is looked at in each render.
+        std::atomic<juce::uint64> awake { ~juce::uint64 (0) };
     };
+    static constexpr int trackedNotes = 64;
 
     void handleAsyncUpdate() override;
     void timerCallback() override;
@@ -229,7 +238,16 @@ private:
     };
     EnvelopeStep advanceEnvelope (SampleNote& note, int n) const;
     void applyEnvelope (float* samples, const EnvelopeStep& step) const noexcept;
+    // Renders (info set) or moves on (info null) every note of the row over n samples; the part of
+    // the buffer is written whole (silence where no note sounds).
     void renderPart (const juce::AudioSourceChannelInfo* info, int offset, int n, VoiceRow& row, bool& anySounding);
+    // One note of the part (see renderPart); false once the note is off.
+    bool renderNote (const juce::AudioSourceChannelInfo* info, int at, int n, int channels, bool firstOnly, bool wide,
+                     SampleNote& note, ZelvResampler* resampler, bool& written, bool& anySounding);
+    // One note's resampled samples onto the buffer's channels at their gains over the mixed
+    // samples: written (the rest of the part cleared) by the first note, added by the others.
+    static void mixNote (juce::AudioBuffer<float>& buffer, int at, int channels, int n, int mixed,
+                         const float* samples, SampleNote& note, bool& written, bool wide) noexcept;
     void finishRow (bool anySounding);
     bool anyNoteSounding() const;
 
@@ -241,6 +259,7 @@ private:
     static constexpr double gainRampSeconds = 0.01;  // a note's gain or pan moves over this time
     int gainRampSamples = 1;
     std::atomic<int> deferredJobs { 0 };
+    std::atomic<int> noteRenders { 0 };  // renders inside the notes of the rows (holdNotes)
     std::vector<ZelvParameter*> claimed;  // let go by the destructor: they outlive the voice
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvVoiceSource)

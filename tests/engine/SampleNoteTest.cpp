@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 using zelvtest::rampValue;
@@ -380,4 +383,42 @@ TEST_F (SampleNoteTest, HoldsOneUseOfItsSample)
     EXPECT_FALSE (loop->isLoaded());
     EXPECT_FALSE (hard->isLoaded());
 }
+}
+
+TEST_F (SampleNoteTest, AChangeOfSampleWaitsForTheRenderOfTheNotesGroup)
+{
+    // The render of the note's group is inside (its count held): the note reads without
+    // counting itself, and a change of sample from another thread waits until the render ends.
+    auto note = makeNote ("loop");
+    std::atomic<int> groupRenders { 0 };
+    note->setGroupRenders (&groupRenders);
+    std::atomic<bool> changed { false };
+    std::vector<float> out (64);
+    std::thread messageThread;
+
+    {
+        const SampleNote::RenderScope render (groupRenders);
+        const SampleNote::RenderScope nested (groupRenders);  // held once only
+        EXPECT_EQ (groupRenders.load(), 1);
+        EXPECT_TRUE (note->read (out.data(), 64));
+
+        messageThread = std::thread ([&]
+        {
+            const int index = definition.indexOfSample ("hard");
+            note->setDefinition (definition.getSample (index), 0, index, definition.getName());
+            changed = true;
+        });
+
+        while (! note->isSwapping())
+            std::this_thread::yield();
+
+        EXPECT_FALSE (note->read (out.data(), 64)) << "silent while its sample changes";
+        EXPECT_FALSE (changed.load()) << "the change waits for the render";
+    }
+
+    messageThread.join();
+    EXPECT_TRUE (changed.load());
+    EXPECT_EQ (groupRenders.load(), 0);
+    EXPECT_EQ (note->getSampleName(), "hard");
+    EXPECT_EQ (note->getNoteNumber(), 62);
 }

@@ -1,7 +1,10 @@
 #include "engine/ZelvGainRamp.h"
+#include "platform/ZelvSimd.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -86,4 +89,50 @@ TEST (ZelvGainRamp, SkippingMovesTheRampOnAsRenderingDoes)
     EXPECT_NEAR (gainsInPieces (skipped, 1, 1)[0], 0.3f, 1.0e-6f);
     skipped.skip (200);
     EXPECT_TRUE (skipped.isSilent());
+}
+
+TEST (ZelvGainRamp, MixingAPairGivesTheSamplesOfEachChannelOnItsOwnInEitherForm)
+{
+    // Held gains and a ramp under way, added and written, in the wide form and the plain one.
+    std::vector<float> source (77);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = std::sin (0.37f * (float) i) * 0.8f;
+
+    for (const bool ramping : { false, true })
+    {
+        for (const bool add : { false, true })
+        {
+            for (const bool wide : { false, true })
+            {
+                if (wide && ! ZelvSimd::avx2Supported())
+                    continue;
+
+                ZelvGainRamp first, second, firstAlone, secondAlone;
+                for (auto* ramp : { &first, &firstAlone })
+                    ramp->jumpTo (0.7f);
+                for (auto* ramp : { &second, &secondAlone })
+                    ramp->jumpTo (0.45f);
+                if (ramping)
+                    for (auto* ramp : { &first, &firstAlone })
+                        ramp->rampTo (0.2f, 50);
+
+                std::vector<float> left (source.size(), 0.25f), right (source.size(), -0.5f);
+                auto leftAlone = left, rightAlone = right;
+                ZelvGainRamp::mixPair (first, second, left.data(), right.data(), source.data(), (int) source.size(), add, wide);
+
+                for (auto [ramp, out] : { std::pair { &firstAlone, &leftAlone }, std::pair { &secondAlone, &rightAlone } })
+                {
+                    if (add)
+                        ramp->addTo (out->data(), source.data(), (int) source.size());
+                    else
+                        ramp->copyTo (out->data(), source.data(), (int) source.size());
+                }
+
+                const auto what = ::testing::Message() << "ramping " << ramping << ", add " << add << ", wide " << wide;
+                EXPECT_EQ (std::memcmp (left.data(), leftAlone.data(), left.size() * sizeof (float)), 0) << what;
+                EXPECT_EQ (std::memcmp (right.data(), rightAlone.data(), right.size() * sizeof (float)), 0) << what;
+                EXPECT_EQ (first.getCurrent(), firstAlone.getCurrent()) << what;
+            }
+        }
+    }
 }

@@ -2,11 +2,14 @@
 
 #include "engine/SampleNote.h"
 #include "engine/ZelvInstrumentDefinition.h"
+#include "platform/ZelvSimd.h"
 
 #include "RealTimeCheck.h"
 #include "InstrumentFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace
 {
@@ -128,6 +131,70 @@ TEST_F (ZelvResamplerTest, RequestsLongerThanTheBufferAreReadInPartsWithoutAlloc
 
     for (int i = 0; i < 8192; ++i)
         ASSERT_NEAR (buffer.getSample (0, i), inSmallBlocks[(size_t) i], 1e-5) << i;
+}
+
+TEST_F (ZelvResamplerTest, ReadingFasterLowPassesAsTheTextbookButterworthBeforeInterpolating)
+{
+    // The model: the note's samples behind one silent one, through the second-order Butterworth
+    // low-pass at the output's Nyquist frequency one sample at a time, then four-point cubic
+    // interpolation at 1 + k × ratio. Blocks of odd lengths split the filter's steps anywhere.
+    for (const double ratio : { 1.8375, 3.0 })
+    {
+        auto voice = makeVoice ("sine", 64, ratio);
+        const auto out = pull (*voice.resampler, 3000, 37);
+
+        auto source = makeVoice ("sine", 64);
+        std::vector<float> raw (3 + (size_t) (3000 * ratio) + 4, 0.0f);
+        source.note->read (raw.data() + 1, (int) raw.size() - 1);
+
+        const double k = 1.0 / std::tan (juce::MathConstants<double>::pi * 0.5 / ratio);
+        const double c = 1.0 / (1.0 + std::sqrt (2.0) * k + k * k);
+        const double b0 = c, b1 = 2.0 * c, b2 = c, a1 = 2.0 * c * (1.0 - k * k), a2 = c * (1.0 - std::sqrt (2.0) * k + k * k);
+        std::vector<float> filtered (raw.size(), 0.0f);
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+        for (size_t i = 1; i < raw.size(); ++i)
+        {
+            const double y = b0 * raw[i] + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = raw[i], y2 = y1, y1 = y;
+            filtered[i] = (float) y;
+        }
+
+        for (int m = 0; m < 3000; ++m)
+        {
+            const double t = 1.0 + m * ratio;
+            const auto i = (size_t) t;
+            const float f = (float) (t - (double) i);
+            const float xm1 = filtered[i - 1], x0 = filtered[i], xp1 = filtered[i + 1], xp2 = filtered[i + 2];
+            const float expected = x0 + 0.5f * f * (xp1 - xm1 + f * (2.0f * xm1 - 5.0f * x0 + 4.0f * xp1 - xp2
+                                                                   + f * (3.0f * (x0 - xp1) + xp2 - xm1)));
+            ASSERT_NEAR (out[(size_t) m], expected, 2.0e-6f) << "ratio " << ratio << ", output " << m;
+        }
+    }
+}
+
+TEST_F (ZelvResamplerTest, WideAndPlainFormsGiveTheSameSamplesBitForBit)
+{
+    if (! ZelvSimd::avx2Supported())
+        GTEST_SKIP() << "no AVX2 on this machine";
+
+    // Ratios either side of 1 (with and without the low-pass filter), blocks that leave tails of
+    // every length beyond the eight outputs made at once, and one longer than a chunk.
+    for (const double ratio : { 0.3, 0.9187, 1.0, 1.0594631, 1.8375, 5.7 })
+    {
+        for (const int blockSize : { 64, 37, 300 })
+        {
+            auto wide = makeVoice ("sine", blockSize, ratio);
+            auto plain = makeVoice ("sine", blockSize, ratio);
+            const auto wideOut = pull (*wide.resampler, 6000, blockSize);
+            const ZelvSimd::ScopedBaseline baseline;
+            const auto plainOut = pull (*plain.resampler, 6000, blockSize);
+
+            ASSERT_EQ (wideOut.size(), plainOut.size());
+            EXPECT_EQ (std::memcmp (wideOut.data(), plainOut.data(), wideOut.size() * sizeof (float)), 0)
+                << "ratio " << ratio << ", block " << blockSize;
+        }
+    }
 }
 
 TEST_F (ZelvResamplerTest, UnpreparedResamplerOutputsSilence)
