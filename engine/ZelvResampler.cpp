@@ -1,6 +1,7 @@
 #include "engine/ZelvResampler.h"
 
 #include "engine/SampleNote.h"
+#include "engine/ZelvSampleDefinition.h"
 #include "platform/ZelvSimd.h"
 
 #include <cmath>
@@ -54,6 +55,7 @@ void ZelvResampler::prepareToPlay (int samplesPerBlockExpected, double sampleRat
     // the highest ratio's step and the interpolation's neighbours.
     capacity = 2 * juce::jmax (blockSize, 256) + 2 * (int) highestRatio + 4 * history;
     input.allocate ((size_t) capacity, true);
+    preparedRate = sampleRate;
     note.prepareToPlay (juce::roundToInt (blockSize * ratio.get()), sampleRate * ratio.get());
     designedRatio = 0.0;
     flush();
@@ -64,7 +66,50 @@ void ZelvResampler::releaseResources()
     input.free();
     capacity = 0;
     valid = 0;
+    sequence.reset();
+    sequenceAt = -1;
     note.releaseResources();
+}
+
+void ZelvResampler::prepareSequence()
+{
+    sequence.reset();
+    sequenceAt = -1;
+    auto* definition = note.getDefinition();
+
+    if (! fixedOneShot || capacity == 0 || note.isLooping() || definition == nullptr || ! definition->isLoaded()
+        || definition->getBuffer() == nullptr)
+        return;
+
+    // A copy of the note, started afresh as a start would (at its loop start), read by a
+    // resampler of its own in blocks of the prepared size until it has ended and drained, as the
+    // voice renders it.
+    const auto copy = SampleNote::oneShotReaderOf (note);
+    const int startPosition = juce::jmax (0, definition->getLoopStart());
+    copy->start (false);
+
+    const double localRatio = ratio.get();
+    ZelvResampler reader (*copy);
+    reader.setResamplingRatio (localRatio);
+    reader.prepareToPlay (blockSize, preparedRate);
+
+    auto made = std::make_unique<Sequence>();
+    made->ratio = localRatio;
+    made->startPosition = startPosition;
+    made->definition = definition;
+    // (Beyond the note's length at the ratio, a second is more than the filter's tail needs.)
+    const double expected = (definition->getLength() - startPosition) / localRatio + 2.0 * blockSize;
+    const auto limit = (size_t) (expected + juce::jmax (preparedRate, 1000.0));
+    made->outputs.reserve ((size_t) expected);
+
+    while ((copy->isPlaying() || ! reader.isDrained()) && made->outputs.size() < limit)
+    {
+        const size_t at = made->outputs.size();
+        made->outputs.resize (at + (size_t) blockSize);
+        reader.render (made->outputs.data() + at, blockSize);
+    }
+
+    sequence = std::move (made);
 }
 
 void ZelvResampler::flush()
@@ -78,6 +123,12 @@ void ZelvResampler::flush()
     readPos = 1.0;
     filter.x1 = filter.x2 = filter.y1 = filter.y2 = 0.0;
     quietRun = valid;
+
+    // A fresh start of the note where its sequence starts, at the sequence's ratio: copied from it.
+    const bool onSequence = sequence != nullptr && note.isPlaying() && note.getDefinition() == sequence->definition
+                            && note.getPosition() == sequence->startPosition && ratio.get() == sequence->ratio;
+    sequenceAt = onSequence ? 0 : -1;
+    sequenceRead = 0;
 }
 
 void ZelvResampler::designLowPass (double localRatio)
@@ -132,6 +183,12 @@ void ZelvResampler::render (float* out, int n)
     if (flushRequested.load (std::memory_order_relaxed) && flushRequested.exchange (false))
         flush();
 
+    if (sequenceAt >= 0)
+    {
+        renderSequence (out, n);
+        return;
+    }
+
     const double localRatio = ratio.get();
 
     if (localRatio > filterAbove && localRatio != designedRatio)
@@ -149,6 +206,34 @@ void ZelvResampler::render (float* out, int n)
         const int count = juce::jlimit (1, rest, fits);
         renderPart (out != nullptr ? out + done : nullptr, count, localRatio, wide);
         done += count;
+    }
+}
+
+void ZelvResampler::renderSequence (float* out, int n)
+{
+    const auto& outputs = sequence->outputs;
+    const int total = (int) outputs.size();
+    const int copied = juce::jlimit (0, n, total - sequenceAt);
+
+    if (out != nullptr)
+    {
+        if (copied > 0)
+            juce::FloatVectorOperations::copy (out, outputs.data() + sequenceAt, copied);
+
+        if (copied < n)
+            juce::FloatVectorOperations::clear (out + copied, n - copied);
+    }
+
+    sequenceAt += copied;
+
+    // The note read as far as reading the outputs would have read it: two samples past the
+    // position after the last output, the silent sample before the first not counted.
+    const auto read = (juce::int64) std::floor (1.0 + (double) sequenceAt * sequence->ratio) + 2;
+
+    if (copied > 0 && read > sequenceRead)
+    {
+        note.skip ((int) (read - sequenceRead));
+        sequenceRead = read;
     }
 }
 
@@ -253,6 +338,9 @@ void ZelvResampler::countQuiet (const float* x, int fresh, bool sounded) noexcep
 
 bool ZelvResampler::isDrained() const noexcept
 {
+    if (sequenceAt >= 0)
+        return sequenceAt >= (int) sequence->outputs.size();
+
     return capacity == 0 || (quietRun >= valid && std::abs (filter.y1) < 1.0e-9 && std::abs (filter.y2) < 1.0e-9);
 }
 
