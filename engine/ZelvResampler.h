@@ -76,6 +76,12 @@ private:
     {
         double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        // Four outputs a step: output j of a step is the sum over its six inputs (the two before
+        // the step and its four) times taps[input][j], then the two outputs before the step
+        // times earlierGain[j] and laterGain[j].
+        alignas (32) double taps[6][4] {};
+        alignas (32) double earlierGain[4] {};
+        alignas (32) double laterGain[4] {};
     };
 
     // The outputs of a fixed one-shot from a fresh start: what the render makes of the note read
@@ -94,10 +100,13 @@ private:
     void renderPart (float* out, int count, double localRatio, bool wide);
     static void interpolate (const float* in, const int* index, const float* fraction, float* out, int length) noexcept;
     static void resampleWide (const float* in, double from, double localRatio, float* out, int length) noexcept;
-    void readInput (int required, double localRatio, int keptFrom);
+    void readInput (int required, double localRatio, int keptFrom, bool wide);
     void designLowPass (double localRatio);
-    // Filters count samples in place, the filter's memory carried on.
+    // Filters count samples in place, the filter's memory carried on (lowPassWide: the AVX2
+    // form, which gives the same samples).
     static void lowPass (LowPass& filter, float* x, int count) noexcept;
+    static void lowPassWide (LowPass& filter, float* x, int count) noexcept;
+    static void lowPassRest (LowPass& filter, float* x, int count) noexcept;
     void countQuiet (const float* x, int fresh, bool sounded) noexcept;
 
     static constexpr int history = 4; // samples kept ahead of and behind the read position
