@@ -10,7 +10,8 @@
 // clock for the engine; for FluidSynth the child's user time (the synthesis, without the system's
 // time for writing the rendered file, which the instrument's side does not do), less what it
 // spends on a tune of almost no length (reading its sound font).
-// Each figure is the least of a few runs, as the machine may be shared.
+// Each figure is the least of a few runs, as the machine may be shared; the headline's two sides
+// are rendered in turn, round after round.
 #include "engine/EffectSource.h"
 #include "engine/ZelvChanterSource.h"
 #include "engine/ZelvContext.h"
@@ -54,6 +55,7 @@ constexpr double rate = 48000.0;
 constexpr double tuneSeconds = 600.0;
 constexpr double beatsPerMinute = 80.0;
 constexpr int runs = 3;
+constexpr int headlineRounds = 5;
 const int blockSizes[] { 64, 512 };
 
 double threadCpuSeconds()
@@ -172,6 +174,7 @@ double renderTune (ZelvSource& source, int blockSize, double seconds)
             ++next;
         }
         out.clear();
+        const juce::ScopedNoDenormals noDenormals;  // as the processor's block sets it
         source.processBlock (out, midi);
     }
 
@@ -179,19 +182,24 @@ double renderTune (ZelvSource& source, int blockSize, double seconds)
     return threadCpuSeconds() - start;
 }
 
-// ms of CPU per second of audio, the least of a few renders of the tune.
-double engineCost (bool everyEffect, int blockSize)
+// One of the headline's renders: an instrument set up once, rendering the tune a round at a time;
+// ms of CPU per second of audio, the least of its rounds.
+class EngineSide
 {
-    const ZelvDeliverable::ScopedForce plugin (ZelvDeliverable::Kind::plugin);
-    Instrument instrument (everyEffect);
-    instrument.source().prepareToPlay (blockSize, rate);
+public:
+    EngineSide (bool everyEffect, int blockSize) : instrument (everyEffect), block (blockSize)
+    {
+        instrument.source().prepareToPlay (block, rate);
+    }
+
+    void renderOnce() { best = juce::jmin (best, renderTune (instrument.source(), block, tuneSeconds)); }
+    double cost() const { return 1000.0 * best / tuneSeconds; }
+
+private:
+    Instrument instrument;
+    int block;
     double best = 1.0e9;
-
-    for (int run = 0; run < runs; ++run)
-        best = juce::jmin (best, renderTune (instrument.source(), blockSize, tuneSeconds));
-
-    return 1000.0 * best / tuneSeconds;
-}
+};
 
 juce::File findGeneralMidiSoundFont()
 {
@@ -225,66 +233,88 @@ void writeTuneFile (const juce::File& file, double seconds)
     midiFile.writeTo (out, 1);
 }
 
-// CPU seconds (user time) of one FluidSynth render of the file, the least of a few runs.
+// CPU seconds (user time) of one FluidSynth render of the file.
 std::optional<double> fluidSynthSeconds (const juce::File& soundFont, const juce::File& tune, const juce::File& wav)
 {
-    double best = 1.0e9;
+    const juce::StringArray args { "/usr/bin/fluidsynth", "-ni", "-R", "1", "-C", "1", "-r", "48000", "-F",
+                                   wav.getFullPathName(), soundFont.getFullPathName(), tune.getFullPathName() };
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back (const_cast<char*> (a.toRawUTF8()));
+    argv.push_back (nullptr);
 
-    for (int run = 0; run < runs; ++run)
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const auto spawned = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+
+    if (spawned != 0)
+        return std::nullopt;
+
+    int status = 0;
+    rusage usage {};
+    if (wait4 (pid, &status, 0, &usage) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return std::nullopt;
+
+    return (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec;
+}
+
+// FluidSynth on the same tune, a round at a time: its ms of CPU per second of audio is its render
+// of the whole tune less its render of a tune of almost no length, each the least of its rounds.
+class FluidSynthSide
+{
+public:
+    FluidSynthSide()
     {
-        const juce::StringArray args { "/usr/bin/fluidsynth", "-ni", "-R", "1", "-C", "1", "-r", "48000", "-F",
-                                       wav.getFullPathName(), soundFont.getFullPathName(), tune.getFullPathName() };
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back (const_cast<char*> (a.toRawUTF8()));
-        argv.push_back (nullptr);
+        soundFont = findGeneralMidiSoundFont();
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const auto spawned = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy (&actions);
+        if (! juce::File ("/usr/bin/fluidsynth").existsAsFile() || soundFont == juce::File())
+            return;
 
-        if (spawned != 0)
-            return std::nullopt;
-
-        int status = 0;
-        rusage usage {};
-        if (wait4 (pid, &status, 0, &usage) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-            return std::nullopt;
-
-        const auto seconds = (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec;
-        best = juce::jmin (best, seconds);
+        folder = juce::File::createTempFile ("zelvfluid");
+        folder.createDirectory();
+        writeTuneFile (folder.getChildFile ("tune.mid"), tuneSeconds);
+        writeTuneFile (folder.getChildFile ("short.mid"), shortSeconds);
+        working = true;
     }
 
-    return best;
-}
+    ~FluidSynthSide()
+    {
+        if (folder != juce::File())
+            folder.deleteRecursively();
+    }
 
-// FluidSynth's ms of CPU per second of audio on the tune: its render of the whole tune less its
-// render of a tune of almost no length.
-std::optional<double> fluidSynthCost()
-{
-    const auto soundFont = findGeneralMidiSoundFont();
+    void renderOnce()
+    {
+        if (! working)
+            return;
 
-    if (! juce::File ("/usr/bin/fluidsynth").existsAsFile() || soundFont == juce::File())
-        return std::nullopt;
+        const auto w = fluidSynthSeconds (soundFont, folder.getChildFile ("tune.mid"), folder.getChildFile ("tune.wav"));
+        const auto s = fluidSynthSeconds (soundFont, folder.getChildFile ("short.mid"), folder.getChildFile ("short.wav"));
+        working = w.has_value() && s.has_value();
+        if (working)
+        {
+            whole = juce::jmin (whole, *w);
+            start = juce::jmin (start, *s);
+        }
+    }
 
-    const auto folder = juce::File::createTempFile ("zelvfluid");
-    folder.createDirectory();
-    constexpr double shortSeconds = 0.5;
-    writeTuneFile (folder.getChildFile ("tune.mid"), tuneSeconds);
-    writeTuneFile (folder.getChildFile ("short.mid"), shortSeconds);
-    const auto whole = fluidSynthSeconds (soundFont, folder.getChildFile ("tune.mid"), folder.getChildFile ("tune.wav"));
-    const auto start = fluidSynthSeconds (soundFont, folder.getChildFile ("short.mid"), folder.getChildFile ("short.wav"));
-    folder.deleteRecursively();
+    std::optional<double> cost() const
+    {
+        if (! working)
+            return std::nullopt;
+        return 1000.0 * (whole - start) / (tuneSeconds - shortSeconds);
+    }
 
-    if (! whole || ! start)
-        return std::nullopt;
-
-    return 1000.0 * (*whole - *start) / (tuneSeconds - shortSeconds);
-}
+private:
+    static constexpr double shortSeconds = 0.5;
+    juce::File soundFont, folder;
+    bool working = false;
+    double whole = 1.0e9, start = 1.0e9;
+};
 
 // What one voice of the factory instrument costs, alone: ms of CPU per second of audio.
 struct VoiceCosts
@@ -446,12 +476,32 @@ void EngineHeadline (benchmark::State& state)
 
         for (int blockSize : blockSizes)
         {
-            engine[blockSize] = { engineCost (false, blockSize), engineCost (true, blockSize) };
             voices[blockSize] = voiceCosts (blockSize);
             effects[blockSize] = effectCosts (blockSize);
         }
 
-        fluid = fluidSynthCost();
+        // Both sides in turn, round after round, so that a busy spell of a shared machine falls on
+        // both alike.
+        const ZelvDeliverable::ScopedForce plugin (ZelvDeliverable::Kind::plugin);
+        FluidSynthSide fluidSynth;
+        std::map<int, std::pair<std::unique_ptr<EngineSide>, std::unique_ptr<EngineSide>>> sides;
+        for (int blockSize : blockSizes)
+            sides[blockSize] = { std::make_unique<EngineSide> (false, blockSize),
+                                 std::make_unique<EngineSide> (true, blockSize) };
+
+        for (int round = 0; round < headlineRounds; ++round)
+        {
+            fluidSynth.renderOnce();
+            for (auto& [blockSize, pair] : sides)
+            {
+                pair.first->renderOnce();
+                pair.second->renderOnce();
+            }
+        }
+
+        for (auto& [blockSize, pair] : sides)
+            engine[blockSize] = { pair.first->cost(), pair.second->cost() };
+        fluid = fluidSynth.cost();
     }
 
     std::printf ("\nRender cost at 48 kHz, ms of CPU per second of audio        64-sample blocks  512-sample blocks\n");

@@ -1,11 +1,17 @@
 #include "engine/effects/ExtReverb.h"
 
+#include "platform/ZelvSimd.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #if JUCE_USE_SSE_INTRINSICS
  #include <emmintrin.h>
+#endif
+#if ZELV_HAS_AVX2_FORM
+ #include <immintrin.h>
 #endif
 
 namespace
@@ -153,8 +159,11 @@ void ExtReverb::processReplace (const float* inLeft, const float* inRight, float
     if (numSamples <= 0)
         return;
 
-    // The lines never hold denormals: arithmetic that would give one gives zero instead.
-    const juce::ScopedNoDenormals noDenormals;
+    // The lines never hold denormals: arithmetic that would give one gives zero instead. The
+    // processor's block already runs so; other callers get it here.
+    std::optional<juce::ScopedNoDenormals> noDenormals;
+    if (! juce::FloatVectorOperations::areDenormalsDisabled())
+        noDenormals.emplace();
 
     // Every setting is read once for the block.
     const float feedback = effectiveFeedback.load (std::memory_order_relaxed);
@@ -170,9 +179,10 @@ void ExtReverb::processReplace (const float* inLeft, const float* inRight, float
         return;
     }
 
+    const bool wide = ZelvSimd::useAvx2();
     for (int offset = 0; offset < numSamples; offset += maximumPiece)
         processPiece (inLeft + offset, inRight + offset, outLeft + offset, outRight + offset,
-                      juce::jmin (maximumPiece, numSamples - offset), gains);
+                      juce::jmin (maximumPiece, numSamples - offset), gains, wide);
 }
 
 bool ExtReverb::followSilence (const float* inLeft, const float* inRight, int numSamples, float feedback) noexcept
@@ -198,34 +208,119 @@ bool ExtReverb::followSilence (const float* inLeft, const float* inRight, int nu
 }
 
 void ExtReverb::processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                              int numSamples, const Gains& gains) noexcept
+                              int numSamples, const Gains& gains, bool wide) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
         input[(size_t) i] = (inLeft[i] + inRight[i]) * gains.inputGain;
 
     for (size_t c = 0; c < (size_t) numLanes; ++c)
         combStretches[c] = combs[c].openStretch (numSamples);
-    runCombs (numSamples, gains);
+    runCombs (numSamples, gains, wide);
     for (auto& comb : combs)
         comb.closeStretch (numSamples);
 
-    runAllpasses (allpassesLeft, sumLeft.data(), numSamples);
-    runAllpasses (allpassesRight, sumRight.data(), numSamples);
-
-    if (anyAtLeast (sumLeft.data(), numSamples, silenceLevel) || anyAtLeast (sumRight.data(), numSamples, silenceLevel))
+    // Both channels always: the tail's level is known once both have run.
+    const bool loudLeft = runAllpasses (allpassesLeft, sumLeft.data(), numSamples, wide);
+    const bool loudRight = runAllpasses (allpassesRight, sumRight.data(), numSamples, wide);
+    if (loudLeft || loudRight)
         quietTailSamples = 0;
     else
         quietTailSamples = juce::jmin (quietTailSamples + numSamples, std::numeric_limits<int>::max() / 2);
 
-    mix (inLeft, inRight, outLeft, outRight, numSamples);
+    mix (inLeft, inRight, outLeft, outRight, numSamples, wide);
 }
 
-void ExtReverb::runCombs (int numSamples, const Gains& gains) noexcept
+#if ZELV_HAS_AVX2_FORM
+namespace
+{
+// Four samples of two lines in one register: the first line's in the low half, the second's in the high.
+ZELV_AVX2_FUNCTION inline __m256 loadPair (const float* low, const float* high) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (low)), _mm_loadu_ps (high), 1);
+}
+
+ZELV_AVX2_FUNCTION inline void storePair (float* low, float* high, __m256 v) noexcept
+{
+    _mm_storeu_ps (low, _mm256_castps256_ps128 (v));
+    _mm_storeu_ps (high, _mm256_extractf128_ps (v, 1));
+}
+
+// The 4x4 transpose of each half of four registers.
+ZELV_AVX2_FUNCTION inline void transposeHalves (__m256* v) noexcept
+{
+    const __m256 t0 = _mm256_unpacklo_ps (v[0], v[1]), t1 = _mm256_unpackhi_ps (v[0], v[1]);
+    const __m256 t2 = _mm256_unpacklo_ps (v[2], v[3]), t3 = _mm256_unpackhi_ps (v[2], v[3]);
+    v[0] = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+    v[1] = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+    v[2] = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+    v[3] = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+}
+
+// Whole steps of four samples of all sixteen combs (lines and stores: the left combs, then the
+// right ones). A register holds four samples of a left comb and of the right comb of the same
+// rank, so a sum of registers in comb order is both channels' sums at once; within each half the
+// samples are turned into the lanes for the damping filter, as in the four-wide form.
+ZELV_AVX2_FUNCTION void runCombStepsAvx2 (float* const* lines, float* storesOut, const float* input, float* sumLeft,
+                                          float* sumRight, int steps, float damp1Value, float damp2Value,
+                                          float feedbackValue) noexcept
+{
+    constexpr int half = ExtReverb::numCombs;
+    const __m256 damp1 = _mm256_set1_ps (damp1Value), damp2 = _mm256_set1_ps (damp2Value);
+    const __m256 feedback = _mm256_set1_ps (feedbackValue);
+    __m256 stores[2] = { loadPair (storesOut, storesOut + half), loadPair (storesOut + 4, storesOut + half + 4) };
+
+    for (int i = 0; i < steps; i += 4)
+    {
+        const __m256 x = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (input + i));
+        __m256 v[half];
+        __m256 sum = _mm256_setzero_ps();
+        for (int c = 0; c < half; ++c)
+        {
+            v[c] = loadPair (lines[c] + i, lines[half + c] + i);
+            sum = _mm256_add_ps (sum, v[c]);
+            v[c] = _mm256_mul_ps (v[c], damp2);
+        }
+        storePair (sumLeft + i, sumRight + i, sum);
+
+        for (int g = 0; g < 2; ++g)
+        {
+            __m256* group = v + 4 * g;
+            transposeHalves (group);
+            for (int s = 0; s < 4; ++s)
+            {
+                stores[g] = _mm256_add_ps (group[s], _mm256_mul_ps (stores[g], damp1));
+                group[s] = stores[g];
+            }
+            transposeHalves (group);
+        }
+
+        for (int c = 0; c < half; ++c)
+            storePair (lines[c] + i, lines[half + c] + i, _mm256_add_ps (x, _mm256_mul_ps (v[c], feedback)));
+    }
+
+    storePair (storesOut, storesOut + half, stores[0]);
+    storePair (storesOut + 4, storesOut + half + 4, stores[1]);
+}
+}
+#endif
+
+void ExtReverb::runCombs (int numSamples, const Gains& gains, bool wide) noexcept
 {
     int i = 0;
-   #if JUCE_USE_SSE_INTRINSICS
-    i = runCombSteps (numSamples, gains);
+   #if ZELV_HAS_AVX2_FORM
+    if (wide)
+    {
+        i = numSamples & ~3;
+        runCombStepsAvx2 (combStretches.data(), combStores.data(), input.data(), sumLeft.data(), sumRight.data(), i,
+                          gains.damp1, gains.damp2, gains.feedback);
+    }
+    else
    #endif
+    {
+       #if JUCE_USE_SSE_INTRINSICS
+        i = runCombSteps (numSamples, gains);
+       #endif
+    }
 
     // The samples past the last whole step one at a time, the model's own way.
     for (; i < numSamples; ++i)
@@ -326,21 +421,101 @@ void allpassesInSeries (float* __restrict x, float* __restrict a0, float* __rest
         x[i] = b3 - v;
     }
 }
+
+// The dry and wet parts of samples [begin, end) with steady gains.
+void mixSteady (const float* l, const float* r, const float* inLeft, const float* inRight, float* outLeft,
+                float* outRight, int begin, int end, float wet1, float wet2, float dryGain) noexcept
+{
+    for (int i = begin; i < end; ++i)
+    {
+        const float left = inLeft[i], right = inRight[i];
+        // The very end of a tail could leave denormal products: they leave as zero.
+        outLeft[i] = undenormalise (l[i] * wet1 + r[i] * wet2 + left * dryGain);
+        outRight[i] = undenormalise (r[i] * wet1 + l[i] * wet2 + right * dryGain);
+    }
 }
 
-void ExtReverb::runAllpasses (std::array<Line, numAllpasses>& allpasses, float* samples, int numSamples) noexcept
+#if ZELV_HAS_AVX2_FORM
+// The allpasses eight samples at a time (a line is only read where it was written before the
+// piece, so the samples of a piece are independent); true when any output is at least level.
+ZELV_AVX2_FUNCTION bool allpassesInSeriesAvx2 (float* x, float* const* a, const float* f, int n, float level) noexcept
+{
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const __m256 threshold = _mm256_set1_ps (level);
+    __m256 gains[4];
+    for (int k = 0; k < 4; ++k)
+        gains[k] = _mm256_set1_ps (f[k]);
+    __m256 loud = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256 v = _mm256_loadu_ps (x + i);
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m256 b = _mm256_loadu_ps (a[k] + i);
+            _mm256_storeu_ps (a[k] + i, _mm256_add_ps (v, _mm256_mul_ps (b, gains[k])));
+            v = _mm256_sub_ps (b, v);
+        }
+        _mm256_storeu_ps (x + i, v);
+        loud = _mm256_or_ps (loud, _mm256_cmp_ps (_mm256_and_ps (v, magnitude), threshold, _CMP_GE_OQ));
+    }
+
+    allpassesInSeries (x + i, a[0] + i, a[1] + i, a[2] + i, a[3] + i, f[0], f[1], f[2], f[3], n - i);
+    return _mm256_movemask_ps (loud) != 0 || anyAtLeast (x + i, n - i, level);
+}
+
+ZELV_AVX2_FUNCTION inline __m256 undenormaliseAvx2 (__m256 v) noexcept
+{
+    const __m256 magnitude = _mm256_and_ps (v, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
+    return _mm256_and_ps (v, _mm256_cmp_ps (magnitude, _mm256_set1_ps (std::numeric_limits<float>::min()), _CMP_NLT_UQ));
+}
+
+ZELV_AVX2_FUNCTION void mixSteadyAvx2 (const float* l, const float* r, const float* inLeft, const float* inRight,
+                                       float* outLeft, float* outRight, int n, float wet1, float wet2,
+                                       float dryGain) noexcept
+{
+    const __m256 w1 = _mm256_set1_ps (wet1), w2 = _mm256_set1_ps (wet2), dry = _mm256_set1_ps (dryGain);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 left = _mm256_loadu_ps (inLeft + i), right = _mm256_loadu_ps (inRight + i);
+        const __m256 wl = _mm256_loadu_ps (l + i), wr = _mm256_loadu_ps (r + i);
+        const __m256 ol = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (wl, w1), _mm256_mul_ps (wr, w2)), _mm256_mul_ps (left, dry));
+        const __m256 orr = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (wr, w1), _mm256_mul_ps (wl, w2)), _mm256_mul_ps (right, dry));
+        _mm256_storeu_ps (outLeft + i, undenormaliseAvx2 (ol));
+        _mm256_storeu_ps (outRight + i, undenormaliseAvx2 (orr));
+    }
+    mixSteady (l, r, inLeft, inRight, outLeft, outRight, i, n, wet1, wet2, dryGain);
+}
+#endif
+}
+
+bool ExtReverb::runAllpasses (std::array<Line, numAllpasses>& allpasses, float* samples, int numSamples, bool wide) noexcept
 {
     static_assert (numAllpasses == 4);
     float* stretches[numAllpasses];
     for (size_t a = 0; a < (size_t) numAllpasses; ++a)
         stretches[a] = allpasses[a].openStretch (numSamples);
-    allpassesInSeries (samples, stretches[0], stretches[1], stretches[2], stretches[3], allpassFeedback[0],
-                       allpassFeedback[1], allpassFeedback[2], allpassFeedback[3], numSamples);
+
+    bool loud;
+   #if ZELV_HAS_AVX2_FORM
+    if (wide)
+        loud = allpassesInSeriesAvx2 (samples, stretches, allpassFeedback.data(), numSamples, silenceLevel);
+    else
+   #endif
+    {
+        allpassesInSeries (samples, stretches[0], stretches[1], stretches[2], stretches[3], allpassFeedback[0],
+                           allpassFeedback[1], allpassFeedback[2], allpassFeedback[3], numSamples);
+        loud = anyAtLeast (samples, numSamples, silenceLevel);
+    }
+
     for (auto& allpass : allpasses)
         allpass.closeStretch (numSamples);
+    return loud;
 }
 
-void ExtReverb::mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept
+void ExtReverb::mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
+                     bool wide) noexcept
 {
     const float* l = sumLeft.data();
     const float* r = sumRight.data();
@@ -349,16 +524,16 @@ void ExtReverb::mix (const float* inLeft, const float* inRight, float* outLeft, 
     {
         const float wet1 = glidingWet1.target(), wet2 = glidingWet2.target();
         const float dryGain = glidingDry.target();
-        for (int i = 0; i < numSamples; ++i)
+       #if ZELV_HAS_AVX2_FORM
+        if (wide)
         {
-            const float left = inLeft[i], right = inRight[i];
-            // The very end of a tail could leave denormal products: they leave as zero.
-            outLeft[i] = undenormalise (l[i] * wet1 + r[i] * wet2 + left * dryGain);
-            outRight[i] = undenormalise (r[i] * wet1 + l[i] * wet2 + right * dryGain);
+            mixSteadyAvx2 (l, r, inLeft, inRight, outLeft, outRight, numSamples, wet1, wet2, dryGain);
+            return;
         }
+       #endif
+        mixSteady (l, r, inLeft, inRight, outLeft, outRight, 0, numSamples, wet1, wet2, dryGain);
         return;
     }
-
     for (int i = 0; i < numSamples; ++i)
     {
         const float wet1 = glidingWet1.next(), wet2 = glidingWet2.next();

@@ -19,9 +19,13 @@
 // one straight stretch. The combs then run four at a time side by side in SIMD lanes, four
 // samples of each read and written in place and turned sample by sample in the registers (their
 // only running value is the damping filter's store); the four allpasses of a channel run in
-// series over the whole piece in one loop the compiler vectorises. The arithmetic is the
-// per-sample model's, in its order; where SSE is not at hand the combs go one sample at a time.
-// Blocks run with denormals flushed to zero, so no line ever holds one.
+// series over the whole piece in one loop the compiler vectorises. Where the processor runs AVX2
+// (ZelvSimd, asked once per block) the combs go eight to a register (a left comb and the right
+// one of the same rank share each register, so one sum in comb order serves both channels), and
+// the allpasses and the steady mix eight samples at a time: the same arithmetic lane by lane,
+// so both forms give the same samples bit for bit. The arithmetic is the per-sample model's, in
+// its order; where SSE is not at hand the combs go one sample at a time. Blocks run with
+// denormals flushed to zero (set here unless the caller already has), so no line ever holds one.
 //
 // Changes of wet and dry glide over gainRampSamples instead of stepping. A reverb whose input
 // has stayed below -120 dB for as long as its tail takes to fall by 120 dB, and whose tail is
@@ -118,15 +122,18 @@ private:
 
     bool followSilence (const float* inLeft, const float* inRight, int numSamples, float feedback) noexcept;
     void processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
-                       const Gains& gains) noexcept;
-    void runCombs (int numSamples, const Gains& gains) noexcept;
+                       const Gains& gains, bool wide) noexcept;
+    // wide: the AVX2 form, eight combs to a register.
+    void runCombs (int numSamples, const Gains& gains, bool wide) noexcept;
    #if JUCE_USE_SSE_INTRINSICS
     // Whole steps of four samples of every comb, in SSE registers.
     int runCombSteps (int numSamples, const Gains& gains) noexcept;
     void runCombGroups (float* const* stretches, float* stores, float* sums, int steps, const Gains& gains) noexcept;
    #endif
-    void runAllpasses (std::array<Line, numAllpasses>& allpasses, float* samples, int numSamples) noexcept;
-    void mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
+    // True when any sample of the channel's tail is at least silenceLevel.
+    bool runAllpasses (std::array<Line, numAllpasses>& allpasses, float* samples, int numSamples, bool wide) noexcept;
+    void mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
+              bool wide) noexcept;
     void mixDryOnly (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
     bool gainsAreGliding() const noexcept;
 

@@ -1,6 +1,7 @@
 #include "engine/effects/ExtReverb.h"
 
 #include "EffectTestSignals.h"
+#include "BothForms.h"
 #include "ReferenceEffects.h"
 
 #include <gtest/gtest.h>
@@ -231,4 +232,39 @@ TEST (ExtReverb, WetAndDryGlideInsteadOfStepping)
     auto after = ones;
     runBlocks (processOf (*reverb), after, 64);
     EXPECT_EQ (peak (after.left.data(), after.size()), 0.0);
+}
+
+TEST (ExtReverb, WideAndBaselineFormsGiveTheSameSamples)
+{
+    // Blocks of every shape cross each line's end many times over; after the first burst the
+    // reverb rests, the second wakes it, and the change of amount there glides.
+    expectBothFormsAlike ([]
+    {
+        auto reverb = std::make_unique<ExtReverb>();
+        reverb->setRoomSize (0.0f);
+        reverb->setWidth (1.3f);
+        reverb->setWet (0.6f);
+        reverb->setDry (0.4f);
+
+        auto s = burstThenSilence (rate, 0.5, 4.0, 31, 0.9f);
+        const auto wakeAt = (size_t) (3.0 * rate);
+        const auto second = stereoNoise ((size_t) (0.5 * rate), 0.9f, 32);
+        std::copy (second.left.begin(), second.left.end(), s.left.begin() + (long) wakeAt);
+        std::copy (second.right.begin(), second.right.end(), s.right.begin() + (long) wakeAt);
+
+        size_t done = 0;
+        const auto process = [&] (float* l, float* r, int n)
+        {
+            if (done <= wakeAt && wakeAt < done + (size_t) n)
+            {
+                EXPECT_TRUE (reverb->isResting());
+                reverb->setWet (0.3f);
+                reverb->setDry (0.7f);
+            }
+            reverb->processReplace (l, r, l, r, n);
+            done += (size_t) n;
+        };
+        runVaryingBlocks (process, s, { 1, 7, 64, 500, 128, 3, 256 });
+        return s;
+    }, "a reverb resting and waking, in blocks of every length");
 }
