@@ -5,6 +5,9 @@
 #include "platform/ZelvSimd.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <xmmintrin.h>
@@ -76,30 +79,56 @@ void ZelvResampler::prepareSequence()
     sequence.reset();
     sequenceAt = -1;
     auto* definition = note.getDefinition();
+    sequenceDefinition = definition;
 
     if (! fixedOneShot || capacity == 0 || note.isLooping() || definition == nullptr || ! definition->isLoaded()
-        || definition->getBuffer() == nullptr)
+        || definition->getSharedData() == nullptr)
         return;
 
+    // What the outputs depend on: the data, how the note plays it, the ratio and the blocks it
+    // is read in. (The data is held by the outputs made from it, so its address names it.)
+    using Key = std::tuple<const void*, int, int, int, int, double, int>;
+    const Key key { definition->getSharedData().get(), definition->getLength(), definition->getLoopStart(),
+                    definition->getLoopEnd(), definition->getCrossFade(), ratio.get(), blockSize };
+    static std::mutex lock;
+    static std::map<Key, std::weak_ptr<const Sequence>> made;
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (auto found = made.find (key); found != made.end())
+        sequence = found->second.lock();
+
+    if (sequence == nullptr)
+    {
+        sequence = makeSequence (note, ratio.get(), blockSize, preparedRate);
+
+        // Entries whose outputs have gone are dropped as new ones come.
+        for (auto it = made.begin(); it != made.end();)
+            it = it->second.expired() ? made.erase (it) : std::next (it);
+
+        made[key] = sequence;
+    }
+}
+
+std::shared_ptr<const ZelvResampler::Sequence> ZelvResampler::makeSequence (SampleNote& note, double localRatio,
+                                                                            int blockSize, double sampleRate)
+{
     // A copy of the note, started afresh as a start would (at its loop start), read by a
     // resampler of its own in blocks of the prepared size until it has ended and drained, as the
     // voice renders it.
+    const auto* definition = note.getDefinition();
     const auto copy = SampleNote::oneShotReaderOf (note);
-    const int startPosition = juce::jmax (0, definition->getLoopStart());
     copy->start (false);
-
-    const double localRatio = ratio.get();
     ZelvResampler reader (*copy);
     reader.setResamplingRatio (localRatio);
-    reader.prepareToPlay (blockSize, preparedRate);
+    reader.prepareToPlay (blockSize, sampleRate);
 
-    auto made = std::make_unique<Sequence>();
-    made->ratio = localRatio;
-    made->startPosition = startPosition;
-    made->definition = definition;
+    auto made = std::make_shared<Sequence>();
+    made->ratio = reader.getResamplingRatio();
+    made->startPosition = copy->getPosition();
+    made->data = definition->getSharedData();
     // (Beyond the note's length at the ratio, a second is more than the filter's tail needs.)
-    const double expected = (definition->getLength() - startPosition) / localRatio + 2.0 * blockSize;
-    const auto limit = (size_t) (expected + juce::jmax (preparedRate, 1000.0));
+    const double expected = (definition->getLength() - made->startPosition) / localRatio + 2.0 * blockSize;
+    const auto limit = (size_t) (expected + juce::jmax (sampleRate, 1000.0));
     made->outputs.reserve ((size_t) expected);
 
     while ((copy->isPlaying() || ! reader.isDrained()) && made->outputs.size() < limit)
@@ -109,7 +138,7 @@ void ZelvResampler::prepareSequence()
         reader.render (made->outputs.data() + at, blockSize);
     }
 
-    sequence = std::move (made);
+    return made;
 }
 
 void ZelvResampler::flush()
@@ -125,7 +154,7 @@ void ZelvResampler::flush()
     quietRun = valid;
 
     // A fresh start of the note where its sequence starts, at the sequence's ratio: copied from it.
-    const bool onSequence = sequence != nullptr && note.isPlaying() && note.getDefinition() == sequence->definition
+    const bool onSequence = sequence != nullptr && note.isPlaying() && note.getDefinition() == sequenceDefinition
                             && note.getPosition() == sequence->startPosition && ratio.get() == sequence->ratio;
     sequenceAt = onSequence ? 0 : -1;
     sequenceRead = 0;

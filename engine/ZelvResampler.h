@@ -21,7 +21,8 @@ class SampleNote;
 // (getNextAudioBlock) it puts the note's gains on its output, as the note itself does.
 //
 // A one-shot note that is never pitched (setFixedOneShot) always gives the same outputs from a
-// fresh start: prepareSequence works them out once, and every render of the note from a fresh
+// fresh start: prepareSequence works them out once (for every instance of the process that plays
+// the same data at the same ratio and block size), and every render of the note from a fresh
 // start at that position then copies them (the note moved on as the reading would move it)
 // rather than reading, filtering and interpolating it again. A ratio set while the note sounds
 // from the copy applies from its next fresh start.
@@ -65,6 +66,7 @@ public:
     void prepareSequence();
     // The outputs worked out by prepareSequence (empty when none are held).
     int getSequenceLength() const noexcept { return sequence != nullptr ? (int) sequence->outputs.size() : 0; }
+    const float* getSequenceData() const noexcept { return sequence != nullptr ? sequence->outputs.data() : nullptr; }
     // True while the note sounds from the copy of its outputs.
     bool isCopyingSequence() const noexcept { return sequenceAt >= 0; }
 
@@ -86,13 +88,17 @@ private:
 
     // The outputs of a fixed one-shot from a fresh start: what the render makes of the note read
     // from startPosition at the ratio until it has stopped and drained.
+    // Shared by every resampler of the process that plays the same sample data the same way
+    // (held while any of them holds it); never changed once made.
     struct Sequence
     {
         std::vector<float> outputs;
         double ratio = 1.0;
         int startPosition = 0;
-        const void* definition = nullptr;
+        std::shared_ptr<const void> data;  // the sample data read (kept while the outputs are)
     };
+    static std::shared_ptr<const Sequence> makeSequence (SampleNote& note, double localRatio, int blockSize,
+                                                         double sampleRate);
 
     // Copies n outputs of the sequence (out may be null) and moves the note on as reading them would.
     void renderSequence (float* out, int n);
@@ -128,7 +134,8 @@ private:
     std::atomic<bool> flushRequested { false };
     double preparedRate = 0.0;
     bool fixedOneShot = false;
-    std::unique_ptr<const Sequence> sequence;
+    std::shared_ptr<const Sequence> sequence;
+    const void* sequenceDefinition = nullptr;  // the note's definition when the sequence was made
     int sequenceAt = -1;       // the next output of the sequence, or -1 while the note is read
     juce::int64 sequenceRead = 0; // samples of the note read (or passed over) from the sequence's start
 

@@ -280,3 +280,16 @@ TEST_F (EffectSourceTest, TheCopiedNoiseSoundsAsReadingTheNoteAtEveryRate)
         }
     }
 }
+
+TEST_F (EffectSourceTest, ValvesOfEveryInstanceAtOneRateShareTheirWorkedOutNoise)
+{
+    auto other = makeValve();
+    const float* shared = valve->getResampler (0)->getSequenceData();
+    ASSERT_NE (shared, nullptr);
+    EXPECT_EQ (other->getResampler (0)->getSequenceData(), shared);
+
+    other->prepareToPlay (blockSize, 48000.0);
+    EXPECT_NE (other->getResampler (0)->getSequenceData(), shared);
+    EXPECT_NE (other->getResampler (0)->getSequenceData(), nullptr);
+    EXPECT_EQ (valve->getResampler (0)->getSequenceData(), shared);
+}
