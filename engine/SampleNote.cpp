@@ -56,10 +56,24 @@ SampleNote::~SampleNote()
 
 void SampleNote::releaseDefinition()
 {
-    if (definition != nullptr)
+    if (definition != nullptr && ! borrowed)
         definition->release();
 
     definition = nullptr;
+    borrowed = false;
+}
+
+std::unique_ptr<SampleNote> SampleNote::oneShotReaderOf (const SampleNote& other)
+{
+    juce::XmlElement element ("NOTE");
+    element.setAttribute ("LOOP", 0);
+    auto reader = std::make_unique<SampleNote> (&element, 0);
+    reader->definition = other.definition;
+    reader->borrowed = true;
+    reader->packageIndex = other.packageIndex;
+    reader->sampleIndex = other.sampleIndex;
+    reader->updateNoteNumber();
+    return reader;
 }
 
 void SampleNote::prepareToPlay (int, double rate)

@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <memory>
 
 class ZelvSampleDefinition;
 
@@ -95,6 +96,10 @@ public:
     // restarts the position at 0. The same definition again changes nothing.
     void setDefinition (ZelvSampleDefinition* definition, int packageIndex, int sampleIndex,
                         const juce::String& instrumentName);
+
+    // A note over the same sample as the other, not looping and off, that takes no use of the
+    // sample: it may read it only while the other note keeps it bound (message thread).
+    static std::unique_ptr<SampleNote> oneShotReaderOf (const SampleNote& other);
 
     // Appends a NOTE element as the last child of the parent.
     void writeXml (juce::XmlElement& parent) const;
@@ -199,6 +204,7 @@ private:
     ZelvRelaxed<double> voiceTranspositionFactor { 1.0 };
     ZelvRelaxed<bool> activeAtStart { false };
     bool loopRead = false;  // the note was read with a LOOP attribute
+    bool borrowed = false;  // the definition is another note's: no use of it is held here
     int packageIndex = -1;
     int sampleIndex = -1;
     double sampleRate = 0.0;

@@ -1,9 +1,13 @@
 #include "engine/ZelvResampler.h"
 
 #include "engine/SampleNote.h"
+#include "engine/ZelvSampleDefinition.h"
 #include "platform/ZelvSimd.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <xmmintrin.h>
@@ -54,6 +58,7 @@ void ZelvResampler::prepareToPlay (int samplesPerBlockExpected, double sampleRat
     // the highest ratio's step and the interpolation's neighbours.
     capacity = 2 * juce::jmax (blockSize, 256) + 2 * (int) highestRatio + 4 * history;
     input.allocate ((size_t) capacity, true);
+    preparedRate = sampleRate;
     note.prepareToPlay (juce::roundToInt (blockSize * ratio.get()), sampleRate * ratio.get());
     designedRatio = 0.0;
     flush();
@@ -64,7 +69,76 @@ void ZelvResampler::releaseResources()
     input.free();
     capacity = 0;
     valid = 0;
+    sequence.reset();
+    sequenceAt = -1;
     note.releaseResources();
+}
+
+void ZelvResampler::prepareSequence()
+{
+    sequence.reset();
+    sequenceAt = -1;
+    auto* definition = note.getDefinition();
+    sequenceDefinition = definition;
+
+    if (! fixedOneShot || capacity == 0 || note.isLooping() || definition == nullptr || ! definition->isLoaded()
+        || definition->getSharedData() == nullptr)
+        return;
+
+    // What the outputs depend on: the data, how the note plays it, the ratio and the blocks it
+    // is read in. (The data is held by the outputs made from it, so its address names it.)
+    using Key = std::tuple<const void*, int, int, int, int, double, int>;
+    const Key key { definition->getSharedData().get(), definition->getLength(), definition->getLoopStart(),
+                    definition->getLoopEnd(), definition->getCrossFade(), ratio.get(), blockSize };
+    static std::mutex lock;
+    static std::map<Key, std::weak_ptr<const Sequence>> made;
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (auto found = made.find (key); found != made.end())
+        sequence = found->second.lock();
+
+    if (sequence == nullptr)
+    {
+        sequence = makeSequence (note, ratio.get(), blockSize, preparedRate);
+
+        // Entries whose outputs have gone are dropped as new ones come.
+        for (auto it = made.begin(); it != made.end();)
+            it = it->second.expired() ? made.erase (it) : std::next (it);
+
+        made[key] = sequence;
+    }
+}
+
+std::shared_ptr<const ZelvResampler::Sequence> ZelvResampler::makeSequence (SampleNote& note, double localRatio,
+                                                                            int blockSize, double sampleRate)
+{
+    // A copy of the note, started afresh as a start would (at its loop start), read by a
+    // resampler of its own in blocks of the prepared size until it has ended and drained, as the
+    // voice renders it.
+    const auto* definition = note.getDefinition();
+    const auto copy = SampleNote::oneShotReaderOf (note);
+    copy->start (false);
+    ZelvResampler reader (*copy);
+    reader.setResamplingRatio (localRatio);
+    reader.prepareToPlay (blockSize, sampleRate);
+
+    auto made = std::make_shared<Sequence>();
+    made->ratio = reader.getResamplingRatio();
+    made->startPosition = copy->getPosition();
+    made->data = definition->getSharedData();
+    // (Beyond the note's length at the ratio, a second is more than the filter's tail needs.)
+    const double expected = (definition->getLength() - made->startPosition) / localRatio + 2.0 * blockSize;
+    const auto limit = (size_t) (expected + juce::jmax (sampleRate, 1000.0));
+    made->outputs.reserve ((size_t) expected);
+
+    while ((copy->isPlaying() || ! reader.isDrained()) && made->outputs.size() < limit)
+    {
+        const size_t at = made->outputs.size();
+        made->outputs.resize (at + (size_t) blockSize);
+        reader.render (made->outputs.data() + at, blockSize);
+    }
+
+    return made;
 }
 
 void ZelvResampler::flush()
@@ -78,6 +152,12 @@ void ZelvResampler::flush()
     readPos = 1.0;
     filter.x1 = filter.x2 = filter.y1 = filter.y2 = 0.0;
     quietRun = valid;
+
+    // A fresh start of the note where its sequence starts, at the sequence's ratio: copied from it.
+    const bool onSequence = sequence != nullptr && note.isPlaying() && note.getDefinition() == sequenceDefinition
+                            && note.getPosition() == sequence->startPosition && ratio.get() == sequence->ratio;
+    sequenceAt = onSequence ? 0 : -1;
+    sequenceRead = 0;
 }
 
 void ZelvResampler::designLowPass (double localRatio)
@@ -95,6 +175,30 @@ void ZelvResampler::designLowPass (double localRatio)
     filter.b2 = c1;
     filter.a1 = c1 * 2.0 * (1.0 - nSquared);
     filter.a2 = c1 * (1.0 - juce::MathConstants<double>::sqrt2 * n + nSquared);
+
+    // Four outputs from the two before them: y[j] = sum over k <= j of h[j - k] ff[k] + h[j + 1] y[-1]
+    // - a2 h[j] y[-2], h the filter's impulse response without its feed-forward part
+    // (h[0] = 1, h[1] = -a1, h[n] = -a1 h[n-1] - a2 h[n-2]) and ff[k] = b0 x[k] + b1 x[k-1] + b2 x[k-2].
+    double h[5] = { 1.0, -filter.a1, 0.0, 0.0, 0.0 };
+
+    for (int k = 2; k < 5; ++k)
+        h[k] = -filter.a1 * h[k - 1] - filter.a2 * h[k - 2];
+
+    const double feedForward[3] = { filter.b0, filter.b1, filter.b2 };
+
+    for (int j = 0; j < 4; ++j)
+    {
+        for (int m = 0; m < 6; ++m)
+            filter.taps[m][j] = 0.0;
+
+        // Input m of the step is x[m - 2].
+        for (int k = 0; k <= j; ++k)
+            for (int d = 0; d < 3; ++d)
+                filter.taps[k - d + 2][j] += h[j - k] * feedForward[d];
+
+        filter.laterGain[j] = h[j + 1];
+        filter.earlierGain[j] = -filter.a2 * h[j];
+    }
 }
 
 void ZelvResampler::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
@@ -132,12 +236,18 @@ void ZelvResampler::render (float* out, int n)
     if (flushRequested.load (std::memory_order_relaxed) && flushRequested.exchange (false))
         flush();
 
+    if (sequenceAt >= 0)
+    {
+        renderSequence (out, n);
+        return;
+    }
+
     const double localRatio = ratio.get();
 
     if (localRatio > filterAbove && localRatio != designedRatio)
         designLowPass (localRatio);
 
-    const bool wide = out != nullptr && ZelvSimd::useAvx2();
+    const bool wide = ZelvSimd::useAvx2();
 
     for (int done = 0; done < n;)
     {
@@ -152,12 +262,40 @@ void ZelvResampler::render (float* out, int n)
     }
 }
 
+void ZelvResampler::renderSequence (float* out, int n)
+{
+    const auto& outputs = sequence->outputs;
+    const int total = (int) outputs.size();
+    const int copied = juce::jlimit (0, n, total - sequenceAt);
+
+    if (out != nullptr)
+    {
+        if (copied > 0)
+            juce::FloatVectorOperations::copy (out, outputs.data() + sequenceAt, copied);
+
+        if (copied < n)
+            juce::FloatVectorOperations::clear (out + copied, n - copied);
+    }
+
+    sequenceAt += copied;
+
+    // The note read as far as reading the outputs would have read it: two samples past the
+    // position after the last output, the silent sample before the first not counted.
+    const auto read = (juce::int64) std::floor (1.0 + (double) sequenceAt * sequence->ratio) + 2;
+
+    if (copied > 0 && read > sequenceRead)
+    {
+        note.skip ((int) (read - sequenceRead));
+        sequenceRead = read;
+    }
+}
+
 void ZelvResampler::skip (int n)
 {
     render (nullptr, n);
 }
 
-void ZelvResampler::readInput (int required, double localRatio, int keptFrom)
+void ZelvResampler::readInput (int required, double localRatio, int keptFrom, bool wide)
 {
     const int fresh = required - valid;
 
@@ -175,7 +313,12 @@ void ZelvResampler::readInput (int required, double localRatio, int keptFrom)
 
     if (localRatio > filterAbove)
     {
-        lowPass (filter, x, readCount);
+       #if ZELV_HAS_AVX2_FORM
+        if (wide)
+            lowPassWide (filter, x, readCount);
+        else
+       #endif
+            lowPass (filter, x, readCount);
     }
     else
     {
@@ -189,33 +332,93 @@ void ZelvResampler::readInput (int required, double localRatio, int keptFrom)
 
 void ZelvResampler::lowPass (LowPass& filter, float* x, int count) noexcept
 {
-    // The recursion y[n] = ff[n] - a1 y[n-1] - a2 y[n-2] (ff[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2])
-    // two samples a step: y[n+1] follows from the same two earlier outputs as y[n],
-    //   y[n+1] = ff[n+1] - a1 ff[n] + (a1 a1 - a2) y[n-1] + a1 a2 y[n-2],
-    // and in each the term of the latest output comes last. The outputs wait on one product and
-    // one sum a pair instead of two products and four sums: the same filter, rounded otherwise
-    // (within a few units in the last place of the double sums).
-    const double b0 = filter.b0, b1 = filter.b1, b2 = filter.b2, a1 = filter.a1, a2 = filter.a2;
-    const double c1 = a1 * a1 - a2, c2 = a1 * a2;
-    double x1 = filter.x1, x2 = filter.x2, y1 = filter.y1, y2 = filter.y2;
     int i = 0;
 
-    for (; i + 2 <= count; i += 2)
+   #if ZELV_RESAMPLER_SSE
+    // Four samples a step (see designLowPass): the outputs wait on one product and one sum a step
+    // instead of one every sample, and each step's four sums are independent. The same filter,
+    // rounded otherwise (within a few units in the last place of the double sums). Two outputs
+    // a vector, the AVX2 form's arithmetic in each.
+    auto lane = [] (const double* row, int half) { return _mm_load_pd (row + 2 * half); };
+    auto y1 = _mm_set1_pd (filter.y1), y2 = _mm_set1_pd (filter.y2);
+    double x1 = filter.x1, x2 = filter.x2;
+
+    for (; i + 4 <= count; i += 4)
     {
-        const double in0 = x[i], in1 = x[i + 1];
-        const double ff0 = b0 * in0 + b1 * x1 + b2 * x2;
-        const double ff1 = b0 * in1 + b1 * in0 + b2 * x1;
-        const double out0 = (ff0 - a2 * y2) - a1 * y1;
-        const double out1 = ((ff1 - a1 * ff0) + c2 * y2) + c1 * y1;
-        x2 = in0;
-        x1 = in1;
-        y2 = out0;
-        y1 = out1;
-        x[i] = (float) out0;
-        x[i + 1] = (float) out1;
+        const double in[6] = { x2, x1, x[i], x[i + 1], x[i + 2], x[i + 3] };
+        __m128d out[2];
+
+        for (int half = 0; half < 2; ++half)
+        {
+            auto sum = _mm_mul_pd (lane (filter.taps[0], half), _mm_set1_pd (in[0]));
+
+            for (int m = 1; m < 6; ++m)
+                sum = _mm_add_pd (sum, _mm_mul_pd (lane (filter.taps[m], half), _mm_set1_pd (in[m])));
+
+            out[half] = _mm_add_pd (_mm_add_pd (sum, _mm_mul_pd (lane (filter.earlierGain, half), y2)),
+                                    _mm_mul_pd (lane (filter.laterGain, half), y1));
+        }
+
+        _mm_storel_pi (reinterpret_cast<__m64*> (x + i), _mm_cvtpd_ps (out[0]));
+        _mm_storel_pi (reinterpret_cast<__m64*> (x + i + 2), _mm_cvtpd_ps (out[1]));
+        y2 = _mm_unpacklo_pd (out[1], out[1]);
+        y1 = _mm_unpackhi_pd (out[1], out[1]);
+        x2 = in[4];
+        x1 = in[5];
     }
 
-    for (; i < count; ++i)
+    filter.x1 = x1;
+    filter.x2 = x2;
+    filter.y1 = _mm_cvtsd_f64 (y1);
+    filter.y2 = _mm_cvtsd_f64 (y2);
+   #endif
+
+    lowPassRest (filter, x + i, count - i);
+}
+
+#if ZELV_HAS_AVX2_FORM
+ZELV_AVX2_FUNCTION void ZelvResampler::lowPassWide (LowPass& filter, float* x, int count) noexcept
+{
+    // The four outputs of a step in one vector: the same operations in the same order as the
+    // plain form in each lane, so the result is the same to the bit.
+    const auto earlier = _mm256_load_pd (filter.earlierGain), later = _mm256_load_pd (filter.laterGain);
+    auto y1 = _mm256_set1_pd (filter.y1), y2 = _mm256_set1_pd (filter.y2);
+    auto before2 = _mm256_set1_pd (filter.x2), before1 = _mm256_set1_pd (filter.x1);
+    int i = 0;
+
+    for (; i + 4 <= count; i += 4)
+    {
+        const auto in = _mm256_cvtps_pd (_mm_loadu_ps (x + i));
+        const __m256d inputs[6] = { before2, before1, _mm256_permute4x64_pd (in, 0x00), _mm256_permute4x64_pd (in, 0x55),
+                                    _mm256_permute4x64_pd (in, 0xAA), _mm256_permute4x64_pd (in, 0xFF) };
+        auto sum = _mm256_mul_pd (_mm256_load_pd (filter.taps[0]), inputs[0]);
+
+        for (int m = 1; m < 6; ++m)
+            sum = _mm256_add_pd (sum, _mm256_mul_pd (_mm256_load_pd (filter.taps[m]), inputs[m]));
+
+        const auto out = _mm256_add_pd (_mm256_add_pd (sum, _mm256_mul_pd (earlier, y2)), _mm256_mul_pd (later, y1));
+        _mm_storeu_ps (x + i, _mm256_cvtpd_ps (out));
+        y2 = _mm256_permute4x64_pd (out, 0xAA);
+        y1 = _mm256_permute4x64_pd (out, 0xFF);
+        before2 = inputs[4];
+        before1 = inputs[5];
+    }
+
+    filter.x1 = _mm256_cvtsd_f64 (before1);
+    filter.x2 = _mm256_cvtsd_f64 (before2);
+    filter.y1 = _mm256_cvtsd_f64 (y1);
+    filter.y2 = _mm256_cvtsd_f64 (y2);
+    lowPassRest (filter, x + i, count - i);
+}
+#endif
+
+void ZelvResampler::lowPassRest (LowPass& filter, float* x, int count) noexcept
+{
+    // One sample at a time.
+    const double b0 = filter.b0, b1 = filter.b1, b2 = filter.b2, a1 = filter.a1, a2 = filter.a2;
+    double x1 = filter.x1, x2 = filter.x2, y1 = filter.y1, y2 = filter.y2;
+
+    for (int i = 0; i < count; ++i)
     {
         const double in = x[i];
         const double out = ((b0 * in + b1 * x1 + b2 * x2) - a2 * y2) - a1 * y1;
@@ -253,6 +456,9 @@ void ZelvResampler::countQuiet (const float* x, int fresh, bool sounded) noexcep
 
 bool ZelvResampler::isDrained() const noexcept
 {
+    if (sequenceAt >= 0)
+        return sequenceAt >= (int) sequence->outputs.size();
+
     return capacity == 0 || (quietRun >= valid && std::abs (filter.y1) < 1.0e-9 && std::abs (filter.y2) < 1.0e-9);
 }
 
@@ -365,7 +571,7 @@ void ZelvResampler::renderPart (float* out, int count, double localRatio, bool w
     const double endPos = start + count * localRatio;
     // (Without outputs to make, only what stays held after this part is read.)
     const int keptFrom = out != nullptr ? 0 : (int) std::floor (endPos) - 1;
-    readInput (juce::jmin (capacity, (int) std::floor (endPos) + 3), localRatio, keptFrom);
+    readInput (juce::jmin (capacity, (int) std::floor (endPos) + 3), localRatio, keptFrom, wide);
 
     // Each output's position on its own (no sum carried from one output to the next), a stretch
     // of outputs at a time: their input indices and fractions (a loop the compiler turns into

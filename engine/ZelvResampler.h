@@ -5,6 +5,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 class SampleNote;
 
@@ -17,6 +19,13 @@ class SampleNote;
 // A note is one channel played on two with different gains: the resampler reads and resamples
 // that one channel (render) and leaves the gains to whoever mixes it; as a two-channel source
 // (getNextAudioBlock) it puts the note's gains on its output, as the note itself does.
+//
+// A one-shot note that is never pitched (setFixedOneShot) always gives the same outputs from a
+// fresh start: prepareSequence works them out once (for every instance of the process that plays
+// the same data at the same ratio and block size), and every render of the note from a fresh
+// start at that position then copies them (the note moved on as the reading would move it)
+// rather than reading, filtering and interpolating it again. A ratio set while the note sounds
+// from the copy applies from its next fresh start.
 //
 // The render allocates nothing and takes no lock: the input buffer is sized by prepareToPlay and
 // long requests are read in parts that fit it. The ratio may be set from any thread.
@@ -48,6 +57,19 @@ public:
     // filter's tail) is below -180 dB: every later output is silence until the note sounds again.
     bool isDrained() const noexcept;
 
+    // Marks the note as a one-shot whose ratio stays as it is (message thread, before prepareSequence).
+    void setFixedOneShot (bool shouldBeFixed) noexcept { fixedOneShot = shouldBeFixed; }
+    // For a fixed one-shot: works out its outputs from a fresh start at the position a start
+    // gives it, at the present ratio, in blocks of the prepared size (message thread, after
+    // prepareToPlay and the ratio set; the render must not run meanwhile). Anything else holds
+    // no outputs.
+    void prepareSequence();
+    // The outputs worked out by prepareSequence (empty when none are held).
+    int getSequenceLength() const noexcept { return sequence != nullptr ? (int) sequence->outputs.size() : 0; }
+    const float* getSequenceData() const noexcept { return sequence != nullptr ? sequence->outputs.data() : nullptr; }
+    // True while the note sounds from the copy of its outputs.
+    bool isCopyingSequence() const noexcept { return sequenceAt >= 0; }
+
     int getBlockSize() const noexcept { return blockSize; }
     SampleNote& getNote() const noexcept { return note; }
 
@@ -56,16 +78,41 @@ private:
     {
         double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        // Four outputs a step: output j of a step is the sum over its six inputs (the two before
+        // the step and its four) times taps[input][j], then the two outputs before the step
+        // times earlierGain[j] and laterGain[j].
+        alignas (32) double taps[6][4] {};
+        alignas (32) double earlierGain[4] {};
+        alignas (32) double laterGain[4] {};
     };
 
+    // The outputs of a fixed one-shot from a fresh start: what the render makes of the note read
+    // from startPosition at the ratio until it has stopped and drained.
+    // Shared by every resampler of the process that plays the same sample data the same way
+    // (held while any of them holds it); never changed once made.
+    struct Sequence
+    {
+        std::vector<float> outputs;
+        double ratio = 1.0;
+        int startPosition = 0;
+        std::shared_ptr<const void> data;  // the sample data read (kept while the outputs are)
+    };
+    static std::shared_ptr<const Sequence> makeSequence (SampleNote& note, double localRatio, int blockSize,
+                                                         double sampleRate);
+
+    // Copies n outputs of the sequence (out may be null) and moves the note on as reading them would.
+    void renderSequence (float* out, int n);
     // wide: the outputs are made by the AVX2 form (resampleWide), which gives the same samples.
     void renderPart (float* out, int count, double localRatio, bool wide);
     static void interpolate (const float* in, const int* index, const float* fraction, float* out, int length) noexcept;
     static void resampleWide (const float* in, double from, double localRatio, float* out, int length) noexcept;
-    void readInput (int required, double localRatio, int keptFrom);
+    void readInput (int required, double localRatio, int keptFrom, bool wide);
     void designLowPass (double localRatio);
-    // Filters count samples in place, the filter's memory carried on.
+    // Filters count samples in place, the filter's memory carried on (lowPassWide: the AVX2
+    // form, which gives the same samples).
     static void lowPass (LowPass& filter, float* x, int count) noexcept;
+    static void lowPassWide (LowPass& filter, float* x, int count) noexcept;
+    static void lowPassRest (LowPass& filter, float* x, int count) noexcept;
     void countQuiet (const float* x, int fresh, bool sounded) noexcept;
 
     static constexpr int history = 4; // samples kept ahead of and behind the read position
@@ -85,6 +132,12 @@ private:
     std::array<int, chunk> chunkIndices {};
     std::array<float, chunk> chunkFractions {};
     std::atomic<bool> flushRequested { false };
+    double preparedRate = 0.0;
+    bool fixedOneShot = false;
+    std::shared_ptr<const Sequence> sequence;
+    const void* sequenceDefinition = nullptr;  // the note's definition when the sequence was made
+    int sequenceAt = -1;       // the next output of the sequence, or -1 while the note is read
+    juce::int64 sequenceRead = 0; // samples of the note read (or passed over) from the sequence's start
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvResampler)
 };

@@ -51,6 +51,8 @@ public:
     int getUseCount() const noexcept { return useCount; }
     int getLength() const noexcept { return length; } // samples kept in the buffer
     const juce::AudioBuffer<float>* getBuffer() const noexcept { return data != nullptr ? &data->buffer : nullptr; }
+    // The data itself, for what is worked out from it and shared as it is (message thread).
+    const ZelvSampleDataCache::Shared& getSharedData() const noexcept { return data; }
     double getFileSampleRate() const noexcept { return fileSampleRate; }
     int getFileBitDepth() const noexcept { return fileBitDepth; }
 

@@ -171,6 +171,12 @@ void ZelvVoiceSource::prepareToPlay (int samplesPerBlockExpected, double newSamp
     }
 
     updatePitchRatios();
+
+    // (A fixed one-shot's outputs are worked out at the ratio just set.)
+    for (auto* row : rows)
+        for (auto* resampler : row->resamplers)
+            resampler->prepareSequence();
+
     prepared = true;
 }
 
@@ -994,7 +1000,23 @@ bool ZelvVoiceSource::loadOneShot (const juce::String& entryName, ZelvLibraryPac
     note->setAttribute ("INSTRUMENT", instrumentName);
     note->setAttribute ("SAMPLE", sampleName);
     note->setAttribute ("LOOP", 0);
-    return ZelvVoiceSource::readVoiceXml (voice);
+
+    if (! ZelvVoiceSource::readVoiceXml (voice))
+        return false;
+
+    // The one-shot sound voices never pitch their note: it plays the same from every fresh start.
+    for (auto* row : rows)
+    {
+        for (auto* resampler : row->resamplers)
+        {
+            resampler->setFixedOneShot (true);
+
+            if (prepared)
+                resampler->prepareSequence();
+        }
+    }
+
+    return true;
 }
 
 void ZelvVoiceSource::markPresetModified()

@@ -217,3 +217,79 @@ TEST_F (EffectSourceTest, AnEndedNoiseIsOffUntilTheNextOneWhichSoundsTheSame)
     EXPECT_GT (*std::max_element (noises[0].begin(), noises[0].end()), 0.0f);
     EXPECT_EQ (noises[0], noises[1]);
 }
+
+TEST_F (EffectSourceTest, TheCopiedNoiseSoundsAsReadingTheNoteAtEveryRate)
+{
+    // The noise is copied from its outputs worked out once for the rate; a valve that reads its
+    // note instead gives the same samples in blocks of the prepared length, and the same within
+    // rounding (far below -120 dB) in blocks of any other length.
+    for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (const int length : { blockSize, 100 })
+        {
+            std::vector<float> noises[2];
+
+            for (int v = 0; v < 2; ++v)
+            {
+                auto voice = makeValve();
+                voice->prepareToPlay (blockSize, sampleRate);
+                auto& resampler = *voice->getResampler (0);
+
+                if (v == 0)
+                {
+                    resampler.setFixedOneShot (false);
+                    resampler.prepareSequence();
+                }
+
+                voice->noteOn (1, 0);
+                juce::AudioBuffer<float> buffer (2, length);
+
+                for (int block = 0; block < 10000 && voice->getNote (0)->getState() != NoteEnvelopeState::Off; ++block)
+                {
+                    voice->renderBlock (juce::AudioSourceChannelInfo (&buffer, 0, length), length, 0);
+                    noises[v].insert (noises[v].end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + length);
+                    EXPECT_EQ (resampler.isCopyingSequence(), v == 1);
+                }
+            }
+
+            // (The copy may sound on over its last prepared blocks where reading has drained:
+            // below -180 dB.)
+            const float peak = *std::max_element (noises[0].begin(), noises[0].end());
+            ASSERT_GT (peak, 0.01f);
+            ASSERT_LE (noises[0].size(), noises[1].size()) << sampleRate << " Hz, blocks of " << length;
+            ASSERT_LT (noises[1].size(), noises[0].size() + 2 * blockSize + length) << sampleRate << " Hz, blocks of " << length;
+            const size_t common = noises[0].size();
+
+            for (size_t i = common; i < noises[1].size(); ++i)
+                ASSERT_LT (std::abs (noises[1][i]), 1.0e-9f) << sampleRate << " Hz, blocks of " << length << ", sample " << i;
+
+            noises[1].resize (common);
+
+            if (length == blockSize)
+            {
+                EXPECT_EQ (noises[0], noises[1]) << sampleRate << " Hz";
+                continue;
+            }
+
+            float largest = 0.0f;
+
+            for (size_t i = 0; i < common; ++i)
+                largest = std::max (largest, std::abs (noises[0][i] - noises[1][i]));
+
+            EXPECT_LT (largest, 1.0e-6f * peak) << sampleRate << " Hz, blocks of " << length;
+        }
+    }
+}
+
+TEST_F (EffectSourceTest, ValvesOfEveryInstanceAtOneRateShareTheirWorkedOutNoise)
+{
+    auto other = makeValve();
+    const float* shared = valve->getResampler (0)->getSequenceData();
+    ASSERT_NE (shared, nullptr);
+    EXPECT_EQ (other->getResampler (0)->getSequenceData(), shared);
+
+    other->prepareToPlay (blockSize, 48000.0);
+    EXPECT_NE (other->getResampler (0)->getSequenceData(), shared);
+    EXPECT_NE (other->getResampler (0)->getSequenceData(), nullptr);
+    EXPECT_EQ (valve->getResampler (0)->getSequenceData(), shared);
+}

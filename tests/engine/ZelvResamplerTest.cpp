@@ -197,6 +197,66 @@ TEST_F (ZelvResamplerTest, WideAndPlainFormsGiveTheSameSamplesBitForBit)
     }
 }
 
+TEST_F (ZelvResamplerTest, AFixedOneShotCopiesWhatReadingItGivesUntilItsRatioChanges)
+{
+    // Two one-shots over the same sample: one reads it, one copies its worked-out outputs. From
+    // each fresh start both give the same samples, end and drain at the same output and leave
+    // the note at the same place; a new ratio is read afresh from the next start.
+    juce::XmlElement element ("NOTE");
+    element.setAttribute ("LOOP", 0);
+    const int index = definition.indexOfSample ("sine");
+    constexpr int blockSize = 64;
+    Voice reading, copying;
+
+    for (auto* voice : { &reading, &copying })
+    {
+        voice->note = std::make_unique<SampleNote> (&element, 0);
+        voice->note->setDefinition (definition.getSample (index), 0, index, "Test");
+        voice->resampler = std::make_unique<ZelvResampler> (*voice->note);
+        voice->resampler->setResamplingRatio (1.8375);
+        voice->resampler->prepareToPlay (blockSize, 48000.0);
+    }
+
+    copying.resampler->setFixedOneShot (true);
+    copying.resampler->prepareSequence();
+    EXPECT_GT (copying.resampler->getSequenceLength(), (int) (48000 / 1.8375));
+
+    for (const double ratio : { 1.8375, 1.8375, 0.75 })
+    {
+        std::vector<float> outputs[2];
+        int drainedAt[2] = { -1, -1 }, positions[2] = {};
+
+        for (int v = 0; v < 2; ++v)
+        {
+            auto& voice = v == 0 ? reading : copying;
+            voice.resampler->setResamplingRatio (ratio);
+            voice.note->start (false);
+            voice.resampler->requestFlush();
+
+            for (int block = 0; block < 2000 && drainedAt[v] < 0; ++block)
+            {
+                if (! voice.note->isPlaying() && voice.resampler->isDrained())
+                    drainedAt[v] = block;
+
+                const auto out = pull (*voice.resampler, blockSize, blockSize);
+                outputs[v].insert (outputs[v].end(), out.begin(), out.end());
+            }
+
+            EXPECT_EQ (voice.resampler->isCopyingSequence(), v == 1 && ratio == 1.8375) << "ratio " << ratio;
+
+            positions[v] = voice.note->getPosition();
+            voice.note->cut();
+        }
+
+        EXPECT_GT (drainedAt[0], 0) << "ratio " << ratio;
+        EXPECT_EQ (drainedAt[0], drainedAt[1]) << "ratio " << ratio;
+        EXPECT_EQ (positions[0], positions[1]) << "ratio " << ratio;
+        ASSERT_EQ (outputs[0].size(), outputs[1].size());
+        EXPECT_EQ (std::memcmp (outputs[0].data(), outputs[1].data(), outputs[0].size() * sizeof (float)), 0)
+            << "ratio " << ratio;
+    }
+}
+
 TEST_F (ZelvResamplerTest, UnpreparedResamplerOutputsSilence)
 {
     SampleNote note (nullptr, 0);
