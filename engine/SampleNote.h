@@ -29,7 +29,7 @@ enum class NoteEnvelopeState : juce::int32
 // The audio thread renders the note while the message thread may change its gain, pan, pitch or
 // sample: those fields are atomic, and a change of sample waits until no render is inside the
 // note (the note is silent meanwhile), so the sample data is never released under the render.
-class SampleNote : public juce::AudioSource
+class alignas (64) SampleNote : public juce::AudioSource
 {
 public:
     // Process-wide: when on, notes produce their first channel only (the voices' monoOutput).
@@ -178,33 +178,36 @@ private:
     void releaseDefinition();
     void updateNoteNumber() noexcept;
 
-    juce::String name { "unknown" }, sampleName { "unknown" }, instrumentName { "unknown" };
-    ZelvRelaxed<double> pitch { 1.0 }, temperedPitch { 1.0 };
+    // What the render reads of the note at every block comes first, next to mixGains, so that
+    // it takes the first two cache lines of the note (a note starts on a line) rather than all.
+    ZelvRelaxed<NoteEnvelopeState> state { NoteEnvelopeState::Off };
+    ZelvRelaxed<float> level { 0.0f };
+    ZelvRelaxed<bool> playing { false };
+    bool loop = true;
+    ZelvRelaxed<int> position { 0 };
+    ZelvSampleDefinition* definition = nullptr;
+    ZelvRelaxed<float> sampleGain { 1.0f };  // the definition's, kept for the render
     ZelvRelaxed<float> gain { 1.0f };
     ZelvRelaxed<float> spreadPosition { 0.0f };
     ZelvRelaxed<float> side { 0.0f };
     ZelvRelaxed<float> pan { 0.0f };
-    ZelvRelaxed<int> transposition { 0 };
     ZelvRelaxed<int> noteNumber { 1 };
+    std::atomic<bool> swapping { false };
+    std::atomic<int> renders { 0 }; // renders inside read
+    const std::atomic<int>* groupRenders = nullptr;
+
+    juce::String name { "unknown" }, sampleName { "unknown" }, instrumentName { "unknown" };
+    ZelvRelaxed<double> pitch { 1.0 }, temperedPitch { 1.0 };
+    ZelvRelaxed<int> transposition { 0 };
     ZelvRelaxed<double> transpositionFactor { 1.0 };
     ZelvRelaxed<int> voiceTransposition { 0 };
     ZelvRelaxed<double> voiceTranspositionFactor { 1.0 };
     ZelvRelaxed<bool> activeAtStart { false };
-    bool loop = true;
     bool loopRead = false;  // the note was read with a LOOP attribute
-    ZelvSampleDefinition* definition = nullptr;
     bool borrowed = false;  // the definition is another note's: no use of it is held here
-    ZelvRelaxed<float> sampleGain { 1.0f };  // the definition's, kept for the render
     int packageIndex = -1;
     int sampleIndex = -1;
-    ZelvRelaxed<NoteEnvelopeState> state { NoteEnvelopeState::Off };
-    ZelvRelaxed<float> level { 0.0f };
-    ZelvRelaxed<bool> playing { false };
-    ZelvRelaxed<int> position { 0 };
     double sampleRate = 0.0;
-    std::atomic<bool> swapping { false };
-    std::atomic<int> renders { 0 }; // renders inside read
-    const std::atomic<int>* groupRenders = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleNote)
 };

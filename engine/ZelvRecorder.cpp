@@ -434,7 +434,9 @@ void ZelvRecorder::recordMidi (const juce::MidiBuffer& midi)
 
 void ZelvRecorder::advanceTime (int numSamples)
 {
-    midiRecordingTime = midiRecordingTime.load() + numSamples / sampleRate.load();
+    // (A value only, written by the render alone between the message thread's restarts.)
+    midiRecordingTime.store (midiRecordingTime.load (std::memory_order_relaxed) + numSamples / sampleRate.load(),
+                             std::memory_order_relaxed);
 }
 
 void ZelvRecorder::report (const juce::File& unwritable) const

@@ -1,6 +1,7 @@
 #include "engine/ZelvSource.h"
 
 #include "engine/ZelvInstrumentDefinition.h"
+#include "engine/ZelvNoDenormals.h"
 
 #include "platform/ZelvAudioThread.h"
 #include "engine/ZelvContext.h"
@@ -793,7 +794,12 @@ bool ZelvSource::enterAudioWork() noexcept
     if (audioWorkDepth.fetch_add (1, std::memory_order_relaxed) > 0)
         return true;  // within a hold of this thread already
 
-    renderThread = juce::Thread::getCurrentThreadId();
+    // (Written only when another thread rendered last: the same value again orders nothing.)
+    if (const auto self = juce::Thread::getCurrentThreadId(); renderThread.load (std::memory_order_relaxed) != self)
+        renderThread = self;
+
+    // Announced before the changes are looked at, as a structural change counts itself before it
+    // looks at the render (both in one total order): one of the two always sees the other.
     rendering.store (true);
 
     if (structuralChanges.load() == 0)
@@ -806,8 +812,9 @@ bool ZelvSource::enterAudioWork() noexcept
 
 void ZelvSource::exitAudioWork() noexcept
 {
+    // (Release: a structural change that sees the hold end sees everything the hold did.)
     if (audioWorkDepth.fetch_sub (1, std::memory_order_relaxed) == 1)
-        rendering.store (false);
+        rendering.store (false, std::memory_order_release);
 }
 
 bool ZelvSource::isUsedEvent (const juce::uint8* data, int numBytes) noexcept
@@ -859,6 +866,9 @@ void ZelvSource::collectEvents (const juce::MidiBuffer& midi)
 void ZelvSource::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi)
 {
     const ZelvAudioThread::RenderScope audioThread;
+    // The whole render flushes denormals (as the processor's own block does), so that the
+    // kernels' own scopes inside it need not write the control register.
+    const ZelvNoDenormals noDenormals;
     const auto numOutputChannels = juce::jmin (2, output.getNumChannels());
 
     if (numOutputChannels == 0 || output.getNumSamples() == 0)
@@ -1118,6 +1128,9 @@ void ZelvSource::followHostTransport()
 
 void ZelvSource::takeKeyboardNotes()
 {
+    if (keyboardQueue.fifo.getNumReady() == 0)
+        return;  // (a read of nothing would still write the queue's read position)
+
     keyboardQueue.drain ([this] (const juce::MidiMessage& m) { addBlockEvent (m.getRawData(), m.getRawDataSize(), 0); });
 }
 
@@ -1313,7 +1326,7 @@ void ZelvSource::decideNote (const NoteRequest& request, bool reattack)
         }
 
         releasedSamples = 0.0;
-        currentNote = h;
+        currentNote.store (h, std::memory_order_relaxed);
         publishNote (h);
     }
     else
@@ -1324,7 +1337,7 @@ void ZelvSource::decideNote (const NoteRequest& request, bool reattack)
             if (chanter != nullptr)
                 chanter->noteOff (current, 0);
         }
-        currentNote = -1;
+        currentNote.store (-1, std::memory_order_relaxed);
         publishNote (-1);
     }
 }

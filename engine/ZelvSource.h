@@ -377,6 +377,8 @@ private:
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<int> blockSize { 512 };
     std::atomic<bool> waitingForFirstNote { true };
+    // Values only, read by other threads (nothing is handed over through them): the render writes
+    // the sounding note at each instant with a relaxed store.
     std::atomic<int> currentNote { -1 }, previousNote { -1 };
     double holdTime = 0.1;
     std::atomic<float> velocityGain { 1.0f };

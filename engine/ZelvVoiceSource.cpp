@@ -685,8 +685,14 @@ bool ZelvVoiceSource::hasNote (int noteNumber) const
         return false;
 
     const int sampleNumber = noteNumber - transposition;
+    const auto& row = *rows.getUnchecked (0);
+    const auto& notes = row.notes;
 
-    for (const auto* note : rows[0]->notes)
+    // The row's current note first: the render asks about the sounding note at every instant.
+    if (const auto* current = notes[row.currentNote.get()]; current != nullptr && current->getNoteNumber() == sampleNumber)
+        return true;
+
+    for (const auto* note : notes)
         if (note->getNoteNumber() == sampleNumber)
             return true;
 

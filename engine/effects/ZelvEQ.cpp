@@ -44,6 +44,7 @@ void ZelvEQ::updateBand (int band)
 {
     const auto b = (size_t) band;
     Q[b] = frequencies[b] / bandwidths[b];
+    settingsChanges.changed();
 }
 
 ZelvShelfEqualiser::Settings ZelvEQ::settings() const
@@ -80,7 +81,8 @@ bool ZelvEQ::startBlock()
     if (! fade.follow (ON->getBoolValue()))
         return false;
 
-    equaliser.setSettings (settings());
+    if (settingsChanges.take())
+        equaliser.setSettings (settings());
     return true;
 }
 
@@ -108,6 +110,7 @@ void ZelvEQ::setSampleRate (double rate)
         updateBand (band);
     equaliser.prepare (rate);
     fade.prepare (rate);
+    settingsChanges.changed();  // the prepared filters take the settings afresh
 }
 
 void ZelvEQ::readXml (const juce::XmlElement& element, int)

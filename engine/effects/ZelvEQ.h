@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/effects/ZelvChangeCount.h"
 #include "engine/effects/ZelvEffectFade.h"
 #include "engine/effects/ZelvGenericEffect.h"
 #include "engine/effects/ZelvShelfEqualiser.h"
@@ -10,8 +11,8 @@
 // high shelf with its own gain; the three filter the same input side by side and the output is
 // their average, so a band's gain acts above its shelf frequency at a third of its weight.
 //
-// The reactions keep copies of the gains; each block hands them to the signal part
-// (ZelvShelfEqualiser), which recomputes the filters on the audio thread when they changed.
+// The reactions keep copies of the gains; a block after they changed hands them to the signal
+// part (ZelvShelfEqualiser), which recomputes the filters on the audio thread.
 class ZelvEQ : public ZelvGenericEffect
 {
 public:
@@ -55,5 +56,6 @@ private:
     std::array<double, numBands> frequencies;
     std::array<ZelvRelaxed<double>, numBands> gains, Q;  // written by reactions on either thread
     std::array<double, numBands> bandwidths;
+    ZelvChangeCount settingsChanges;  // of gains and Q
     const bool chanter;
 };

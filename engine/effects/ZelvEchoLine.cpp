@@ -89,7 +89,8 @@ void ZelvEchoLine::setDelaySeconds (double s)
 
 void ZelvEchoLine::process (float* left, float* right, int numSamples, float mixPercent, bool feedback) noexcept
 {
-    if (clearRequested.exchange (false, std::memory_order_acquire))
+    // (Looked at before it is taken: a block without a request does no locked exchange.)
+    if (clearRequested.load (std::memory_order_relaxed) && clearRequested.exchange (false, std::memory_order_acquire))
         line.clear();
 
     mix.follow (mixPercent / 100.0f);

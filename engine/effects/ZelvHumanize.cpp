@@ -41,7 +41,8 @@ void ZelvHumanize::process (float*, float*, int numSamples)
         return;
     }
 
-    if (restartRequested.exchange (false, std::memory_order_acquire))
+    // (Looked at before it is taken: a block without a request does no locked exchange.)
+    if (restartRequested.load (std::memory_order_relaxed) && restartRequested.exchange (false, std::memory_order_acquire))
         time = 0.0;
 
     time += (double) ((float) numSamples / (float) sampleRate);

@@ -1,5 +1,7 @@
 #include "engine/effects/ZelvShelfEqualiser.h"
 
+#include "engine/ZelvNoDenormals.h"
+
 #include <emmintrin.h>
 
 namespace
@@ -72,7 +74,7 @@ template <size_t numSets>
 void run (ZelvBiquadLanes* const (&sets)[numSets], const Channels (&channels)[numSets], int numSamples) noexcept
 {
     // A decaying shelf may pass through denormal values within a block.
-    const juce::ScopedNoDenormals noDenormals;
+    const ZelvNoDenormals noDenormals;
 #if ZELV_HAS_AVX2_FORM
     if (ZelvSimd::useAvx2())
     {

@@ -79,7 +79,7 @@ public:
 
     // Moves the gliding bands on by a block of numSamples and gives the lanes to filter it with.
     // A decaying shelf may pass through denormal values within a block (its state is only flushed
-    // at the end of one): the caller runs the lanes under juce::ScopedNoDenormals.
+    // at the end of one): the caller runs the lanes under ZelvNoDenormals.
     ZelvBiquadLanes& lanesForBlock (int numSamples) noexcept
     {
         for (size_t b = 0; b < numBands; ++b)

@@ -1,5 +1,7 @@
 #include "engine/effects/ZelvShelfSpreader.h"
 
+#include "engine/ZelvNoDenormals.h"
+
 namespace
 {
 using Register = ZelvBiquadLanes::Register;
@@ -45,7 +47,7 @@ void ZelvShelfSpreader::process (float* left, float* right, int numSamples) noex
 
     auto& lanes = row.lanesForBlock (numSamples);
     // A decaying shelf may pass through denormal values within a block.
-    const juce::ScopedNoDenormals noDenormals;
+    const ZelvNoDenormals noDenormals;
 #if ZELV_HAS_AVX2_FORM
     if (ZelvSimd::useAvx2())
     {

@@ -30,6 +30,7 @@ void ZelvSpreader::updateBand (int band)
 {
     const auto b = (size_t) band;
     Q[b] = centres[b] / bandwidths[b] * 0.5;
+    settingsChanges.changed();
 }
 
 ZelvShelfSpreader::Settings ZelvSpreader::settings() const
@@ -51,7 +52,8 @@ void ZelvSpreader::process (float* left, float* right, int numSamples)
     if (! fade.follow (ON->getBoolValue()))
         return;
 
-    spread.setSettings (settings());
+    if (settingsChanges.take())
+        spread.setSettings (settings());
     fade.process (left, right, numSamples, [this] (float* l, float* r, int n) { spread.process (l, r, n); });
 }
 
@@ -70,6 +72,7 @@ void ZelvSpreader::setSampleRate (double rate)
         updateBand (band);
     spread.prepare (rate);
     fade.prepare (rate);
+    settingsChanges.changed();  // the prepared filters take the settings afresh
 }
 
 void ZelvSpreader::readXml (const juce::XmlElement& element, int)

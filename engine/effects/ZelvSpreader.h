@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/effects/ZelvChangeCount.h"
 #include "engine/effects/ZelvEffectFade.h"
 #include "engine/effects/ZelvGenericEffect.h"
 #include "engine/effects/ZelvShelfSpreader.h"
@@ -11,8 +12,8 @@
 // frequency range towards the left and away from the right. The mono sum (left + right) is
 // kept as it was.
 //
-// The reactions keep copies of the band gains; each block hands them to the signal part
-// (ZelvShelfSpreader), which recomputes the filters on the audio thread when they changed.
+// The reactions keep copies of the band gains; a block after they changed hands them to the
+// signal part (ZelvShelfSpreader), which recomputes the filters on the audio thread.
 class ZelvSpreader : public ZelvGenericEffect
 {
 public:
@@ -45,4 +46,5 @@ private:
     std::array<double, numBands> centres;
     std::array<ZelvRelaxed<double>, numBands> gains, Q;  // written by reactions on either thread
     std::array<double, numBands> bandwidths;
+    ZelvChangeCount settingsChanges;  // of gains and Q
 };

@@ -93,7 +93,8 @@ void ZelvSweptDelay::writeFrames (const float* left, const float* right, int n) 
 
 void ZelvSweptDelay::process (float* left, float* right, int numSamples, const Settings& settings) noexcept
 {
-    if (clearRequested.exchange (false, std::memory_order_acquire))
+    // (Looked at before it is taken: a block without a request does no locked exchange.)
+    if (clearRequested.load (std::memory_order_relaxed) && clearRequested.exchange (false, std::memory_order_acquire))
         clearNow();
 
     depth.follow (settings.depthSeconds);
