@@ -340,6 +340,7 @@ VoiceCosts voiceCosts (int blockSize)
 
         for (int run = 0; run < runs; ++run)
         {
+            const juce::ScopedNoDenormals noDenormals;  // as the processor's block sets it
             const auto start = threadCpuSeconds();
             for (int b = 0; b < blocks; ++b)
                 renderOneBlock();
@@ -404,6 +405,7 @@ std::array<double, effectCount> effectCosts (int blockSize)
 
         for (int run = 0; run < runs; ++run)
         {
+            const juce::ScopedNoDenormals noDenormals;  // as the processor's block sets it
             const auto start = threadCpuSeconds();
             for (int b = 0; b < blocks; ++b)
             {
