@@ -723,41 +723,39 @@ void ZelvVoiceSource::renderBlock (const juce::AudioSourceChannelInfo& info, int
     if (n <= 0)
         return;
 
-    if (! juce::isPositiveAndBelow (row, rowCount) || work.getNumSamples() == 0 || sampleRate <= 0.0)
+    if (! canRenderRow (row))
     {
         info.buffer->clear (info.startSample, n);
         return;
     }
 
-    const auto notesHeld = holdNotes();
-
-    // A block longer than the one prepared for is rendered in parts that fit the work buffer.
-    bool anySounding = false;
-
-    for (int offset = 0; offset < n;)
-    {
-        const int part = juce::jmin (n - offset, work.getNumSamples());
-        anySounding = false;
-        renderPart (&info, offset, part, *rows[row], anySounding);
-        offset += part;
-    }
-
-    finishRow (anySounding);
+    renderRow (&info, n, row);
 }
 
 void ZelvVoiceSource::advanceRow (int n, int row)
 {
-    if (n <= 0 || ! juce::isPositiveAndBelow (row, rowCount) || work.getNumSamples() == 0 || sampleRate <= 0.0)
-        return;
+    if (n > 0 && canRenderRow (row))
+        renderRow (nullptr, n, row);
+}
 
+bool ZelvVoiceSource::canRenderRow (int row) const noexcept
+{
+    return juce::isPositiveAndBelow (row, rowCount) && work.getNumSamples() > 0 && sampleRate > 0.0;
+}
+
+void ZelvVoiceSource::renderRow (const juce::AudioSourceChannelInfo* info, int n, int row)
+{
     const auto notesHeld = holdNotes();
+
+    // A block longer than the one prepared for is rendered in parts that fit the work buffer;
+    // without an output the notes only move on.
     bool anySounding = false;
 
     for (int offset = 0; offset < n;)
     {
         const int part = juce::jmin (n - offset, work.getNumSamples());
         anySounding = false;
-        renderPart (nullptr, offset, part, *rows[row], anySounding);
+        renderPart (info, offset, part, *rows[row], anySounding);
         offset += part;
     }
 

@@ -238,6 +238,10 @@ private:
     };
     EnvelopeStep advanceEnvelope (SampleNote& note, int n) const;
     void applyEnvelope (float* samples, const EnvelopeStep& step) const noexcept;
+    // Whether a row can be rendered at all (prepared, and a row there is); renderRow renders or
+    // moves it on (info null) over n samples, in parts that fit the work buffer.
+    bool canRenderRow (int row) const noexcept;
+    void renderRow (const juce::AudioSourceChannelInfo* info, int n, int row);
     // Renders (info set) or moves on (info null) every note of the row over n samples; the part of
     // the buffer is written whole (silence where no note sounds).
     void renderPart (const juce::AudioSourceChannelInfo* info, int offset, int n, VoiceRow& row, bool& anySounding);
