@@ -1,11 +1,11 @@
 #include "engine/effects/ExtReverb.h"
 
+#include "engine/ZelvNoDenormals.h"
 #include "platform/ZelvSimd.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <optional>
 
 #if JUCE_USE_SSE_INTRINSICS
  #include <emmintrin.h>
@@ -161,9 +161,7 @@ void ExtReverb::processReplace (const float* inLeft, const float* inRight, float
 
     // The lines never hold denormals: arithmetic that would give one gives zero instead. The
     // processor's block already runs so; other callers get it here.
-    std::optional<juce::ScopedNoDenormals> noDenormals;
-    if (! juce::FloatVectorOperations::areDenormalsDisabled())
-        noDenormals.emplace();
+    const ZelvNoDenormals noDenormals;
 
     // Every setting is read once for the block.
     const float feedback = effectiveFeedback.load (std::memory_order_relaxed);

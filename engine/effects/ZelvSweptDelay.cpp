@@ -189,15 +189,12 @@ void ZelvSweptDelay::sweepChunk (int offset, int m, double startCycles, double c
     if (shape == Shape::triangle)
     {
         for (int j = 0; j < m; ++j)
-        {
-            const float rising = e[j] * 2.0f;
-            e[j] = std::min (rising, 2.0f - rising);  // rising until half the period, then falling
-        }
+            e[j] = triangleOf (e[j]);
         return;
     }
 
     for (int j = 0; j < m; ++j)
-        e[j] = 1.0f - (cosineOfCycle (e[j]) + 1.0f) * 0.5f;
+        e[j] = raisedCosineOf (e[j]);
 }
 
 void ZelvSweptDelay::positionChunk (int offset, int m, int position) noexcept
@@ -247,21 +244,13 @@ void ZelvSweptDelay::positionChunk (int offset, int m, int position) noexcept
 
     for (; j < m; ++j)
     {
-        const float delay = sweeps[(size_t) j] * std::min (deepest, std::max (0.0f, depths[(size_t) j] * rate));
-        const int whole = (int) delay;
-        const float fraction = delay - (float) whole;
-        const bool between = fraction > 0.0f;
-        const float w = between ? 1.0f - fraction : 0.0f;
-        const float gain = wets[(size_t) j];
+        const auto at = (size_t) j;
+        const auto tap = tapOf (sweeps[at] * std::min (deepest, std::max (0.0f, depths[at] * rate)), wets[at], first + j);
         float* weightsOut = readWeights.data() + 4 * j;
-        weightsOut[0] = weightsOut[1] = (1.0f - w) * gain;
-        weightsOut[2] = weightsOut[3] = w * gain;
-
-        int index = first + j - whole - (between ? 1 : 0);
-        index = index >= length ? index - length : index;
-        index = index >= length ? index - length : index;
-        reads[(size_t) j] = index;
-        nextReads[(size_t) j] = index + 1 >= length ? index + 1 - length : index + 1;
+        weightsOut[0] = weightsOut[1] = tap.nearer;
+        weightsOut[2] = weightsOut[3] = tap.further;
+        reads[at] = tap.read;
+        nextReads[at] = tap.nextRead;
     }
 }
 
@@ -315,31 +304,15 @@ void ZelvSweptDelay::positionAt (int j, const Chunk& c) noexcept
     const float deepest = (float) (length - maximumPiece - 2);
     const float cycles = c.firstPhase + (float) j * c.step;
     const float phase = cycles - (float) (int) cycles;
-    float sweep;
-    if (c.shape == Shape::triangle)
-    {
-        const float rising = phase * 2.0f;
-        sweep = std::min (rising, 2.0f - rising);
-    }
-    else
-        sweep = 1.0f - (cosineOfCycle (phase) + 1.0f) * 0.5f;
+    const float sweep = c.shape == Shape::triangle ? triangleOf (phase) : raisedCosineOf (phase);
 
     const auto at = (size_t) j;
     const float depthSamples = c.held ? c.depthSamples : std::min (deepest, std::max (0.0f, depths[at] * (float) sampleRate));
-    const float delay = sweep * depthSamples;
-    const int whole = (int) delay;
-    const float fraction = delay - (float) whole;
-    const bool between = fraction > 0.0f;
-    const float w = between ? 1.0f - fraction : 0.0f;
-    const float gain = c.held ? c.wetGain : wets[at];
-    nearers[at] = (1.0f - w) * gain;
-    furthers[at] = w * gain;
-
-    int index = c.first + j - whole - (between ? 1 : 0);
-    index = index >= length ? index - length : index;
-    index = index >= length ? index - length : index;
-    reads[at] = index;
-    nextReads[at] = index + 1 >= length ? index + 1 - length : index + 1;
+    const auto tap = tapOf (sweep * depthSamples, c.held ? c.wetGain : wets[at], c.first + j);
+    nearers[at] = tap.nearer;
+    furthers[at] = tap.further;
+    reads[at] = tap.read;
+    nextReads[at] = tap.nextRead;
 }
 
 void ZelvSweptDelay::readInTurn (float* left, float* right, int from, int to, int back, const Chunk& c) noexcept

@@ -98,6 +98,33 @@ private:
     };
 
 
+    // The sweep of one sample, 0 .. 1, from its phase in the cycle.
+    static float triangleOf (float phase) noexcept
+    {
+        const float rising = phase * 2.0f;
+        return std::min (rising, 2.0f - rising);  // rising until half the period, then falling
+    }
+    static float raisedCosineOf (float phase) noexcept { return 1.0f - (cosineOfCycle (phase) + 1.0f) * 0.5f; }
+
+    // Where one sample reads, delay samples back from frame at (plus a line length): the nearer
+    // frame and the one after it, and their weights with the wet gain in them.
+    struct Tap
+    {
+        int read, nextRead;
+        float nearer, further;
+    };
+    Tap tapOf (float delay, float gain, int at) const noexcept
+    {
+        const int whole = (int) delay;
+        const float fraction = delay - (float) whole;
+        const bool between = fraction > 0.0f;
+        const float w = between ? 1.0f - fraction : 0.0f;
+        int index = at - whole - (between ? 1 : 0);
+        index = index >= length ? index - length : index;
+        index = index >= length ? index - length : index;
+        return { index, index + 1 >= length ? index + 1 - length : index + 1, (1.0f - w) * gain, w * gain };
+    }
+
     void clearNow() noexcept;
     void writeFrames (const float* left, const float* right, int numSamples) noexcept;
     void processPiece (float* left, float* right, int numSamples, const Settings& settings) noexcept;
