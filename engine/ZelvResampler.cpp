@@ -567,7 +567,7 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
 }
 #endif
 
-void ZelvResampler::renderPart (float* out, int count, double localRatio, bool wide)
+inline void ZelvResampler::renderPart (float* out, int count, double localRatio, bool wide)
 {
     // Read what the outputs need: up to two samples past the position after the last output.
     const double start = readPos;

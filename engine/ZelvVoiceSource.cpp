@@ -743,7 +743,7 @@ void ZelvVoiceSource::advanceRow (int n, int row)
         renderRow (nullptr, n, row);
 }
 
-void ZelvVoiceSource::renderRow (const juce::AudioSourceChannelInfo* info, int n, int row)
+inline void ZelvVoiceSource::renderRow (const juce::AudioSourceChannelInfo* info, int n, int row)
 {
     const auto notesHeld = holdNotes();
     auto& voiceRow = *rows.getUnchecked (row);
@@ -939,7 +939,7 @@ inline void ZelvVoiceSource::mixNote (Part& part, int mixed, SampleNote& note) n
     part.written = true;
 }
 
-bool ZelvVoiceSource::renderNote (Part& part, SampleNote& note, ZelvResampler* resampler)
+inline bool ZelvVoiceSource::renderNote (Part& part, SampleNote& note, ZelvResampler* resampler)
 {
     const bool making = part.buffer != nullptr;
     const int n = part.n;
