@@ -5,6 +5,7 @@
 #include "platform/ZelvSimd.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -615,9 +616,14 @@ inline void ZelvResampler::renderPart (float* out, int count, double localRatio,
     if (drop > 0)
     {
         float* data = input.get();
+        const int kept = valid - drop;
 
-        for (int k = 0; k < valid - drop; ++k)
-            data[k] = data[k + drop];
+        // (Reading on as a rate near 1 does, the samples kept are the interpolation's four.)
+        if (kept == history)
+            std::memmove (data, data + drop, (size_t) history * sizeof (float));
+        else
+            for (int k = 0; k < kept; ++k)
+                data[k] = data[k + drop];
 
         valid -= drop;
         quietRun = juce::jmin (quietRun, valid);
