@@ -48,23 +48,23 @@ constexpr int longestPath()
 ExtReverb::ExtReverb()
 {
     auto* next = storage.data();
-    const auto place = [&next] (Line& line, int length)
+    const auto place = [this, &next] (int line, int length)
     {
-        line.data = next;
-        line.length = length;
+        lines.data[(size_t) line] = next;
+        lines.length[(size_t) line] = length;
         next += length + maximumPiece;
     };
 
     for (int i = 0; i < numCombs; ++i)
     {
-        place (combs[(size_t) i], combLengths[(size_t) i]);
-        place (combs[(size_t) (numCombs + i)], combLengths[(size_t) i] + stereoSpread);
+        place (i, combLengths[(size_t) i]);
+        place (numCombs + i, combLengths[(size_t) i] + stereoSpread);
     }
 
     for (int i = 0; i < numAllpasses; ++i)
     {
-        place (allpassesLeft[(size_t) i], allpassLengths[(size_t) i]);
-        place (allpassesRight[(size_t) i], allpassLengths[(size_t) i] + stereoSpread);
+        place (firstAllpassLeft + i, allpassLengths[(size_t) i]);
+        place (firstAllpassRight + i, allpassLengths[(size_t) i] + stereoSpread);
     }
 
     jassert (next == storage.data() + storageSize);
@@ -128,11 +128,63 @@ void ExtReverb::mute() noexcept
         return;
 
     clearLines();
-    for (auto& comb : combs)
-        comb.position = 0;
-    for (auto* allpasses : { &allpassesLeft, &allpassesRight })
-        for (auto& allpass : *allpasses)
-            allpass.position = 0;
+    lines.rewind();
+}
+
+void ExtReverb::Lines::rewind() noexcept
+{
+    stretch = data;
+    room = length;
+}
+
+unsigned ExtReverb::Lines::shorterThan (int n) const noexcept
+{
+    unsigned mask = 0;
+   #if JUCE_USE_SSE_INTRINSICS
+    const __m128i limit = _mm_set1_epi32 (n);
+    for (int l = 0; l < numLines; l += 4)
+    {
+        const __m128i rooms = _mm_load_si128 (reinterpret_cast<const __m128i*> (room.data() + l));
+        mask |= (unsigned) _mm_movemask_ps (_mm_castsi128_ps (_mm_cmplt_epi32 (rooms, limit))) << l;
+    }
+   #else
+    for (int l = 0; l < numLines; ++l)
+        mask |= (room[(size_t) l] < n ? 1u : 0u) << l;
+   #endif
+    return mask;
+}
+
+unsigned ExtReverb::Lines::open (int n) noexcept
+{
+    const unsigned wrapping = shorterThan (n);
+    for (unsigned m = wrapping; m != 0; m &= m - 1)
+    {
+        const auto l = (size_t) __builtin_ctz (m);
+        std::copy (data[l], data[l] + (n - room[l]), data[l] + length[l]);
+    }
+    return wrapping;
+}
+
+void ExtReverb::Lines::close (int n, unsigned wrapped) noexcept
+{
+    for (unsigned m = wrapped; m != 0; m &= m - 1)
+    {
+        const auto l = (size_t) __builtin_ctz (m);
+        std::copy (data[l] + length[l], data[l] + length[l] + (n - room[l]), data[l]);
+    }
+
+    for (size_t l = 0; l < (size_t) numLines; ++l)
+    {
+        stretch[l] += n;
+        room[l] -= n;
+    }
+    // The lines whose end the piece reached start again from the start.
+    for (unsigned m = shorterThan (1); m != 0; m &= m - 1)
+    {
+        const auto l = (size_t) __builtin_ctz (m);
+        stretch[l] -= length[l];
+        room[l] += length[l];
+    }
 }
 
 int ExtReverb::decaySamples (float feedback) noexcept
@@ -211,15 +263,13 @@ void ExtReverb::processPiece (const float* inLeft, const float* inRight, float* 
     for (int i = 0; i < numSamples; ++i)
         input[(size_t) i] = (inLeft[i] + inRight[i]) * gains.inputGain;
 
-    for (size_t c = 0; c < (size_t) numLanes; ++c)
-        combStretches[c] = combs[c].openStretch (numSamples);
+    const unsigned wrapped = lines.open (numSamples);
     runCombs (numSamples, gains, wide);
-    for (auto& comb : combs)
-        comb.closeStretch (numSamples);
-
     // Both channels always: the tail's level is known once both have run.
-    const bool loudLeft = runAllpasses (allpassesLeft, sumLeft.data(), numSamples, wide);
-    const bool loudRight = runAllpasses (allpassesRight, sumRight.data(), numSamples, wide);
+    const bool loudLeft = runAllpasses (firstAllpassLeft, sumLeft.data(), numSamples, wide);
+    const bool loudRight = runAllpasses (firstAllpassRight, sumRight.data(), numSamples, wide);
+    lines.close (numSamples, wrapped);
+
     if (loudLeft || loudRight)
         quietTailSamples = 0;
     else
@@ -309,7 +359,7 @@ void ExtReverb::runCombs (int numSamples, const Gains& gains, bool wide) noexcep
     if (wide)
     {
         i = numSamples & ~3;
-        runCombStepsAvx2 (combStretches.data(), combStores.data(), input.data(), sumLeft.data(), sumRight.data(), i,
+        runCombStepsAvx2 (lines.stretch.data(), combStores.data(), input.data(), sumLeft.data(), sumRight.data(), i,
                           gains.damp1, gains.damp2, gains.feedback);
     }
     else
@@ -327,7 +377,7 @@ void ExtReverb::runCombs (int numSamples, const Gains& gains, bool wide) noexcep
         float sums[2] = { 0.0f, 0.0f };
         for (size_t c = 0; c < (size_t) numLanes; ++c)
         {
-            float& cell = combStretches[c][i];
+            float& cell = lines.stretch[c][i];
             const float out = cell;
             sums[c < (size_t) numCombs ? 0 : 1] += out;
             combStores[c] = out * gains.damp2 + combStores[c] * gains.damp1;
@@ -344,8 +394,8 @@ int ExtReverb::runCombSteps (int numSamples, const Gains& gains) noexcept
     const int steps = numSamples & ~3;
     // The left combs, then the right ones: two groups of four at a time keep every running value
     // in a register.
-    runCombGroups (combStretches.data(), combStores.data(), sumLeft.data(), steps, gains);
-    runCombGroups (combStretches.data() + numCombs, combStores.data() + numCombs, sumRight.data(), steps, gains);
+    runCombGroups (lines.stretch.data(), combStores.data(), sumLeft.data(), steps, gains);
+    runCombGroups (lines.stretch.data() + numCombs, combStores.data() + numCombs, sumRight.data(), steps, gains);
     return steps;
 }
 
@@ -354,8 +404,8 @@ void ExtReverb::runCombGroups (float* const* stretches, float* storesOut, float*
     const __m128 damp1 = _mm_set1_ps (gains.damp1), damp2 = _mm_set1_ps (gains.damp2);
     const __m128 feedback = _mm_set1_ps (gains.feedback);
     __m128 stores[2] = { _mm_load_ps (storesOut), _mm_load_ps (storesOut + 4) };
-    float* lines[8];
-    std::copy (stretches, stretches + 8, lines);
+    float* groupLines[8];
+    std::copy (stretches, stretches + 8, groupLines);
 
     for (int i = 0; i < steps; i += 4)
     {
@@ -365,7 +415,7 @@ void ExtReverb::runCombGroups (float* const* stretches, float* storesOut, float*
         for (size_t g = 0; g < 2; ++g)
         {
             // Four samples of each comb of the group, into the sum in comb order.
-            float* const* group = lines + 4 * g;
+            float* const* group = groupLines + 4 * g;
             __m128 v[4];
             for (size_t c = 0; c < 4; ++c)
             {
@@ -488,12 +538,10 @@ ZELV_AVX2_FUNCTION void mixSteadyAvx2 (const float* l, const float* r, const flo
 #endif
 }
 
-bool ExtReverb::runAllpasses (std::array<Line, numAllpasses>& allpasses, float* samples, int numSamples, bool wide) noexcept
+bool ExtReverb::runAllpasses (int first, float* samples, int numSamples, bool wide) noexcept
 {
     static_assert (numAllpasses == 4);
-    float* stretches[numAllpasses];
-    for (size_t a = 0; a < (size_t) numAllpasses; ++a)
-        stretches[a] = allpasses[a].openStretch (numSamples);
+    float* const* stretches = lines.stretch.data() + first;
 
     bool loud;
    #if ZELV_HAS_AVX2_FORM
@@ -506,9 +554,6 @@ bool ExtReverb::runAllpasses (std::array<Line, numAllpasses>& allpasses, float* 
                            allpassFeedback[1], allpassFeedback[2], allpassFeedback[3], numSamples);
         loud = anyAtLeast (samples, numSamples, silenceLevel);
     }
-
-    for (auto& allpass : allpasses)
-        allpass.closeStretch (numSamples);
     return loud;
 }
 
