@@ -35,6 +35,14 @@ bool anyAtLeast (const float* samples, int n, float level) noexcept
     return loud != 0;
 }
 
+// The combs' input: (left + right) × gain. The input never overlaps the reverb's own scratch.
+void sumInputs (const float* __restrict left, const float* __restrict right, float* __restrict out, int n,
+                float gain) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = (left[i] + right[i]) * gain;
+}
+
 // The longest way through the model: the longest comb, then every allpass of the right channel.
 constexpr int longestPath()
 {
@@ -260,9 +268,7 @@ bool ExtReverb::followSilence (const float* inLeft, const float* inRight, int nu
 void ExtReverb::processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                               int numSamples, const Gains& gains, bool wide) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        input[(size_t) i] = (inLeft[i] + inRight[i]) * gains.inputGain;
-
+    sumInputs (inLeft, inRight, input.data(), numSamples, gains.inputGain);
     const unsigned wrapped = lines.open (numSamples);
     runCombs (numSamples, gains, wide);
     // Both channels always: the tail's level is known once both have run.
