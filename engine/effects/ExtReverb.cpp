@@ -145,37 +145,52 @@ void ExtReverb::Lines::rewind() noexcept
     room = length;
 }
 
-unsigned ExtReverb::Lines::shorterThan (int n) const noexcept
+ExtReverb::Lines::Ends ExtReverb::Lines::endsWithin (int n) const noexcept
 {
-    unsigned mask = 0;
+    Ends ends { 0, 0 };
    #if JUCE_USE_SSE_INTRINSICS
-    const __m128i limit = _mm_set1_epi32 (n);
-    for (int l = 0; l < numLines; l += 4)
+    static_assert (numLines == 24);
+    __m128i rooms[6];
+    for (size_t r = 0; r < 6; ++r)
+        rooms[r] = _mm_load_si128 (reinterpret_cast<const __m128i*> (room.data() + 4 * r));
+
+    // The lanes' comparisons packed into bytes in line order, one bit a line.
+    const auto below = [&rooms] (int limit)
     {
-        const __m128i rooms = _mm_load_si128 (reinterpret_cast<const __m128i*> (room.data() + l));
-        mask |= (unsigned) _mm_movemask_ps (_mm_castsi128_ps (_mm_cmplt_epi32 (rooms, limit))) << l;
-    }
+        const __m128i l = _mm_set1_epi32 (limit);
+        __m128i less[6];
+        for (size_t r = 0; r < 6; ++r)
+            less[r] = _mm_cmplt_epi32 (rooms[r], l);
+        const __m128i first = _mm_packs_epi16 (_mm_packs_epi32 (less[0], less[1]), _mm_packs_epi32 (less[2], less[3]));
+        const __m128i rest = _mm_packs_epi32 (less[4], less[5]);
+        return (unsigned) _mm_movemask_epi8 (first) | ((unsigned) _mm_movemask_epi8 (_mm_packs_epi16 (rest, rest)) & 0xffu) << 16;
+    };
+    ends.wrapping = below (n);
+    ends.reached = below (n + 1);
    #else
     for (int l = 0; l < numLines; ++l)
-        mask |= (room[(size_t) l] < n ? 1u : 0u) << l;
+    {
+        ends.wrapping |= (room[(size_t) l] < n ? 1u : 0u) << l;
+        ends.reached |= (room[(size_t) l] <= n ? 1u : 0u) << l;
+    }
    #endif
-    return mask;
+    return ends;
 }
 
-unsigned ExtReverb::Lines::open (int n) noexcept
+ExtReverb::Lines::Ends ExtReverb::Lines::open (int n) noexcept
 {
-    const unsigned wrapping = shorterThan (n);
-    for (unsigned m = wrapping; m != 0; m &= m - 1)
+    const Ends ends = endsWithin (n);
+    for (unsigned m = ends.wrapping; m != 0; m &= m - 1)
     {
         const auto l = (size_t) __builtin_ctz (m);
         std::copy (data[l], data[l] + (n - room[l]), data[l] + length[l]);
     }
-    return wrapping;
+    return ends;
 }
 
-void ExtReverb::Lines::close (int n, unsigned wrapped) noexcept
+void ExtReverb::Lines::close (int n, Ends ends) noexcept
 {
-    for (unsigned m = wrapped; m != 0; m &= m - 1)
+    for (unsigned m = ends.wrapping; m != 0; m &= m - 1)
     {
         const auto l = (size_t) __builtin_ctz (m);
         std::copy (data[l] + length[l], data[l] + length[l] + (n - room[l]), data[l]);
@@ -187,7 +202,7 @@ void ExtReverb::Lines::close (int n, unsigned wrapped) noexcept
         room[l] -= n;
     }
     // The lines whose end the piece reached start again from the start.
-    for (unsigned m = shorterThan (1); m != 0; m &= m - 1)
+    for (unsigned m = ends.reached; m != 0; m &= m - 1)
     {
         const auto l = (size_t) __builtin_ctz (m);
         stretch[l] -= length[l];
@@ -269,14 +284,12 @@ void ExtReverb::processPiece (const float* inLeft, const float* inRight, float* 
                               int numSamples, const Gains& gains, bool wide) noexcept
 {
     sumInputs (inLeft, inRight, input.data(), numSamples, gains.inputGain);
-    const unsigned wrapped = lines.open (numSamples);
+    const auto ends = lines.open (numSamples);
     runCombs (numSamples, gains, wide);
-    // Both channels always: the tail's level is known once both have run.
-    const bool loudLeft = runAllpasses (firstAllpassLeft, sumLeft.data(), numSamples, wide);
-    const bool loudRight = runAllpasses (firstAllpassRight, sumRight.data(), numSamples, wide);
-    lines.close (numSamples, wrapped);
+    const bool loud = runAllpasses (numSamples, wide);
+    lines.close (numSamples, ends);
 
-    if (loudLeft || loudRight)
+    if (loud)
         quietTailSamples = 0;
     else
         quietTailSamples = juce::jmin (quietTailSamples + numSamples, std::numeric_limits<int>::max() / 2);
@@ -490,9 +503,10 @@ void mixSteady (const float* l, const float* r, const float* inLeft, const float
 }
 
 #if ZELV_HAS_AVX2_FORM
-// The allpasses eight samples at a time (a line is only read where it was written before the
-// piece, so the samples of a piece are independent); true when any output is at least level.
-ZELV_AVX2_FUNCTION bool allpassesInSeriesAvx2 (float* x, float* const* a, const float* f, int n, float level) noexcept
+// The allpasses of both channels (x[c] their samples, a the left channel's four lines, then the
+// right's), eight samples at a time (a line is only read where it was written before the piece,
+// so the samples of a piece are independent); true when any output is at least level.
+ZELV_AVX2_FUNCTION bool allpassesInSeriesAvx2 (float* const* x, float* const* a, const float* f, int n, float level) noexcept
 {
     const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
     const __m256 threshold = _mm256_set1_ps (level);
@@ -500,22 +514,33 @@ ZELV_AVX2_FUNCTION bool allpassesInSeriesAvx2 (float* x, float* const* a, const 
     for (int k = 0; k < 4; ++k)
         gains[k] = _mm256_set1_ps (f[k]);
     __m256 loud = _mm256_setzero_ps();
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
+    const int whole = n & ~7;
+    bool loudTail = false;
+    for (int c = 0; c < 2; ++c)
     {
-        __m256 v = _mm256_loadu_ps (x + i);
-        for (int k = 0; k < 4; ++k)
+        float* const samples = x[c];
+        float* const* lines = a + 4 * c;
+        for (int i = 0; i < whole; i += 8)
         {
-            const __m256 b = _mm256_loadu_ps (a[k] + i);
-            _mm256_storeu_ps (a[k] + i, _mm256_add_ps (v, _mm256_mul_ps (b, gains[k])));
-            v = _mm256_sub_ps (b, v);
+            __m256 v = _mm256_loadu_ps (samples + i);
+            for (int k = 0; k < 4; ++k)
+            {
+                const __m256 b = _mm256_loadu_ps (lines[k] + i);
+                _mm256_storeu_ps (lines[k] + i, _mm256_add_ps (v, _mm256_mul_ps (b, gains[k])));
+                v = _mm256_sub_ps (b, v);
+            }
+            _mm256_storeu_ps (samples + i, v);
+            loud = _mm256_or_ps (loud, _mm256_cmp_ps (_mm256_and_ps (v, magnitude), threshold, _CMP_GE_OQ));
         }
-        _mm256_storeu_ps (x + i, v);
-        loud = _mm256_or_ps (loud, _mm256_cmp_ps (_mm256_and_ps (v, magnitude), threshold, _CMP_GE_OQ));
-    }
 
-    allpassesInSeries (x + i, a[0] + i, a[1] + i, a[2] + i, a[3] + i, f[0], f[1], f[2], f[3], n - i);
-    return _mm256_movemask_ps (loud) != 0 || anyAtLeast (x + i, n - i, level);
+        if (whole < n)
+        {
+            allpassesInSeries (samples + whole, lines[0] + whole, lines[1] + whole, lines[2] + whole, lines[3] + whole,
+                               f[0], f[1], f[2], f[3], n - whole);
+            loudTail = loudTail || anyAtLeast (samples + whole, n - whole, level);
+        }
+    }
+    return _mm256_movemask_ps (loud) != 0 || loudTail;
 }
 
 ZELV_AVX2_FUNCTION inline __m256 undenormaliseAvx2 (__m256 v) noexcept
@@ -544,21 +569,24 @@ ZELV_AVX2_FUNCTION void mixSteadyAvx2 (const float* l, const float* r, const flo
 #endif
 }
 
-bool ExtReverb::runAllpasses (int first, float* samples, int numSamples, bool wide) noexcept
+bool ExtReverb::runAllpasses (int numSamples, bool wide) noexcept
 {
-    static_assert (numAllpasses == 4);
-    float* const* stretches = lines.stretch.data() + first;
+    static_assert (numAllpasses == 4 && firstAllpassRight == firstAllpassLeft + numAllpasses);
+    float* const* stretches = lines.stretch.data() + firstAllpassLeft;
+    float* const samples[2] = { sumLeft.data(), sumRight.data() };
 
-    bool loud;
    #if ZELV_HAS_AVX2_FORM
     if (wide)
-        loud = allpassesInSeriesAvx2 (samples, stretches, allpassFeedback.data(), numSamples, silenceLevel);
-    else
+        return allpassesInSeriesAvx2 (samples, stretches, allpassFeedback.data(), numSamples, silenceLevel);
    #endif
+
+    bool loud = false;
+    for (int c = 0; c < 2; ++c)
     {
-        allpassesInSeries (samples, stretches[0], stretches[1], stretches[2], stretches[3], allpassFeedback[0],
-                           allpassFeedback[1], allpassFeedback[2], allpassFeedback[3], numSamples);
-        loud = anyAtLeast (samples, numSamples, silenceLevel);
+        float* const* a = stretches + numAllpasses * c;
+        allpassesInSeries (samples[c], a[0], a[1], a[2], a[3], allpassFeedback[0], allpassFeedback[1],
+                           allpassFeedback[2], allpassFeedback[3], numSamples);
+        loud = anyAtLeast (samples[c], numSamples, silenceLevel) || loud;
     }
     return loud;
 }

@@ -102,12 +102,17 @@ private:
         alignas (16) std::array<int, numLines> length {};
         std::array<float*, numLines> data {};
 
-        // Bit l set for each line l whose room is less than n.
-        unsigned shorterThan (int n) const noexcept;
-        // Before a piece of n samples: the lines it wraps in, their starts copied into the slack.
-        unsigned open (int n) noexcept;
+        // Bit l set for each line l that a piece of n samples wraps in (its room is less than n),
+        // and for each whose end the piece reaches (its room is at most n).
+        struct Ends
+        {
+            unsigned wrapping, reached;
+        };
+        Ends endsWithin (int n) const noexcept;
+        // Before a piece of n samples: the starts of the lines it wraps in copied into the slack.
+        Ends open (int n) noexcept;
         // After it: the slack copied back, every stretch moved on by n.
-        void close (int n, unsigned wrapped) noexcept;
+        void close (int n, Ends ends) noexcept;
         void rewind() noexcept;
     };
 
@@ -131,9 +136,8 @@ private:
     int runCombSteps (int numSamples, const Gains& gains) noexcept;
     void runCombGroups (float* const* stretches, float* stores, float* sums, int steps, const Gains& gains) noexcept;
    #endif
-    // The channel's four allpasses from line first on; true when any sample of the channel's tail
-    // is at least silenceLevel.
-    bool runAllpasses (int first, float* samples, int numSamples, bool wide) noexcept;
+    // Both channels' allpasses over their sums; true when any sample of the tail is at least silenceLevel.
+    bool runAllpasses (int numSamples, bool wide) noexcept;
     void mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
               bool wide) noexcept;
     void mixDryOnly (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
