@@ -154,13 +154,14 @@ void ZelvEchoLine::prefetchNext (int read, int write, int n) noexcept
     // the streams, and every block would wait on memory. Asked for now, the lines arrive while
     // the rest of the render runs.
     constexpr int floatsPerLine = 64 / (int) sizeof (float);
-    for (int c = 0; c < 2; ++c)
+    const float* const data[2] = { line.channel (0), line.channel (1) };
+    for (int i = 0; i <= n; i += floatsPerLine)
     {
-        const float* data = line.channel (c);
-        for (int i = 0; i <= n; i += floatsPerLine)
+        const int r = line.wrap (read + i), w = line.wrap (write + i);
+        for (const float* channel : data)
         {
-            _mm_prefetch (reinterpret_cast<const char*> (data + line.wrap (read + i)), _MM_HINT_T0);
-            _mm_prefetch (reinterpret_cast<const char*> (data + line.wrap (write + i)), _MM_HINT_T0);
+            _mm_prefetch (reinterpret_cast<const char*> (channel + r), _MM_HINT_T0);
+            _mm_prefetch (reinterpret_cast<const char*> (channel + w), _MM_HINT_T0);
         }
     }
 }
