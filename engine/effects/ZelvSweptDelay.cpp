@@ -78,17 +78,14 @@ void ZelvSweptDelay::clearNow() noexcept
     sweepTime = 0.0;
 }
 
-void ZelvSweptDelay::writeFrames (const float* left, const float* right, int n) noexcept
+void ZelvSweptDelay::writeFrames (const float* left, const float* right, int n, bool wide) noexcept
 {
     // A piece is never longer than the line, so it wraps at most once.
-    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
-    for (int done = 0; done < n;)
-    {
-        const int at = (writePosition + done) % length;
-        const int run = juce::jmin (n - done, length - at);
-        (wide ? interleaveWide : interleave) (frames.get() + 2 * (size_t) at, left + done, right + done, run);
-        done += run;
-    }
+    const auto into = wide ? interleaveWide : interleave;
+    const int run = juce::jmin (n, length - writePosition);
+    into (frames.get() + 2 * (size_t) writePosition, left, right, run);
+    if (run < n)
+        into (frames.get(), left + run, right + run, n - run);
 }
 
 void ZelvSweptDelay::process (float* left, float* right, int numSamples, const Settings& settings) noexcept
@@ -101,20 +98,19 @@ void ZelvSweptDelay::process (float* left, float* right, int numSamples, const S
     wet.follow (settings.wetGain);
     dry.follow (settings.dryGain);
 
+    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
     for (int offset = 0; offset < numSamples; offset += maximumPiece)
-        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), settings);
+        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), settings, wide);
 }
 
-void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Settings& s) noexcept
+void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Settings& s, bool wide) noexcept
 {
-    writeFrames (left, right, n);
+    writeFrames (left, right, n, wide);
     const int position = writePosition;
 
     // The sweep's cycles at the piece's first sample and their growth per sample.
     const double startCycles = sweepTime * (double) s.frequency;
     const double cyclesPerSample = (double) s.frequency / sampleRate;
-
-    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
 
     for (int offset = 0; offset < n; offset += chunk)
     {
@@ -148,11 +144,16 @@ void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Setti
         mixChunk (left + offset, right + offset, m);
     }
 
-    writePosition = (writePosition + n) % length;
+    // A piece is shorter than the line, and a time short of the period is its own remainder.
+    writePosition = writePosition + n >= length ? writePosition + n - length : writePosition + n;
 
     sweepTime += (double) n / sampleRate;
     if (s.frequency > 0.0f)
-        sweepTime = std::fmod (sweepTime, 1.0 / (double) s.frequency);
+    {
+        const double period = 1.0 / (double) s.frequency;
+        if (sweepTime >= period)
+            sweepTime = std::fmod (sweepTime, period);
+    }
 }
 
 void ZelvSweptDelay::fillGains (int m) noexcept
@@ -382,15 +383,109 @@ ZELV_AVX2_FUNCTION inline __m256 phasesAt (int j, __m256 firstPhase, __m256 step
     return _mm256_sub_ps (cycles, _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (cycles)));
 }
 
+// Two frames, of the samples a and b, from memory into one register (a frame is as wide as a
+// double, so that an index reaches its frame in one step).
+ZELV_AVX2_FUNCTION inline __m128d loadTwoFrames (const float* f, const int* index, int a, int b) noexcept
+{
+    const auto* frame = reinterpret_cast<const double*> (f);
+    return _mm_loadh_pd (_mm_load_sd (frame + index[a]), frame + index[b]);
+}
+
 // Four frames, of the samples a, b, c and d, from memory into one register.
 ZELV_AVX2_FUNCTION inline __m256 loadFourFrames (const float* f, const int* index, int a, int b, int c, int d) noexcept
 {
-    const __m128d low = _mm_loadh_pd (_mm_load_sd (reinterpret_cast<const double*> (f + 2 * index[a])),
-                                      reinterpret_cast<const double*> (f + 2 * index[b]));
-    const __m128d high = _mm_loadh_pd (_mm_load_sd (reinterpret_cast<const double*> (f + 2 * index[c])),
-                                       reinterpret_cast<const double*> (f + 2 * index[d]));
-    return _mm256_castpd_ps (_mm256_insertf128_pd (_mm256_castpd128_pd256 (low), high, 1));
+    return _mm256_castpd_ps (_mm256_insertf128_pd (_mm256_castpd128_pd256 (loadTwoFrames (f, index, a, b)),
+                                                   loadTwoFrames (f, index, c, d), 1));
 }
+
+// 1 when every lane of reach is more than frames, else 0.
+ZELV_AVX2_FUNCTION inline int allBeyond (__m256i reach, int frames) noexcept
+{
+    return _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpgt_epi32 (reach, _mm256_set1_epi32 (frames)))) == 0xff ? 1 : 0;
+}
+
+// The part of a read that returns into the line: dropped where it is too small to be heard.
+ZELV_AVX2_FUNCTION inline __m256 keptOf (__m256 read, __m256 feedback) noexcept
+{
+    const __m256 fed = _mm256_mul_ps (read, feedback);
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    return _mm256_and_ps (fed, _mm256_cmp_ps (_mm256_and_ps (fed, magnitude), _mm256_set1_ps (1.0e-15f), _CMP_GT_OQ));
+}
+
+ZELV_AVX2_FUNCTION inline __m128 keptOf (__m128 read, __m128 feedback) noexcept
+{
+    const __m128 fed = _mm_mul_ps (read, feedback);
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    return _mm_and_ps (fed, _mm_cmpgt_ps (_mm_and_ps (fed, magnitude), _mm_set1_ps (1.0e-15f)));
+}
+
+// Samples 0 1 4 5 2 3 6 7 into their order.
+ZELV_AVX2_FUNCTION inline __m256 inOrder (__m256 v) noexcept
+{
+    return _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (v), _MM_SHUFFLE (3, 1, 2, 0)));
+}
+
+// The steps of mixChunk for eight samples, from their frames read.
+ZELV_AVX2_FUNCTION inline void mixEight (float* left, float* right, const float* read, __m256 dryGain) noexcept
+{
+    const __m256 low = _mm256_loadu_ps (read), high = _mm256_loadu_ps (read + 8);
+    const __m256 readLeft = inOrder (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)));
+    const __m256 readRight = inOrder (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)));
+    _mm256_storeu_ps (left, _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (left), dryGain), readLeft));
+    _mm256_storeu_ps (right, _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (right), dryGain), readRight));
+}
+}
+
+ZELV_AVX2_FUNCTION void ZelvSweptDelay::readInSteps (int j, int width, int back, float regeneration) noexcept
+{
+    // Samples j .. j + 7 of the chunk, width at a time: each step reads only frames fed back
+    // before it. The frames read go to wetFrames. The steps of readChunk.
+    float* const f = frames.get();
+    const int* near = reads.data();
+    const int* far = nextReads.data();
+    float* const readOut = wetFrames.data();
+    if (width == 4)
+    {
+        const __m256 feedback = _mm256_set1_ps (regeneration);
+        const __m256i twice = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3);
+        for (int s = j; s < j + 8; s += 4)
+        {
+            const __m256 nearer = _mm256_permutevar8x32_ps (_mm256_castps128_ps256 (_mm_loadu_ps (nearers.data() + s)), twice);
+            const __m256 further = _mm256_permutevar8x32_ps (_mm256_castps128_ps256 (_mm_loadu_ps (furthers.data() + s)), twice);
+            const __m256 read = _mm256_add_ps (_mm256_mul_ps (loadFourFrames (f, near, s, s + 1, s + 2, s + 3), nearer),
+                                               _mm256_mul_ps (loadFourFrames (f, far, s, s + 1, s + 2, s + 3), further));
+            _mm256_storeu_ps (readOut + 2 * s, read);
+            float* into = f + 2 * (back + s - j);
+            _mm256_storeu_ps (into, _mm256_add_ps (_mm256_loadu_ps (into), keptOf (read, feedback)));
+        }
+        return;
+    }
+
+    const __m128 feedback = _mm_set1_ps (regeneration);
+    if (width == 2)
+    {
+        for (int s = j; s < j + 8; s += 2)
+        {
+            const __m128 nearer = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (nearers.data() + s)));
+            const __m128 further = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (furthers.data() + s)));
+            const __m128 read = _mm_add_ps (_mm_mul_ps (_mm_castpd_ps (loadTwoFrames (f, near, s, s + 1)), _mm_unpacklo_ps (nearer, nearer)),
+                                            _mm_mul_ps (_mm_castpd_ps (loadTwoFrames (f, far, s, s + 1)), _mm_unpacklo_ps (further, further)));
+            _mm_storeu_ps (readOut + 2 * s, read);
+            float* into = f + 2 * (back + s - j);
+            _mm_storeu_ps (into, _mm_add_ps (_mm_loadu_ps (into), keptOf (read, feedback)));
+        }
+        return;
+    }
+
+    for (int s = j; s < j + 8; ++s)
+    {
+        const auto at = (size_t) s;
+        const __m128 read = _mm_add_ps (_mm_mul_ps (loadFrame (f + 2 * near[at]), _mm_set1_ps (nearers[at])),
+                                        _mm_mul_ps (loadFrame (f + 2 * far[at]), _mm_set1_ps (furthers[at])));
+        storeFrame (readOut + 2 * s, read);
+        float* into = f + 2 * (back + s - j);
+        storeFrame (into, _mm_add_ps (loadFrame (into), keptOf (read, feedback)));
+    }
 }
 
 ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, int m, const Chunk& c) noexcept
@@ -404,11 +499,13 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
     const __m256 firstPhase = _mm256_set1_ps (c.firstPhase), step = _mm256_set1_ps (c.step);
     const __m256 deepest = _mm256_set1_ps ((float) (length - maximumPiece - 2)), rate = _mm256_set1_ps ((float) sampleRate);
     const __m256 heldDepth = _mm256_set1_ps (c.depthSamples), heldWet = _mm256_set1_ps (c.wetGain);
-    const __m256i lengthV = _mm256_set1_epi32 (length), oneStep = _mm256_set1_epi32 (1), eight = _mm256_set1_epi32 (8);
+    const __m256i lengthV = _mm256_set1_epi32 (length), oneStep = _mm256_set1_epi32 (1);
     const __m256i laneSteps = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
     const int wide = m & ~7;
     const bool held = c.held;
-    std::array<bool, chunk / 8> together;
+    // How many samples of each eight may be read at once: 8, 4, 2 or 1, as all eight read at
+    // least that many frames back past the frame they feed back into.
+    std::array<unsigned char, chunk / 8> widths;
 
     // The sweep in a loop of its own: a short chain of steps per eight samples, so that the
     // processor runs several of them at once.
@@ -439,7 +536,8 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
         index = wrappedWide (wrappedWide (index, lengthV), lengthV);
         _mm256_storeu_si256 (reinterpret_cast<__m256i*> (reads.data() + j), index);
         _mm256_storeu_si256 (reinterpret_cast<__m256i*> (nextReads.data() + j), wrappedWide (_mm256_add_epi32 (index, oneStep), lengthV));
-        together[(size_t) j / 8] = _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpgt_epi32 (whole, eight))) == 0xff;
+        const __m256i reach = _mm256_sub_epi32 (whole, _mm256_castps_si256 (between));  // back to the nearer frame
+        widths[(size_t) j / 8] = (unsigned char) (1 << (allBeyond (reach, 2) + allBeyond (reach, 4) + allBeyond (reach, 8)));
     }
 
     for (int j = wide; j < m; ++j)
@@ -452,9 +550,15 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
 
     for (int j = 0; j < wide; j += 8)
     {
-        if (! together[(size_t) j / 8] || back + 8 > length)
+        const int width = widths[(size_t) j / 8];
+        if (back + 8 > length)
         {
             readInTurn (left, right, j, j + 8, back, c);
+        }
+        else if (width < 8)
+        {
+            readInSteps (j, width, back, c.regeneration);
+            mixEight (left + j, right + j, wetFrames.data() + 2 * j, held ? heldDry : _mm256_loadu_ps (dries.data() + j));
         }
         else
         {
