@@ -503,9 +503,10 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
     const __m256i laneSteps = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
     const int wide = m & ~7;
     const bool held = c.held;
-    // How many samples of each eight may be read at once: 8, 4, 2 or 1, as all eight read at
-    // least that many frames back past the frame they feed back into.
-    std::array<unsigned char, chunk / 8> widths;
+    // Whether each eight may be read at once: all eight read more than eight frames back from
+    // the frame they feed back into. How far back each sample reads, for those that may not.
+    std::array<bool, chunk / 8> together;
+    alignas (32) std::array<int, chunk> reaches;
 
     // The sweep in a loop of its own: a short chain of steps per eight samples, so that the
     // processor runs several of them at once.
@@ -537,7 +538,8 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
         _mm256_storeu_si256 (reinterpret_cast<__m256i*> (reads.data() + j), index);
         _mm256_storeu_si256 (reinterpret_cast<__m256i*> (nextReads.data() + j), wrappedWide (_mm256_add_epi32 (index, oneStep), lengthV));
         const __m256i reach = _mm256_sub_epi32 (whole, _mm256_castps_si256 (between));  // back to the nearer frame
-        widths[(size_t) j / 8] = (unsigned char) (1 << (allBeyond (reach, 2) + allBeyond (reach, 4) + allBeyond (reach, 8)));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (reaches.data() + j), reach);
+        together[(size_t) j / 8] = allBeyond (reach, 8) != 0;
     }
 
     for (int j = wide; j < m; ++j)
@@ -550,14 +552,15 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
 
     for (int j = 0; j < wide; j += 8)
     {
-        const int width = widths[(size_t) j / 8];
         if (back + 8 > length)
         {
             readInTurn (left, right, j, j + 8, back, c);
         }
-        else if (width < 8)
+        else if (! together[(size_t) j / 8])
         {
-            readInSteps (j, width, back, c.regeneration);
+            // Four at a time where all eight read more than four frames back, two where more than two.
+            const __m256i reach = _mm256_load_si256 (reinterpret_cast<const __m256i*> (reaches.data() + j));
+            readInSteps (j, 1 << (allBeyond (reach, 2) + allBeyond (reach, 4)), back, c.regeneration);
             mixEight (left + j, right + j, wetFrames.data() + 2 * j, held ? heldDry : _mm256_loadu_ps (dries.data() + j));
         }
         else
@@ -589,7 +592,8 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
         back = back >= length ? back - length : back;
     }
 
-    readInTurn (left, right, wide, m, back, c);
+    if (wide < m)
+        readInTurn (left, right, wide, m, back, c);
 }
 #else
 void ZelvSweptDelay::wideChunk (float*, float*, int, const Chunk&) noexcept {}
