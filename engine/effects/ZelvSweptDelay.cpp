@@ -434,6 +434,28 @@ ZELV_AVX2_FUNCTION inline void mixEight (float* left, float* right, const float*
     _mm256_storeu_ps (left, _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (left), dryGain), readLeft));
     _mm256_storeu_ps (right, _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (right), dryGain), readRight));
 }
+
+// The steps of positionChunk for eight samples, delay samples back from the frames at (plus a
+// line length): the frames each reads and their weights with the gain in them. Gives how far
+// back each reads its nearer frame.
+ZELV_AVX2_FUNCTION inline __m256i tapsWide (__m256 delay, __m256 gain, __m256i at, __m256i lengthV, float* nearer, float* further,
+                                            int* read, int* nextRead) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps();
+    const __m256i whole = _mm256_cvttps_epi32 (delay);
+    const __m256 fraction = _mm256_sub_ps (delay, _mm256_cvtepi32_ps (whole));
+    const __m256 between = _mm256_cmp_ps (fraction, zero, _CMP_GT_OQ);
+    const __m256 w = _mm256_and_ps (between, _mm256_sub_ps (one, fraction));
+    _mm256_storeu_ps (nearer, _mm256_mul_ps (_mm256_sub_ps (one, w), gain));
+    _mm256_storeu_ps (further, _mm256_mul_ps (w, gain));
+
+    const __m256i reach = _mm256_sub_epi32 (whole, _mm256_castps_si256 (between));  // one more when between
+    const __m256i index = wrappedWide (wrappedWide (_mm256_sub_epi32 (at, reach), lengthV), lengthV);
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (read), index);
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (nextRead),
+                         wrappedWide (_mm256_add_epi32 (index, _mm256_set1_epi32 (1)), lengthV));
+    return reach;
+}
 }
 
 ZELV_AVX2_FUNCTION void ZelvSweptDelay::readInSteps (int j, int width, int back, float regeneration) noexcept
@@ -495,11 +517,11 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
     // the eight feed back), else one after another. The same arithmetic in each lane as the
     // chunk steps.
     float* const f = frames.get();
-    const __m256 one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps();
+    const __m256 zero = _mm256_setzero_ps();
     const __m256 firstPhase = _mm256_set1_ps (c.firstPhase), step = _mm256_set1_ps (c.step);
     const __m256 deepest = _mm256_set1_ps ((float) (length - maximumPiece - 2)), rate = _mm256_set1_ps ((float) sampleRate);
     const __m256 heldDepth = _mm256_set1_ps (c.depthSamples), heldWet = _mm256_set1_ps (c.wetGain);
-    const __m256i lengthV = _mm256_set1_epi32 (length), oneStep = _mm256_set1_epi32 (1);
+    const __m256i lengthV = _mm256_set1_epi32 (length);
     const __m256i laneSteps = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
     const int wide = m & ~7;
     const bool held = c.held;
@@ -517,27 +539,22 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
         for (int j = 0; j < wide; j += 8)
             _mm256_storeu_ps (sweeps.data() + j, raisedCosineWide (phasesAt (j, firstPhase, step, laneSteps)));
 
-    for (int j = 0; j < wide; j += 8)
+    // The frames and weights, in two loops so that the held values need no test per eight.
+    __m256i at = _mm256_add_epi32 (_mm256_set1_epi32 (c.first), laneSteps);
+    const __m256i eight = _mm256_set1_epi32 (8);
+    for (int j = 0; j < wide; j += 8, at = _mm256_add_epi32 (at, eight))
     {
-        const __m256i steps = _mm256_add_epi32 (_mm256_set1_epi32 (j), laneSteps);
         const __m256 sweep = _mm256_loadu_ps (sweeps.data() + j);
-        const __m256 depthSamples = held ? heldDepth
-                                           : _mm256_min_ps (deepest, _mm256_max_ps (zero, _mm256_mul_ps (_mm256_loadu_ps (depths.data() + j), rate)));
-        const __m256 delay = _mm256_mul_ps (sweep, depthSamples);
-        const __m256i whole = _mm256_cvttps_epi32 (delay);
-        const __m256 fraction = _mm256_sub_ps (delay, _mm256_cvtepi32_ps (whole));
-        const __m256 between = _mm256_cmp_ps (fraction, zero, _CMP_GT_OQ);
-        const __m256 w = _mm256_and_ps (between, _mm256_sub_ps (one, fraction));
-        const __m256 gain = held ? heldWet : _mm256_loadu_ps (wets.data() + j);
-        _mm256_storeu_ps (nearers.data() + j, _mm256_mul_ps (_mm256_sub_ps (one, w), gain));
-        _mm256_storeu_ps (furthers.data() + j, _mm256_mul_ps (w, gain));
-
-        __m256i index = _mm256_add_epi32 (_mm256_sub_epi32 (_mm256_add_epi32 (_mm256_set1_epi32 (c.first), steps), whole),
-                                          _mm256_castps_si256 (between));  // one less when between
-        index = wrappedWide (wrappedWide (index, lengthV), lengthV);
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (reads.data() + j), index);
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (nextReads.data() + j), wrappedWide (_mm256_add_epi32 (index, oneStep), lengthV));
-        const __m256i reach = _mm256_sub_epi32 (whole, _mm256_castps_si256 (between));  // back to the nearer frame
+        __m256i reach;
+        if (held)
+            reach = tapsWide (_mm256_mul_ps (sweep, heldDepth), heldWet, at, lengthV, nearers.data() + j, furthers.data() + j,
+                              reads.data() + j, nextReads.data() + j);
+        else
+        {
+            const __m256 depthSamples = _mm256_min_ps (deepest, _mm256_max_ps (zero, _mm256_mul_ps (_mm256_loadu_ps (depths.data() + j), rate)));
+            reach = tapsWide (_mm256_mul_ps (sweep, depthSamples), _mm256_loadu_ps (wets.data() + j), at, lengthV,
+                              nearers.data() + j, furthers.data() + j, reads.data() + j, nextReads.data() + j);
+        }
         _mm256_store_si256 (reinterpret_cast<__m256i*> (reaches.data() + j), reach);
         together[(size_t) j / 8] = allBeyond (reach, 8) != 0;
     }
@@ -548,11 +565,12 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
     const __m256 heldDry = _mm256_set1_ps (c.dryGain);
     const __m256 feedback = _mm256_set1_ps (c.regeneration), audible = _mm256_set1_ps (1.0e-15f),
                  magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const int lineLength = length;  // (held apart from the stores into the line)
     int back = c.back;
 
     for (int j = 0; j < wide; j += 8)
     {
-        if (back + 8 > length)
+        if (back + 8 > lineLength)
         {
             readInTurn (left, right, j, j + 8, back, c);
         }
@@ -589,7 +607,7 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
             _mm256_storeu_ps (into + 8, _mm256_add_ps (_mm256_loadu_ps (into + 8), _mm256_permute2f128_ps (kept0, kept1, 0x31)));
         }
         back += 8;
-        back = back >= length ? back - length : back;
+        back = back >= lineLength ? back - lineLength : back;
     }
 
     if (wide < m)
