@@ -425,10 +425,10 @@ ZELV_AVX2_FUNCTION inline __m256 inOrder (__m256 v) noexcept
     return _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (v), _MM_SHUFFLE (3, 1, 2, 0)));
 }
 
-// The steps of mixChunk for eight samples, from their frames read.
-ZELV_AVX2_FUNCTION inline void mixEight (float* left, float* right, const float* read, __m256 dryGain) noexcept
+// The steps of mixChunk for eight samples, from their frames read: those of the first four in
+// low, of the last four in high.
+ZELV_AVX2_FUNCTION inline void mixEight (float* left, float* right, __m256 low, __m256 high, __m256 dryGain) noexcept
 {
-    const __m256 low = _mm256_loadu_ps (read), high = _mm256_loadu_ps (read + 8);
     const __m256 readLeft = inOrder (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)));
     const __m256 readRight = inOrder (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)));
     _mm256_storeu_ps (left, _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (left), dryGain), readLeft));
@@ -455,6 +455,15 @@ ZELV_AVX2_FUNCTION inline __m256i tapsWide (__m256 delay, __m256 gain, __m256i a
     _mm256_storeu_si256 (reinterpret_cast<__m256i*> (nextRead),
                          wrappedWide (_mm256_add_epi32 (index, _mm256_set1_epi32 (1)), lengthV));
     return reach;
+}
+
+// Whether eight samples read frames one after another from index on, none of them past the
+// line's end.
+ZELV_AVX2_FUNCTION inline bool readsInARow (const int* index, int lineLength) noexcept
+{
+    const __m256i inARow = _mm256_add_epi32 (_mm256_set1_epi32 (index[0]), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i indices = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (index));
+    return index[0] + 8 < lineLength && _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (indices, inARow))) == 0xff;
 }
 }
 
@@ -579,7 +588,23 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
             // Four at a time where all eight read more than four frames back, two where more than two.
             const __m256i reach = _mm256_load_si256 (reinterpret_cast<const __m256i*> (reaches.data() + j));
             readInSteps (j, 1 << (allBeyond (reach, 2) + allBeyond (reach, 4)), back, c.regeneration);
-            mixEight (left + j, right + j, wetFrames.data() + 2 * j, held ? heldDry : _mm256_loadu_ps (dries.data() + j));
+            const float* read = wetFrames.data() + 2 * j;
+            mixEight (left + j, right + j, _mm256_loadu_ps (read), _mm256_loadu_ps (read + 8), held ? heldDry : _mm256_loadu_ps (dries.data() + j));
+        }
+        else if (readsInARow (reads.data() + j, lineLength))
+        {
+            // Eight frames in a row, and the eight after each: four loads instead of thirty-two.
+            const float* near = f + 2 * reads[(size_t) j];
+            const __m256i firstHalf = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3), secondHalf = _mm256_setr_epi32 (4, 4, 5, 5, 6, 6, 7, 7);
+            const __m256 nearer = _mm256_loadu_ps (nearers.data() + j), further = _mm256_loadu_ps (furthers.data() + j);
+            const __m256 low = _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (near), _mm256_permutevar8x32_ps (nearer, firstHalf)),
+                                              _mm256_mul_ps (_mm256_loadu_ps (near + 2), _mm256_permutevar8x32_ps (further, firstHalf)));
+            const __m256 high = _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (near + 8), _mm256_permutevar8x32_ps (nearer, secondHalf)),
+                                               _mm256_mul_ps (_mm256_loadu_ps (near + 10), _mm256_permutevar8x32_ps (further, secondHalf)));
+            mixEight (left + j, right + j, low, high, held ? heldDry : _mm256_loadu_ps (dries.data() + j));
+            float* into = f + 2 * back;
+            _mm256_storeu_ps (into, _mm256_add_ps (_mm256_loadu_ps (into), keptOf (low, feedback)));
+            _mm256_storeu_ps (into + 8, _mm256_add_ps (_mm256_loadu_ps (into + 8), keptOf (high, feedback)));
         }
         else
         {
