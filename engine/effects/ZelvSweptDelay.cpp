@@ -523,8 +523,8 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
 {
     // First the frames and weights of every sample, eight at a time; then the reads, feedback
     // and mix, eight at a time where all eight read nine frames back or more (they read nothing
-    // the eight feed back), else one after another. The same arithmetic in each lane as the
-    // chunk steps.
+    // the eight feed back), else in steps of four, two or one, as short as the shortest delay of
+    // the eight asks. The same arithmetic in each lane as the chunk steps.
     float* const f = frames.get();
     const __m256 zero = _mm256_setzero_ps();
     const __m256 firstPhase = _mm256_set1_ps (c.firstPhase), step = _mm256_set1_ps (c.step);
