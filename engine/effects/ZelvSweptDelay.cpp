@@ -591,9 +591,11 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
             const float* read = wetFrames.data() + 2 * j;
             mixEight (left + j, right + j, _mm256_loadu_ps (read), _mm256_loadu_ps (read + 8), held ? heldDry : _mm256_loadu_ps (dries.data() + j));
         }
-        else if (readsInARow (reads.data() + j, lineLength))
+        else if (reaches[(size_t) j] > 16 && readsInARow (reads.data() + j, lineLength))
         {
             // Eight frames in a row, and the eight after each: four loads instead of thirty-two.
+            // (Only from frames the eight before did not feed back into: a wide load that
+            // overlaps a store just made waits for it to reach the cache.)
             const float* near = f + 2 * reads[(size_t) j];
             const __m256i firstHalf = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3), secondHalf = _mm256_setr_epi32 (4, 4, 5, 5, 6, 6, 7, 7);
             const __m256 nearer = _mm256_loadu_ps (nearers.data() + j), further = _mm256_loadu_ps (furthers.data() + j);
