@@ -469,29 +469,14 @@ ZELV_AVX2_FUNCTION inline bool readsInARow (const int* index, int lineLength) no
 
 ZELV_AVX2_FUNCTION void ZelvSweptDelay::readInSteps (int j, int width, int back, float regeneration) noexcept
 {
-    // Samples j .. j + 7 of the chunk, width at a time: each step reads only frames fed back
-    // before it. The frames read go to wetFrames. The steps of readChunk.
+    // Samples j .. j + 7 of the chunk, width (two or one) at a time: each step reads only frames
+    // fed back before it. The frames read go to wetFrames. The steps of readChunk. (Two at a
+    // time is as quick as four where all read more than four frames back: the pairs then form
+    // two chains the processor runs side by side, each shorter than a chain of fours.)
     float* const f = frames.get();
     const int* near = reads.data();
     const int* far = nextReads.data();
     float* const readOut = wetFrames.data();
-    if (width == 4)
-    {
-        const __m256 feedback = _mm256_set1_ps (regeneration);
-        const __m256i twice = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3);
-        for (int s = j; s < j + 8; s += 4)
-        {
-            const __m256 nearer = _mm256_permutevar8x32_ps (_mm256_castps128_ps256 (_mm_loadu_ps (nearers.data() + s)), twice);
-            const __m256 further = _mm256_permutevar8x32_ps (_mm256_castps128_ps256 (_mm_loadu_ps (furthers.data() + s)), twice);
-            const __m256 read = _mm256_add_ps (_mm256_mul_ps (loadFourFrames (f, near, s, s + 1, s + 2, s + 3), nearer),
-                                               _mm256_mul_ps (loadFourFrames (f, far, s, s + 1, s + 2, s + 3), further));
-            _mm256_storeu_ps (readOut + 2 * s, read);
-            float* into = f + 2 * (back + s - j);
-            _mm256_storeu_ps (into, _mm256_add_ps (_mm256_loadu_ps (into), keptOf (read, feedback)));
-        }
-        return;
-    }
-
     const __m128 feedback = _mm_set1_ps (regeneration);
     if (width == 2)
     {
@@ -523,8 +508,8 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
 {
     // First the frames and weights of every sample, eight at a time; then the reads, feedback
     // and mix, eight at a time where all eight read nine frames back or more (they read nothing
-    // the eight feed back), else in steps of four, two or one, as short as the shortest delay of
-    // the eight asks. The same arithmetic in each lane as the chunk steps.
+    // the eight feed back), else in steps of two or one, as short as the shortest delay of the
+    // eight asks. The same arithmetic in each lane as the chunk steps.
     float* const f = frames.get();
     const __m256 zero = _mm256_setzero_ps();
     const __m256 firstPhase = _mm256_set1_ps (c.firstPhase), step = _mm256_set1_ps (c.step);
@@ -585,9 +570,9 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
         }
         else if (! together[(size_t) j / 8])
         {
-            // Four at a time where all eight read more than four frames back, two where more than two.
+            // Two at a time where all eight read more than two frames back.
             const __m256i reach = _mm256_load_si256 (reinterpret_cast<const __m256i*> (reaches.data() + j));
-            readInSteps (j, 1 << (allBeyond (reach, 2) + allBeyond (reach, 4)), back, c.regeneration);
+            readInSteps (j, 1 + allBeyond (reach, 2), back, c.regeneration);
             const float* read = wetFrames.data() + 2 * j;
             mixEight (left + j, right + j, _mm256_loadu_ps (read), _mm256_loadu_ps (read + 8), held ? heldDry : _mm256_loadu_ps (dries.data() + j));
         }
