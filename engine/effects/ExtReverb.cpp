@@ -35,6 +35,14 @@ bool anyAtLeast (const float* samples, int n, float level) noexcept
     return loud != 0;
 }
 
+// The combs' input: (left + right) × gain. The input never overlaps the reverb's own scratch.
+void sumInputs (const float* __restrict left, const float* __restrict right, float* __restrict out, int n,
+                float gain) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = (left[i] + right[i]) * gain;
+}
+
 // The longest way through the model: the longest comb, then every allpass of the right channel.
 constexpr int longestPath()
 {
@@ -48,23 +56,23 @@ constexpr int longestPath()
 ExtReverb::ExtReverb()
 {
     auto* next = storage.data();
-    const auto place = [&next] (Line& line, int length)
+    const auto place = [this, &next] (int line, int length)
     {
-        line.data = next;
-        line.length = length;
+        lines.data[(size_t) line] = next;
+        lines.length[(size_t) line] = length;
         next += length + maximumPiece;
     };
 
     for (int i = 0; i < numCombs; ++i)
     {
-        place (combs[(size_t) i], combLengths[(size_t) i]);
-        place (combs[(size_t) (numCombs + i)], combLengths[(size_t) i] + stereoSpread);
+        place (i, combLengths[(size_t) i]);
+        place (numCombs + i, combLengths[(size_t) i] + stereoSpread);
     }
 
     for (int i = 0; i < numAllpasses; ++i)
     {
-        place (allpassesLeft[(size_t) i], allpassLengths[(size_t) i]);
-        place (allpassesRight[(size_t) i], allpassLengths[(size_t) i] + stereoSpread);
+        place (firstAllpassLeft + i, allpassLengths[(size_t) i]);
+        place (firstAllpassRight + i, allpassLengths[(size_t) i] + stereoSpread);
     }
 
     jassert (next == storage.data() + storageSize);
@@ -128,11 +136,78 @@ void ExtReverb::mute() noexcept
         return;
 
     clearLines();
-    for (auto& comb : combs)
-        comb.position = 0;
-    for (auto* allpasses : { &allpassesLeft, &allpassesRight })
-        for (auto& allpass : *allpasses)
-            allpass.position = 0;
+    lines.rewind();
+}
+
+void ExtReverb::Lines::rewind() noexcept
+{
+    stretch = data;
+    room = length;
+}
+
+ExtReverb::Lines::Ends ExtReverb::Lines::endsWithin (int n) const noexcept
+{
+    Ends ends { 0, 0 };
+   #if JUCE_USE_SSE_INTRINSICS
+    static_assert (numLines == 24);
+    __m128i rooms[6];
+    for (size_t r = 0; r < 6; ++r)
+        rooms[r] = _mm_load_si128 (reinterpret_cast<const __m128i*> (room.data() + 4 * r));
+
+    // The lanes' comparisons packed into bytes in line order, one bit a line.
+    const auto below = [&rooms] (int limit)
+    {
+        const __m128i l = _mm_set1_epi32 (limit);
+        __m128i less[6];
+        for (size_t r = 0; r < 6; ++r)
+            less[r] = _mm_cmplt_epi32 (rooms[r], l);
+        const __m128i first = _mm_packs_epi16 (_mm_packs_epi32 (less[0], less[1]), _mm_packs_epi32 (less[2], less[3]));
+        const __m128i rest = _mm_packs_epi32 (less[4], less[5]);
+        return (unsigned) _mm_movemask_epi8 (first) | ((unsigned) _mm_movemask_epi8 (_mm_packs_epi16 (rest, rest)) & 0xffu) << 16;
+    };
+    ends.wrapping = below (n);
+    ends.reached = below (n + 1);
+   #else
+    for (int l = 0; l < numLines; ++l)
+    {
+        ends.wrapping |= (room[(size_t) l] < n ? 1u : 0u) << l;
+        ends.reached |= (room[(size_t) l] <= n ? 1u : 0u) << l;
+    }
+   #endif
+    return ends;
+}
+
+ExtReverb::Lines::Ends ExtReverb::Lines::open (int n) noexcept
+{
+    const Ends ends = endsWithin (n);
+    for (unsigned m = ends.wrapping; m != 0; m &= m - 1)
+    {
+        const auto l = (size_t) __builtin_ctz (m);
+        std::copy (data[l], data[l] + (n - room[l]), data[l] + length[l]);
+    }
+    return ends;
+}
+
+void ExtReverb::Lines::close (int n, Ends ends) noexcept
+{
+    for (unsigned m = ends.wrapping; m != 0; m &= m - 1)
+    {
+        const auto l = (size_t) __builtin_ctz (m);
+        std::copy (data[l] + length[l], data[l] + length[l] + (n - room[l]), data[l]);
+    }
+
+    for (size_t l = 0; l < (size_t) numLines; ++l)
+    {
+        stretch[l] += n;
+        room[l] -= n;
+    }
+    // The lines whose end the piece reached start again from the start.
+    for (unsigned m = ends.reached; m != 0; m &= m - 1)
+    {
+        const auto l = (size_t) __builtin_ctz (m);
+        stretch[l] -= length[l];
+        room[l] += length[l];
+    }
 }
 
 int ExtReverb::decaySamples (float feedback) noexcept
@@ -208,19 +283,13 @@ bool ExtReverb::followSilence (const float* inLeft, const float* inRight, int nu
 void ExtReverb::processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                               int numSamples, const Gains& gains, bool wide) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        input[(size_t) i] = (inLeft[i] + inRight[i]) * gains.inputGain;
-
-    for (size_t c = 0; c < (size_t) numLanes; ++c)
-        combStretches[c] = combs[c].openStretch (numSamples);
+    sumInputs (inLeft, inRight, input.data(), numSamples, gains.inputGain);
+    const auto ends = lines.open (numSamples);
     runCombs (numSamples, gains, wide);
-    for (auto& comb : combs)
-        comb.closeStretch (numSamples);
+    const bool loud = runAllpasses (numSamples, wide);
+    lines.close (numSamples, ends);
 
-    // Both channels always: the tail's level is known once both have run.
-    const bool loudLeft = runAllpasses (allpassesLeft, sumLeft.data(), numSamples, wide);
-    const bool loudRight = runAllpasses (allpassesRight, sumRight.data(), numSamples, wide);
-    if (loudLeft || loudRight)
+    if (loud)
         quietTailSamples = 0;
     else
         quietTailSamples = juce::jmin (quietTailSamples + numSamples, std::numeric_limits<int>::max() / 2);
@@ -309,7 +378,7 @@ void ExtReverb::runCombs (int numSamples, const Gains& gains, bool wide) noexcep
     if (wide)
     {
         i = numSamples & ~3;
-        runCombStepsAvx2 (combStretches.data(), combStores.data(), input.data(), sumLeft.data(), sumRight.data(), i,
+        runCombStepsAvx2 (lines.stretch.data(), combStores.data(), input.data(), sumLeft.data(), sumRight.data(), i,
                           gains.damp1, gains.damp2, gains.feedback);
     }
     else
@@ -327,7 +396,7 @@ void ExtReverb::runCombs (int numSamples, const Gains& gains, bool wide) noexcep
         float sums[2] = { 0.0f, 0.0f };
         for (size_t c = 0; c < (size_t) numLanes; ++c)
         {
-            float& cell = combStretches[c][i];
+            float& cell = lines.stretch[c][i];
             const float out = cell;
             sums[c < (size_t) numCombs ? 0 : 1] += out;
             combStores[c] = out * gains.damp2 + combStores[c] * gains.damp1;
@@ -344,8 +413,8 @@ int ExtReverb::runCombSteps (int numSamples, const Gains& gains) noexcept
     const int steps = numSamples & ~3;
     // The left combs, then the right ones: two groups of four at a time keep every running value
     // in a register.
-    runCombGroups (combStretches.data(), combStores.data(), sumLeft.data(), steps, gains);
-    runCombGroups (combStretches.data() + numCombs, combStores.data() + numCombs, sumRight.data(), steps, gains);
+    runCombGroups (lines.stretch.data(), combStores.data(), sumLeft.data(), steps, gains);
+    runCombGroups (lines.stretch.data() + numCombs, combStores.data() + numCombs, sumRight.data(), steps, gains);
     return steps;
 }
 
@@ -354,8 +423,8 @@ void ExtReverb::runCombGroups (float* const* stretches, float* storesOut, float*
     const __m128 damp1 = _mm_set1_ps (gains.damp1), damp2 = _mm_set1_ps (gains.damp2);
     const __m128 feedback = _mm_set1_ps (gains.feedback);
     __m128 stores[2] = { _mm_load_ps (storesOut), _mm_load_ps (storesOut + 4) };
-    float* lines[8];
-    std::copy (stretches, stretches + 8, lines);
+    float* groupLines[8];
+    std::copy (stretches, stretches + 8, groupLines);
 
     for (int i = 0; i < steps; i += 4)
     {
@@ -365,7 +434,7 @@ void ExtReverb::runCombGroups (float* const* stretches, float* storesOut, float*
         for (size_t g = 0; g < 2; ++g)
         {
             // Four samples of each comb of the group, into the sum in comb order.
-            float* const* group = lines + 4 * g;
+            float* const* group = groupLines + 4 * g;
             __m128 v[4];
             for (size_t c = 0; c < 4; ++c)
             {
@@ -434,9 +503,10 @@ void mixSteady (const float* l, const float* r, const float* inLeft, const float
 }
 
 #if ZELV_HAS_AVX2_FORM
-// The allpasses eight samples at a time (a line is only read where it was written before the
-// piece, so the samples of a piece are independent); true when any output is at least level.
-ZELV_AVX2_FUNCTION bool allpassesInSeriesAvx2 (float* x, float* const* a, const float* f, int n, float level) noexcept
+// The allpasses of both channels (x[c] their samples, a the left channel's four lines, then the
+// right's), eight samples at a time (a line is only read where it was written before the piece,
+// so the samples of a piece are independent); true when any output is at least level.
+ZELV_AVX2_FUNCTION bool allpassesInSeriesAvx2 (float* const* x, float* const* a, const float* f, int n, float level) noexcept
 {
     const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
     const __m256 threshold = _mm256_set1_ps (level);
@@ -444,22 +514,33 @@ ZELV_AVX2_FUNCTION bool allpassesInSeriesAvx2 (float* x, float* const* a, const 
     for (int k = 0; k < 4; ++k)
         gains[k] = _mm256_set1_ps (f[k]);
     __m256 loud = _mm256_setzero_ps();
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
+    const int whole = n & ~7;
+    bool loudTail = false;
+    for (int c = 0; c < 2; ++c)
     {
-        __m256 v = _mm256_loadu_ps (x + i);
-        for (int k = 0; k < 4; ++k)
+        float* const samples = x[c];
+        float* const* lines = a + 4 * c;
+        for (int i = 0; i < whole; i += 8)
         {
-            const __m256 b = _mm256_loadu_ps (a[k] + i);
-            _mm256_storeu_ps (a[k] + i, _mm256_add_ps (v, _mm256_mul_ps (b, gains[k])));
-            v = _mm256_sub_ps (b, v);
+            __m256 v = _mm256_loadu_ps (samples + i);
+            for (int k = 0; k < 4; ++k)
+            {
+                const __m256 b = _mm256_loadu_ps (lines[k] + i);
+                _mm256_storeu_ps (lines[k] + i, _mm256_add_ps (v, _mm256_mul_ps (b, gains[k])));
+                v = _mm256_sub_ps (b, v);
+            }
+            _mm256_storeu_ps (samples + i, v);
+            loud = _mm256_or_ps (loud, _mm256_cmp_ps (_mm256_and_ps (v, magnitude), threshold, _CMP_GE_OQ));
         }
-        _mm256_storeu_ps (x + i, v);
-        loud = _mm256_or_ps (loud, _mm256_cmp_ps (_mm256_and_ps (v, magnitude), threshold, _CMP_GE_OQ));
-    }
 
-    allpassesInSeries (x + i, a[0] + i, a[1] + i, a[2] + i, a[3] + i, f[0], f[1], f[2], f[3], n - i);
-    return _mm256_movemask_ps (loud) != 0 || anyAtLeast (x + i, n - i, level);
+        if (whole < n)
+        {
+            allpassesInSeries (samples + whole, lines[0] + whole, lines[1] + whole, lines[2] + whole, lines[3] + whole,
+                               f[0], f[1], f[2], f[3], n - whole);
+            loudTail = loudTail || anyAtLeast (samples + whole, n - whole, level);
+        }
+    }
+    return _mm256_movemask_ps (loud) != 0 || loudTail;
 }
 
 ZELV_AVX2_FUNCTION inline __m256 undenormaliseAvx2 (__m256 v) noexcept
@@ -488,27 +569,25 @@ ZELV_AVX2_FUNCTION void mixSteadyAvx2 (const float* l, const float* r, const flo
 #endif
 }
 
-bool ExtReverb::runAllpasses (std::array<Line, numAllpasses>& allpasses, float* samples, int numSamples, bool wide) noexcept
+bool ExtReverb::runAllpasses (int numSamples, bool wide) noexcept
 {
-    static_assert (numAllpasses == 4);
-    float* stretches[numAllpasses];
-    for (size_t a = 0; a < (size_t) numAllpasses; ++a)
-        stretches[a] = allpasses[a].openStretch (numSamples);
+    static_assert (numAllpasses == 4 && firstAllpassRight == firstAllpassLeft + numAllpasses);
+    float* const* stretches = lines.stretch.data() + firstAllpassLeft;
+    float* const samples[2] = { sumLeft.data(), sumRight.data() };
 
-    bool loud;
    #if ZELV_HAS_AVX2_FORM
     if (wide)
-        loud = allpassesInSeriesAvx2 (samples, stretches, allpassFeedback.data(), numSamples, silenceLevel);
-    else
+        return allpassesInSeriesAvx2 (samples, stretches, allpassFeedback.data(), numSamples, silenceLevel);
    #endif
-    {
-        allpassesInSeries (samples, stretches[0], stretches[1], stretches[2], stretches[3], allpassFeedback[0],
-                           allpassFeedback[1], allpassFeedback[2], allpassFeedback[3], numSamples);
-        loud = anyAtLeast (samples, numSamples, silenceLevel);
-    }
 
-    for (auto& allpass : allpasses)
-        allpass.closeStretch (numSamples);
+    bool loud = false;
+    for (int c = 0; c < 2; ++c)
+    {
+        float* const* a = stretches + numAllpasses * c;
+        allpassesInSeries (samples[c], a[0], a[1], a[2], a[3], allpassFeedback[0], allpassFeedback[1],
+                           allpassFeedback[2], allpassFeedback[3], numSamples);
+        loud = anyAtLeast (samples[c], numSamples, silenceLevel) || loud;
+    }
     return loud;
 }
 

@@ -86,28 +86,34 @@ public:
 
 private:
 
-    struct Line
-    {
-        float* data = nullptr;
-        int length = 0;
-        int position = 0;
+    // Every line of the model side by side (the left combs, the right ones, the left allpasses,
+    // the right ones), so that the bookkeeping of a piece runs over all of them at once. A line's
+    // next piece starts at its stretch, room samples before the line's end; a piece that would
+    // wrap round the end runs on into the slack instead: the line's start is copied there before
+    // the piece and back after it.
+    static constexpr int numLines = numLanes + 2 * numAllpasses;
+    static constexpr int firstAllpassLeft = numLanes, firstAllpassRight = numLanes + numAllpasses;
+    static_assert (numLines % 4 == 0 && numLines <= 32);
 
-        // The n samples from the position, in one stretch (n at most maximumPiece): the part past
-        // the end is copied into the slack before the piece and back to the start after it.
-        float* openStretch (int n) noexcept
+    struct Lines
+    {
+        alignas (16) std::array<float*, numLines> stretch {};
+        alignas (16) std::array<int, numLines> room {};  // 1 .. length
+        alignas (16) std::array<int, numLines> length {};
+        std::array<float*, numLines> data {};
+
+        // Bit l set for each line l that a piece of n samples wraps in (its room is less than n),
+        // and for each whose end the piece reaches (its room is at most n).
+        struct Ends
         {
-            if (const int over = position + n - length; over > 0)
-                std::copy (data, data + over, data + length);
-            return data + position;
-        }
-        void closeStretch (int n) noexcept
-        {
-            if (const int over = position + n - length; over > 0)
-                std::copy (data + length, data + length + over, data);
-            position += n;
-            if (position >= length)
-                position -= length;
-        }
+            unsigned wrapping, reached;
+        };
+        Ends endsWithin (int n) const noexcept;
+        // Before a piece of n samples: the starts of the lines it wraps in copied into the slack.
+        Ends open (int n) noexcept;
+        // After it: the slack copied back, every stretch moved on by n.
+        void close (int n, Ends ends) noexcept;
+        void rewind() noexcept;
     };
 
     struct Gains
@@ -130,8 +136,8 @@ private:
     int runCombSteps (int numSamples, const Gains& gains) noexcept;
     void runCombGroups (float* const* stretches, float* stores, float* sums, int steps, const Gains& gains) noexcept;
    #endif
-    // True when any sample of the channel's tail is at least silenceLevel.
-    bool runAllpasses (std::array<Line, numAllpasses>& allpasses, float* samples, int numSamples, bool wide) noexcept;
+    // Both channels' allpasses over their sums; true when any sample of the tail is at least silenceLevel.
+    bool runAllpasses (int numSamples, bool wide) noexcept;
     void mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
               bool wide) noexcept;
     void mixDryOnly (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
@@ -142,10 +148,8 @@ private:
         width { 0.0f }, mode { 0.0f };
 
     // Audio thread only from here on.
-    std::array<Line, numLanes> combs;
+    Lines lines;
     alignas (16) std::array<float, numLanes> combStores {};
-    std::array<float*, numLanes> combStretches {};  // each comb's stretch for the piece
-    std::array<Line, numAllpasses> allpassesLeft, allpassesRight;
     std::array<float, numAllpasses> allpassFeedback;
 
     ZelvGlide glidingWet1, glidingWet2, glidingDry;

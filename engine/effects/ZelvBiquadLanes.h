@@ -91,11 +91,9 @@ public:
         {
             auto& set = *sets[k / numRegisters];
             const auto at = (k % numRegisters) * lanesPerRegister;
-            s1[k].copyToRawArray (set.state1 + at);
-            s2[k].copyToRawArray (set.state2 + at);
+            flushTiny (s1[k]).copyToRawArray (set.state1 + at);
+            flushTiny (s2[k]).copyToRawArray (set.state2 + at);
         }
-        for (auto* set : sets)
-            set->flushTinyStates();
     }
 
 #if ZELV_HAS_AVX2_FORM
@@ -143,23 +141,29 @@ public:
 
         for (size_t s = 0; s < numSets; ++s)
         {
-            _mm256_store_ps (sets[s]->state1, s1[s]);
-            _mm256_store_ps (sets[s]->state2, s2[s]);
-            sets[s]->flushTinyStates();
+            _mm256_store_ps (sets[s]->state1, flushTinyWide (s1[s]));
+            _mm256_store_ps (sets[s]->state2, flushTinyWide (s2[s]));
         }
     }
 #endif
 
 private:
-    void flushTinyStates() noexcept
+    // States below tinyState in size become 0, lane by lane.
+    static constexpr float tinyState = 1.0e-8f;
+    static Register flushTiny (Register v) noexcept
     {
-        for (size_t l = 0; l < numLanes; ++l)
-        {
-            state1[l] = flushTiny (state1[l]);
-            state2[l] = flushTiny (state2[l]);
-        }
+        const auto large = Register::greaterThan (v, Register::expand (tinyState))
+                           | Register::lessThan (v, Register::expand (-tinyState));
+        return v & large;
     }
-    static float flushTiny (float v) noexcept { return (v < -1.0e-8f || v > 1.0e-8f) ? v : 0.0f; }
+#if ZELV_HAS_AVX2_FORM
+    ZELV_AVX2_FUNCTION static __m256 flushTinyWide (__m256 v) noexcept
+    {
+        const __m256 large = _mm256_or_ps (_mm256_cmp_ps (v, _mm256_set1_ps (tinyState), _CMP_GT_OQ),
+                                           _mm256_cmp_ps (v, _mm256_set1_ps (-tinyState), _CMP_LT_OQ));
+        return _mm256_and_ps (v, large);
+    }
+#endif
 
     // Coefficients divided by a0, as JUCE keeps them: b0, b1, b2, a1, a2; aligned for either form.
     static constexpr size_t alignment = 32;

@@ -27,22 +27,35 @@ template <bool feedback>
     }
 }
 
-void echoRunBaseline (const float* from, float* into, float* out, const float* mixAt, int run, float keep, float weight,
-                      bool feedback) noexcept
+// The same run of both channels: line c is read at from and fed back at into, and its echo added to out[c].
+struct RunPlace
 {
-    if (feedback)
-        echoRun<true> (from, into, out, mixAt, run, keep, weight);
-    else
-        echoRun<false> (from, into, out, mixAt, run, keep, weight);
+    const float* from[2];
+    float* into[2];
+    float* out[2];
+};
+
+[[gnu::always_inline]] inline void echoRunPair (const RunPlace& at, const float* mixAt, int run, float keep, float weight,
+                                                bool feedback) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        if (feedback)
+            echoRun<true> (at.from[c], at.into[c], at.out[c], mixAt, run, keep, weight);
+        else
+            echoRun<false> (at.from[c], at.into[c], at.out[c], mixAt, run, keep, weight);
+    }
 }
 
-ZELV_AVX2_FUNCTION void echoRunWide (const float* from, float* into, float* out, const float* mixAt, int run, float keep,
-                                     float weight, bool feedback) noexcept
+void echoRunPairBaseline (const RunPlace& at, const float* mixAt, int run, float keep, float weight, bool feedback) noexcept
 {
-    if (feedback)
-        echoRun<true> (from, into, out, mixAt, run, keep, weight);
-    else
-        echoRun<false> (from, into, out, mixAt, run, keep, weight);
+    echoRunPair (at, mixAt, run, keep, weight, feedback);
+}
+
+ZELV_AVX2_FUNCTION void echoRunPairWide (const RunPlace& at, const float* mixAt, int run, float keep, float weight,
+                                         bool feedback) noexcept
+{
+    echoRunPair (at, mixAt, run, keep, weight, feedback);
 }
 }
 
@@ -95,11 +108,12 @@ void ZelvEchoLine::process (float* left, float* right, int numSamples, float mix
 
     mix.follow (mixPercent / 100.0f);
 
+    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
     for (int offset = 0; offset < numSamples; offset += maximumPiece)
-        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), feedback);
+        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), feedback, wide);
 }
 
-void ZelvEchoLine::processPiece (float* left, float* right, int n, bool feedback) noexcept
+void ZelvEchoLine::processPiece (float* left, float* right, int n, bool feedback, bool wide) noexcept
 {
     line.write (left, right, n);
 
@@ -112,26 +126,21 @@ void ZelvEchoLine::processPiece (float* left, float* right, int n, bool feedback
     const float weight = fraction.load (std::memory_order_relaxed);
     float* channels[2] = { left, right };
 
-    for (int c = 0; c < 2; ++c)
-    {
-        float* samples = channels[c];
-
-        // An echo longer than the piece never reads what the piece feeds back: whole runs at once.
-        if (delaySamples > n)
+    // An echo longer than the piece never reads what the piece feeds back: whole runs at once.
+    if (delaySamples > n)
+        echoRuns (channels, n, read >= length ? read - length : read, position, length, weight, feedback, wide);
+    else
+        for (int c = 0; c < 2; ++c)
         {
-            echoRuns (line.channel (c), samples, n, read >= length ? read - length : read, position, length, weight,
-                      feedback);
-            continue;
-        }
-
-        for (int i = 0; i < n; ++i)
+            float* samples = channels[c];
+            for (int i = 0; i < n; ++i)
         {
-            const float echo = line.read (c, read + i, weight) * mixes[(size_t) i];
-            samples[i] += echo;
-            if (feedback)
-                line.add (c, position + i, echo);
+                const float echo = line.read (c, read + i, weight) * mixes[(size_t) i];
+                samples[i] += echo;
+                if (feedback)
+                    line.add (c, position + i, echo);
+            }
         }
-    }
 
     prefetchNext (read + n, position + n, n);
     line.advance (n);
@@ -145,22 +154,24 @@ void ZelvEchoLine::prefetchNext (int read, int write, int n) noexcept
     // the streams, and every block would wait on memory. Asked for now, the lines arrive while
     // the rest of the render runs.
     constexpr int floatsPerLine = 64 / (int) sizeof (float);
-    for (int c = 0; c < 2; ++c)
+    const float* const data[2] = { line.channel (0), line.channel (1) };
+    for (int i = 0; i <= n; i += floatsPerLine)
     {
-        const float* data = line.channel (c);
-        for (int i = 0; i <= n; i += floatsPerLine)
+        const int r = line.wrap (read + i), w = line.wrap (write + i);
+        for (const float* channel : data)
         {
-            _mm_prefetch (reinterpret_cast<const char*> (data + line.wrap (read + i)), _MM_HINT_T0);
-            _mm_prefetch (reinterpret_cast<const char*> (data + line.wrap (write + i)), _MM_HINT_T0);
+            _mm_prefetch (reinterpret_cast<const char*> (channel + r), _MM_HINT_T0);
+            _mm_prefetch (reinterpret_cast<const char*> (channel + w), _MM_HINT_T0);
         }
     }
 }
 
-void ZelvEchoLine::echoRuns (float* data, float* samples, int n, int read, int write, int length, float weight,
-                             bool feedback) noexcept
+void ZelvEchoLine::echoRuns (float* const* samples, int n, int read, int write, int length, float weight,
+                             bool feedback, bool wide) noexcept
 {
     const float keep = 1.0f - weight;
-    const auto runEchoes = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2() ? echoRunWide : echoRunBaseline;
+    const auto runEchoes = wide ? echoRunPairWide : echoRunPairBaseline;
+    float* const data[2] = { line.channel (0), line.channel (1) };
 
     for (int i = 0; i < n;)
     {
@@ -168,17 +179,22 @@ void ZelvEchoLine::echoRuns (float* data, float* samples, int n, int read, int w
         const int run = juce::jmin (n - i, length - 1 - read, length - write);
         if (run <= 0)
         {
-            const float echo = (keep * data[read] + weight * data[0]) * mixes[(size_t) i];
-            samples[i] += echo;
-            if (feedback && (echo > 1.0e-15f || echo < -1.0e-15f))
-                data[write] += echo;
+            for (int c = 0; c < 2; ++c)
+            {
+                const float echo = (keep * data[c][read] + weight * data[c][0]) * mixes[(size_t) i];
+                samples[c][i] += echo;
+                if (feedback && (echo > 1.0e-15f || echo < -1.0e-15f))
+                    data[c][write] += echo;
+            }
             read = 0;
             write = write + 1 == length ? 0 : write + 1;
             ++i;
             continue;
         }
 
-        runEchoes (data + read, data + write, samples + i, mixes.data() + i, run, keep, weight, feedback);
+        const RunPlace at { { data[0] + read, data[1] + read }, { data[0] + write, data[1] + write },
+                            { samples[0] + i, samples[1] + i } };
+        runEchoes (at, mixes.data() + i, run, keep, weight, feedback);
 
         i += run;
         read += run;

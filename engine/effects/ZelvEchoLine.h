@@ -40,9 +40,11 @@ public:
     void process (float* left, float* right, int numSamples, float mixPercent, bool feedback) noexcept;
 
 private:
-    void processPiece (float* left, float* right, int numSamples, bool feedback) noexcept;
-    void echoRuns (float* line, float* samples, int numSamples, int read, int write, int length, float weight,
-                   bool feedback) noexcept;
+    // wide: the AVX2 form (ZelvSimd, asked once per block).
+    void processPiece (float* left, float* right, int numSamples, bool feedback, bool wide) noexcept;
+    // Both channels' echoes of a piece, in runs that do not wrap, samples[c] the channel's samples.
+    void echoRuns (float* const* samples, int numSamples, int read, int write, int length, float weight, bool feedback,
+                   bool wide) noexcept;
     void prefetchNext (int read, int write, int numSamples) noexcept;
 
     ZelvStereoLine line;

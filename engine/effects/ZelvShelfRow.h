@@ -3,6 +3,7 @@
 #include "engine/effects/ZelvBiquadLanes.h"
 #include "engine/effects/ZelvGlide.h"
 
+#include <algorithm>
 #include <array>
 
 // A row of high shelves in the lanes of one ZelvBiquadLanes, as the equaliser and the spreader
@@ -55,6 +56,7 @@ public:
         for (auto& gain : gains)
             gain.reset (rate, glideSeconds);
         placed = false;
+        gliding = false;
     }
 
     void setSettings (const Settings& settings) noexcept
@@ -73,6 +75,7 @@ public:
                 install (b, settings.gains[b]);
         }
         placed = true;
+        gliding = anyGliding();
     }
 
     void reset() noexcept { lanes.reset(); }
@@ -82,13 +85,22 @@ public:
     // at the end of one): the caller runs the lanes under ZelvNoDenormals.
     ZelvBiquadLanes& lanesForBlock (int numSamples) noexcept
     {
+        if (! gliding)
+            return lanes;
+
         for (size_t b = 0; b < numBands; ++b)
             if (gains[b].isGliding())
                 install (b, gains[b].skip (numSamples));
+        gliding = anyGliding();
         return lanes;
     }
 
 private:
+    bool anyGliding() const noexcept
+    {
+        return std::any_of (gains.begin(), gains.end(), [] (const ZelvGlide& g) { return g.isGliding(); });
+    }
+
     void install (size_t band, float gain) noexcept
     {
         const auto& place = places[band];
@@ -103,4 +115,5 @@ private:
     std::array<ZelvGlide, numBands> gains;
     double sampleRate = 48000.0;
     bool placed = false;
+    bool gliding = false;  // whether any band's gain glides
 };

@@ -41,5 +41,11 @@ void ZelvStereoLine::write (const float* left, const float* right, int numSample
 
 void ZelvStereoLine::advance (int numSamples) noexcept
 {
+    if (numSamples >= 0 && numSamples < length)  // the common step: at most one wrap, no division
+    {
+        writePosition += numSamples;
+        writePosition -= writePosition >= length ? length : 0;
+        return;
+    }
     writePosition = (int) (((juce::int64) writePosition + numSamples) % length);
 }
