@@ -78,17 +78,14 @@ void ZelvSweptDelay::clearNow() noexcept
     sweepTime = 0.0;
 }
 
-void ZelvSweptDelay::writeFrames (const float* left, const float* right, int n) noexcept
+void ZelvSweptDelay::writeFrames (const float* left, const float* right, int n, bool wide) noexcept
 {
     // A piece is never longer than the line, so it wraps at most once.
-    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
-    for (int done = 0; done < n;)
-    {
-        const int at = (writePosition + done) % length;
-        const int run = juce::jmin (n - done, length - at);
-        (wide ? interleaveWide : interleave) (frames.get() + 2 * (size_t) at, left + done, right + done, run);
-        done += run;
-    }
+    const auto into = wide ? interleaveWide : interleave;
+    const int run = juce::jmin (n, length - writePosition);
+    into (frames.get() + 2 * (size_t) writePosition, left, right, run);
+    if (run < n)
+        into (frames.get(), left + run, right + run, n - run);
 }
 
 void ZelvSweptDelay::process (float* left, float* right, int numSamples, const Settings& settings) noexcept
@@ -101,20 +98,19 @@ void ZelvSweptDelay::process (float* left, float* right, int numSamples, const S
     wet.follow (settings.wetGain);
     dry.follow (settings.dryGain);
 
+    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
     for (int offset = 0; offset < numSamples; offset += maximumPiece)
-        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), settings);
+        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), settings, wide);
 }
 
-void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Settings& s) noexcept
+void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Settings& s, bool wide) noexcept
 {
-    writeFrames (left, right, n);
+    writeFrames (left, right, n, wide);
     const int position = writePosition;
 
     // The sweep's cycles at the piece's first sample and their growth per sample.
     const double startCycles = sweepTime * (double) s.frequency;
     const double cyclesPerSample = (double) s.frequency / sampleRate;
-
-    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
 
     for (int offset = 0; offset < n; offset += chunk)
     {
@@ -148,11 +144,16 @@ void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Setti
         mixChunk (left + offset, right + offset, m);
     }
 
-    writePosition = (writePosition + n) % length;
+    // A piece is shorter than the line, and a time short of the period is its own remainder.
+    writePosition = writePosition + n >= length ? writePosition + n - length : writePosition + n;
 
     sweepTime += (double) n / sampleRate;
     if (s.frequency > 0.0f)
-        sweepTime = std::fmod (sweepTime, 1.0 / (double) s.frequency);
+    {
+        const double period = 1.0 / (double) s.frequency;
+        if (sweepTime >= period)
+            sweepTime = std::fmod (sweepTime, period);
+    }
 }
 
 void ZelvSweptDelay::fillGains (int m) noexcept
@@ -382,33 +383,146 @@ ZELV_AVX2_FUNCTION inline __m256 phasesAt (int j, __m256 firstPhase, __m256 step
     return _mm256_sub_ps (cycles, _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (cycles)));
 }
 
+// Two frames, of the samples a and b, from memory into one register (a frame is as wide as a
+// double, so that an index reaches its frame in one step).
+ZELV_AVX2_FUNCTION inline __m128d loadTwoFrames (const float* f, const int* index, int a, int b) noexcept
+{
+    const auto* frame = reinterpret_cast<const double*> (f);
+    return _mm_loadh_pd (_mm_load_sd (frame + index[a]), frame + index[b]);
+}
+
 // Four frames, of the samples a, b, c and d, from memory into one register.
 ZELV_AVX2_FUNCTION inline __m256 loadFourFrames (const float* f, const int* index, int a, int b, int c, int d) noexcept
 {
-    const __m128d low = _mm_loadh_pd (_mm_load_sd (reinterpret_cast<const double*> (f + 2 * index[a])),
-                                      reinterpret_cast<const double*> (f + 2 * index[b]));
-    const __m128d high = _mm_loadh_pd (_mm_load_sd (reinterpret_cast<const double*> (f + 2 * index[c])),
-                                       reinterpret_cast<const double*> (f + 2 * index[d]));
-    return _mm256_castpd_ps (_mm256_insertf128_pd (_mm256_castpd128_pd256 (low), high, 1));
+    return _mm256_castpd_ps (_mm256_insertf128_pd (_mm256_castpd128_pd256 (loadTwoFrames (f, index, a, b)),
+                                                   loadTwoFrames (f, index, c, d), 1));
 }
+
+// 1 when every lane of reach is more than frames, else 0.
+ZELV_AVX2_FUNCTION inline int allBeyond (__m256i reach, int frames) noexcept
+{
+    return _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpgt_epi32 (reach, _mm256_set1_epi32 (frames)))) == 0xff ? 1 : 0;
+}
+
+// The part of a read that returns into the line: dropped where it is too small to be heard.
+ZELV_AVX2_FUNCTION inline __m256 keptOf (__m256 read, __m256 feedback) noexcept
+{
+    const __m256 fed = _mm256_mul_ps (read, feedback);
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    return _mm256_and_ps (fed, _mm256_cmp_ps (_mm256_and_ps (fed, magnitude), _mm256_set1_ps (1.0e-15f), _CMP_GT_OQ));
+}
+
+ZELV_AVX2_FUNCTION inline __m128 keptOf (__m128 read, __m128 feedback) noexcept
+{
+    const __m128 fed = _mm_mul_ps (read, feedback);
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    return _mm_and_ps (fed, _mm_cmpgt_ps (_mm_and_ps (fed, magnitude), _mm_set1_ps (1.0e-15f)));
+}
+
+// Samples 0 1 4 5 2 3 6 7 into their order.
+ZELV_AVX2_FUNCTION inline __m256 inOrder (__m256 v) noexcept
+{
+    return _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (v), _MM_SHUFFLE (3, 1, 2, 0)));
+}
+
+// The steps of mixChunk for eight samples, from their frames read: those of the first four in
+// low, of the last four in high.
+ZELV_AVX2_FUNCTION inline void mixEight (float* left, float* right, __m256 low, __m256 high, __m256 dryGain) noexcept
+{
+    const __m256 readLeft = inOrder (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)));
+    const __m256 readRight = inOrder (_mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)));
+    _mm256_storeu_ps (left, _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (left), dryGain), readLeft));
+    _mm256_storeu_ps (right, _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (right), dryGain), readRight));
+}
+
+// The steps of positionChunk for eight samples, delay samples back from the frames at (plus a
+// line length): the frames each reads and their weights with the gain in them. Gives how far
+// back each reads its nearer frame.
+ZELV_AVX2_FUNCTION inline __m256i tapsWide (__m256 delay, __m256 gain, __m256i at, __m256i lengthV, float* nearer, float* further,
+                                            int* read, int* nextRead) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps();
+    const __m256i whole = _mm256_cvttps_epi32 (delay);
+    const __m256 fraction = _mm256_sub_ps (delay, _mm256_cvtepi32_ps (whole));
+    const __m256 between = _mm256_cmp_ps (fraction, zero, _CMP_GT_OQ);
+    const __m256 w = _mm256_and_ps (between, _mm256_sub_ps (one, fraction));
+    _mm256_storeu_ps (nearer, _mm256_mul_ps (_mm256_sub_ps (one, w), gain));
+    _mm256_storeu_ps (further, _mm256_mul_ps (w, gain));
+
+    const __m256i reach = _mm256_sub_epi32 (whole, _mm256_castps_si256 (between));  // one more when between
+    const __m256i index = wrappedWide (wrappedWide (_mm256_sub_epi32 (at, reach), lengthV), lengthV);
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (read), index);
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (nextRead),
+                         wrappedWide (_mm256_add_epi32 (index, _mm256_set1_epi32 (1)), lengthV));
+    return reach;
+}
+
+// Whether eight samples read frames one after another from index on, none of them past the
+// line's end.
+ZELV_AVX2_FUNCTION inline bool readsInARow (const int* index, int lineLength) noexcept
+{
+    const __m256i inARow = _mm256_add_epi32 (_mm256_set1_epi32 (index[0]), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i indices = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (index));
+    return index[0] + 8 < lineLength && _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (indices, inARow))) == 0xff;
+}
+}
+
+ZELV_AVX2_FUNCTION void ZelvSweptDelay::readInSteps (int j, int width, int back, float regeneration) noexcept
+{
+    // Samples j .. j + 7 of the chunk, width (two or one) at a time: each step reads only frames
+    // fed back before it. The frames read go to wetFrames. The steps of readChunk. (Two at a
+    // time is as quick as four where all read more than four frames back: the pairs then form
+    // two chains the processor runs side by side, each shorter than a chain of fours.)
+    float* const f = frames.get();
+    const int* near = reads.data();
+    const int* far = nextReads.data();
+    float* const readOut = wetFrames.data();
+    const __m128 feedback = _mm_set1_ps (regeneration);
+    if (width == 2)
+    {
+        for (int s = j; s < j + 8; s += 2)
+        {
+            const __m128 nearer = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (nearers.data() + s)));
+            const __m128 further = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (furthers.data() + s)));
+            const __m128 read = _mm_add_ps (_mm_mul_ps (_mm_castpd_ps (loadTwoFrames (f, near, s, s + 1)), _mm_unpacklo_ps (nearer, nearer)),
+                                            _mm_mul_ps (_mm_castpd_ps (loadTwoFrames (f, far, s, s + 1)), _mm_unpacklo_ps (further, further)));
+            _mm_storeu_ps (readOut + 2 * s, read);
+            float* into = f + 2 * (back + s - j);
+            _mm_storeu_ps (into, _mm_add_ps (_mm_loadu_ps (into), keptOf (read, feedback)));
+        }
+        return;
+    }
+
+    for (int s = j; s < j + 8; ++s)
+    {
+        const auto at = (size_t) s;
+        const __m128 read = _mm_add_ps (_mm_mul_ps (loadFrame (f + 2 * near[at]), _mm_set1_ps (nearers[at])),
+                                        _mm_mul_ps (loadFrame (f + 2 * far[at]), _mm_set1_ps (furthers[at])));
+        storeFrame (readOut + 2 * s, read);
+        float* into = f + 2 * (back + s - j);
+        storeFrame (into, _mm_add_ps (loadFrame (into), keptOf (read, feedback)));
+    }
 }
 
 ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, int m, const Chunk& c) noexcept
 {
     // First the frames and weights of every sample, eight at a time; then the reads, feedback
     // and mix, eight at a time where all eight read nine frames back or more (they read nothing
-    // the eight feed back), else one after another. The same arithmetic in each lane as the
-    // chunk steps.
+    // the eight feed back), else in steps of two or one, as short as the shortest delay of the
+    // eight asks. The same arithmetic in each lane as the chunk steps.
     float* const f = frames.get();
-    const __m256 one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps();
+    const __m256 zero = _mm256_setzero_ps();
     const __m256 firstPhase = _mm256_set1_ps (c.firstPhase), step = _mm256_set1_ps (c.step);
     const __m256 deepest = _mm256_set1_ps ((float) (length - maximumPiece - 2)), rate = _mm256_set1_ps ((float) sampleRate);
     const __m256 heldDepth = _mm256_set1_ps (c.depthSamples), heldWet = _mm256_set1_ps (c.wetGain);
-    const __m256i lengthV = _mm256_set1_epi32 (length), oneStep = _mm256_set1_epi32 (1), eight = _mm256_set1_epi32 (8);
+    const __m256i lengthV = _mm256_set1_epi32 (length);
     const __m256i laneSteps = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
     const int wide = m & ~7;
     const bool held = c.held;
+    // Whether each eight may be read at once: all eight read more than eight frames back from
+    // the frame they feed back into. How far back each sample reads, for those that may not.
     std::array<bool, chunk / 8> together;
+    alignas (32) std::array<int, chunk> reaches;
 
     // The sweep in a loop of its own: a short chain of steps per eight samples, so that the
     // processor runs several of them at once.
@@ -419,27 +533,24 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
         for (int j = 0; j < wide; j += 8)
             _mm256_storeu_ps (sweeps.data() + j, raisedCosineWide (phasesAt (j, firstPhase, step, laneSteps)));
 
-    for (int j = 0; j < wide; j += 8)
+    // The frames and weights, in two loops so that the held values need no test per eight.
+    __m256i at = _mm256_add_epi32 (_mm256_set1_epi32 (c.first), laneSteps);
+    const __m256i eight = _mm256_set1_epi32 (8);
+    for (int j = 0; j < wide; j += 8, at = _mm256_add_epi32 (at, eight))
     {
-        const __m256i steps = _mm256_add_epi32 (_mm256_set1_epi32 (j), laneSteps);
         const __m256 sweep = _mm256_loadu_ps (sweeps.data() + j);
-        const __m256 depthSamples = held ? heldDepth
-                                           : _mm256_min_ps (deepest, _mm256_max_ps (zero, _mm256_mul_ps (_mm256_loadu_ps (depths.data() + j), rate)));
-        const __m256 delay = _mm256_mul_ps (sweep, depthSamples);
-        const __m256i whole = _mm256_cvttps_epi32 (delay);
-        const __m256 fraction = _mm256_sub_ps (delay, _mm256_cvtepi32_ps (whole));
-        const __m256 between = _mm256_cmp_ps (fraction, zero, _CMP_GT_OQ);
-        const __m256 w = _mm256_and_ps (between, _mm256_sub_ps (one, fraction));
-        const __m256 gain = held ? heldWet : _mm256_loadu_ps (wets.data() + j);
-        _mm256_storeu_ps (nearers.data() + j, _mm256_mul_ps (_mm256_sub_ps (one, w), gain));
-        _mm256_storeu_ps (furthers.data() + j, _mm256_mul_ps (w, gain));
-
-        __m256i index = _mm256_add_epi32 (_mm256_sub_epi32 (_mm256_add_epi32 (_mm256_set1_epi32 (c.first), steps), whole),
-                                          _mm256_castps_si256 (between));  // one less when between
-        index = wrappedWide (wrappedWide (index, lengthV), lengthV);
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (reads.data() + j), index);
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (nextReads.data() + j), wrappedWide (_mm256_add_epi32 (index, oneStep), lengthV));
-        together[(size_t) j / 8] = _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpgt_epi32 (whole, eight))) == 0xff;
+        __m256i reach;
+        if (held)
+            reach = tapsWide (_mm256_mul_ps (sweep, heldDepth), heldWet, at, lengthV, nearers.data() + j, furthers.data() + j,
+                              reads.data() + j, nextReads.data() + j);
+        else
+        {
+            const __m256 depthSamples = _mm256_min_ps (deepest, _mm256_max_ps (zero, _mm256_mul_ps (_mm256_loadu_ps (depths.data() + j), rate)));
+            reach = tapsWide (_mm256_mul_ps (sweep, depthSamples), _mm256_loadu_ps (wets.data() + j), at, lengthV,
+                              nearers.data() + j, furthers.data() + j, reads.data() + j, nextReads.data() + j);
+        }
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (reaches.data() + j), reach);
+        together[(size_t) j / 8] = allBeyond (reach, 8) != 0;
     }
 
     for (int j = wide; j < m; ++j)
@@ -448,13 +559,39 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
     const __m256 heldDry = _mm256_set1_ps (c.dryGain);
     const __m256 feedback = _mm256_set1_ps (c.regeneration), audible = _mm256_set1_ps (1.0e-15f),
                  magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const int lineLength = length;  // (held apart from the stores into the line)
     int back = c.back;
 
     for (int j = 0; j < wide; j += 8)
     {
-        if (! together[(size_t) j / 8] || back + 8 > length)
+        if (back + 8 > lineLength)
         {
             readInTurn (left, right, j, j + 8, back, c);
+        }
+        else if (! together[(size_t) j / 8])
+        {
+            // Two at a time where all eight read more than two frames back.
+            const __m256i reach = _mm256_load_si256 (reinterpret_cast<const __m256i*> (reaches.data() + j));
+            readInSteps (j, 1 + allBeyond (reach, 2), back, c.regeneration);
+            const float* read = wetFrames.data() + 2 * j;
+            mixEight (left + j, right + j, _mm256_loadu_ps (read), _mm256_loadu_ps (read + 8), held ? heldDry : _mm256_loadu_ps (dries.data() + j));
+        }
+        else if (reaches[(size_t) j] > 16 && readsInARow (reads.data() + j, lineLength))
+        {
+            // Eight frames in a row, and the eight after each: four loads instead of thirty-two.
+            // (Only from frames the eight before did not feed back into: a wide load that
+            // overlaps a store just made waits for it to reach the cache.)
+            const float* near = f + 2 * reads[(size_t) j];
+            const __m256i firstHalf = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3), secondHalf = _mm256_setr_epi32 (4, 4, 5, 5, 6, 6, 7, 7);
+            const __m256 nearer = _mm256_loadu_ps (nearers.data() + j), further = _mm256_loadu_ps (furthers.data() + j);
+            const __m256 low = _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (near), _mm256_permutevar8x32_ps (nearer, firstHalf)),
+                                              _mm256_mul_ps (_mm256_loadu_ps (near + 2), _mm256_permutevar8x32_ps (further, firstHalf)));
+            const __m256 high = _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (near + 8), _mm256_permutevar8x32_ps (nearer, secondHalf)),
+                                               _mm256_mul_ps (_mm256_loadu_ps (near + 10), _mm256_permutevar8x32_ps (further, secondHalf)));
+            mixEight (left + j, right + j, low, high, held ? heldDry : _mm256_loadu_ps (dries.data() + j));
+            float* into = f + 2 * back;
+            _mm256_storeu_ps (into, _mm256_add_ps (_mm256_loadu_ps (into), keptOf (low, feedback)));
+            _mm256_storeu_ps (into + 8, _mm256_add_ps (_mm256_loadu_ps (into + 8), keptOf (high, feedback)));
         }
         else
         {
@@ -482,10 +619,11 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
             _mm256_storeu_ps (into + 8, _mm256_add_ps (_mm256_loadu_ps (into + 8), _mm256_permute2f128_ps (kept0, kept1, 0x31)));
         }
         back += 8;
-        back = back >= length ? back - length : back;
+        back = back >= lineLength ? back - lineLength : back;
     }
 
-    readInTurn (left, right, wide, m, back, c);
+    if (wide < m)
+        readInTurn (left, right, wide, m, back, c);
 }
 #else
 void ZelvSweptDelay::wideChunk (float*, float*, int, const Chunk&) noexcept {}

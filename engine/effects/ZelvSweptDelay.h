@@ -126,8 +126,8 @@ private:
     }
 
     void clearNow() noexcept;
-    void writeFrames (const float* left, const float* right, int numSamples) noexcept;
-    void processPiece (float* left, float* right, int numSamples, const Settings& settings) noexcept;
+    void writeFrames (const float* left, const float* right, int numSamples, bool wide) noexcept;
+    void processPiece (float* left, float* right, int numSamples, const Settings& settings, bool wide) noexcept;
     void fillGains (int numSamples) noexcept;
     void sweepChunk (int offset, int numSamples, double startCycles, double cyclesPerSample, Shape shape) noexcept;
     void positionChunk (int offset, int numSamples, int position) noexcept;
@@ -136,6 +136,7 @@ private:
     void wideChunk (float* left, float* right, int numSamples, const Chunk& c) noexcept;
     void positionAt (int j, const Chunk& c) noexcept;
     void readInTurn (float* left, float* right, int from, int to, int back, const Chunk& c) noexcept;
+    void readInSteps (int j, int width, int back, float regeneration) noexcept;
 
     // The line: length frames of left and right, and the frame the next piece is written to.
     std::unique_ptr<float[]> frames;
