@@ -4,6 +4,7 @@
 #include "platform/ZelvXmlReader.h"
 
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -223,49 +224,6 @@ void SampleNote::setVoiceTransposition (int semitones) noexcept
     voiceTranspositionFactor = semitoneFactor (semitones);
 }
 
-SampleNote::ChannelGains SampleNote::getChannelGains (bool firstOnly) const noexcept
-{
-    const float total = (1.0f + getSide() * getSpreadPosition()) * sampleGain.get() * getGain();
-    const float p = getPan();
-
-    if (firstOnly)
-        return { total, 0.0f };
-
-    return p >= 0.0f ? ChannelGains { total * (1.0f - 0.3f * p), total } : ChannelGains { total, total * (1.0f + 0.3f * p) };
-}
-
-bool SampleNote::read (float* out, int n)
-{
-    if (n <= 0)
-        return false;
-
-    // Inside a render of the note's group the group's count stands for this one (only the
-    // render's own thread reads the note meanwhile, and it sees its own count).
-    const bool counted = groupRenders == nullptr || groupRenders->load (std::memory_order_relaxed) == 0;
-
-    if (counted)
-        renders.fetch_add (1);
-
-    const bool silent = swapping.load() || ! playing || definition == nullptr || ! definition->isLoaded()
-                        || definition->getBuffer() == nullptr;
-
-    if (! silent)
-        produce (out, n);
-
-    if (counted)
-        renders.fetch_sub (1);
-
-    if (silent && out != nullptr)
-        juce::FloatVectorOperations::clear (out, n);
-
-    return ! silent;
-}
-
-bool SampleNote::skip (int n)
-{
-    return read (nullptr, n);
-}
-
 void SampleNote::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
     auto& buffer = *info.buffer;
@@ -307,9 +265,76 @@ void SampleNote::copyData (const float* data, int length, int from, float* out, 
         juce::FloatVectorOperations::clear (out + end, count - end);
 }
 
-void SampleNote::produce (float* out, int n)
+inline void SampleNote::prefetchFrom (const float* data, int length, int from, int n) noexcept
 {
-    const float* data = definition->getBuffer()->getReadPointer (0);
+    // The next block's samples are asked for now, so that the copy then does not wait on memory.
+    constexpr int floatsPerLine = 64 / (int) sizeof (float);
+    const int end = juce::jmin (length, from + n + floatsPerLine);
+
+   #if defined(__GNUC__) || defined(__clang__)
+    for (int i = juce::jmax (0, from); i < end; i += floatsPerLine)
+        __builtin_prefetch (data + i);
+   #else
+    juce::ignoreUnused (data, end, floatsPerLine);
+   #endif
+}
+
+inline void SampleNote::produce (const float* data, float* out, int n)
+{
+    const int length = definition->getLength();
+    const int loopEnd = definition->getLoopEnd();
+    const int from = juce::jmax (0, getPosition());
+    const int end = from + n;
+
+    // Most reads lie inside the data and end before the loop's cross-fade zone: one plain copy.
+    if (end <= juce::jmin (length, loopEnd) && end - 1 <= loopEnd - juce::jmax (0, definition->getCrossFade()))
+    {
+        if (out != nullptr)
+            std::memcpy (out, data + from, (size_t) n * sizeof (float));
+
+        position = end;
+        prefetchFrom (data, length, end, n);
+        return;
+    }
+
+    produceAcrossLoop (data, out, n);
+}
+
+bool SampleNote::read (float* out, int n)
+{
+    if (n <= 0)
+        return false;
+
+    // Inside a render of the note's group the group's count stands for this one (only the
+    // render's own thread reads the note meanwhile, and it sees its own count).
+    const bool counted = groupRenders == nullptr || groupRenders->load (std::memory_order_relaxed) == 0;
+
+    if (counted)
+        renders.fetch_add (1);
+
+    const auto* buffer = swapping.load() || ! playing || definition == nullptr || ! definition->isLoaded()
+                             ? nullptr
+                             : definition->getBuffer();
+
+    if (buffer != nullptr)
+        produce (buffer->getReadPointer (0), out, n);
+
+    if (counted)
+        renders.fetch_sub (1);
+
+    if (buffer == nullptr && out != nullptr)
+        juce::FloatVectorOperations::clear (out, n);
+
+    return buffer != nullptr;
+}
+
+bool SampleNote::skip (int n)
+{
+    return read (nullptr, n);
+}
+
+void SampleNote::produceAcrossLoop (const float* data, float* out, int n)
+{
     const int length = definition->getLength();
     const int loopStart = juce::jmax (0, definition->getLoopStart());
     const int loopEnd = definition->getLoopEnd();
@@ -377,18 +402,4 @@ void SampleNote::produce (float* out, int n)
 
     position = p;
     prefetchFrom (data, length, p, n);
-}
-
-void SampleNote::prefetchFrom (const float* data, int length, int from, int n) noexcept
-{
-    // The next block's samples are asked for now, so that the copy then does not wait on memory.
-    constexpr int floatsPerLine = 64 / (int) sizeof (float);
-    const int end = juce::jmin (length, from + n + floatsPerLine);
-
-   #if defined(__GNUC__) || defined(__clang__)
-    for (int i = juce::jmax (0, from); i < end; i += floatsPerLine)
-        __builtin_prefetch (data + i);
-   #else
-    juce::ignoreUnused (data, end, floatsPerLine);
-   #endif
 }

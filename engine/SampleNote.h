@@ -86,7 +86,16 @@ public:
     {
         float first = 1.0f, second = 1.0f;
     };
-    ChannelGains getChannelGains (bool firstOnly) const noexcept;
+    ChannelGains getChannelGains (bool firstOnly) const noexcept
+    {
+        const float total = (1.0f + getSide() * getSpreadPosition()) * sampleGain.get() * getGain();
+        const float p = getPan();
+
+        if (firstOnly)
+            return { total, 0.0f };
+
+        return p >= 0.0f ? ChannelGains { total * (1.0f - 0.3f * p), total } : ChannelGains { total, total * (1.0f + 0.3f * p) };
+    }
 
     // The gains the voice mixes the note's channels with: they follow getChannelGains, in a short
     // ramp when it changes. Audio thread only.
@@ -172,7 +181,10 @@ public:
     bool isSwapping() const noexcept { return swapping.load(); }
 
 private:
-    void produce (float* out, int count);
+    // The samples from the position on (out may be null), the position moved past them.
+    void produce (const float* data, float* out, int count);
+    // The same where the samples reach the loop's cross-fade zone, its end or the data's end.
+    void produceAcrossLoop (const float* data, float* out, int count);
     void copyData (const float* data, int length, int from, float* out, int count) const;
     static void prefetchFrom (const float* data, int length, int from, int n) noexcept;
     void releaseDefinition();

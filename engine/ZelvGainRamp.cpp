@@ -19,60 +19,6 @@ __attribute__ ((always_inline)) inline void heldPair (float* __restrict first, f
         second[i] = add ? second[i] + x * secondGain : x * secondGain;
     }
 }
-
-void heldPairPlain (float* first, float* second, const float* source, float firstGain, float secondGain, int n,
-                    bool add) noexcept
-{
-    if (add)
-        heldPair<true> (first, second, source, firstGain, secondGain, n);
-    else
-        heldPair<false> (first, second, source, firstGain, secondGain, n);
-}
-
-#if ZELV_HAS_AVX2_FORM
-ZELV_AVX2_FUNCTION void heldPairWide (float* first, float* second, const float* source, float firstGain,
-                                      float secondGain, int n, bool add) noexcept
-{
-    if (add)
-        heldPair<true> (first, second, source, firstGain, secondGain, n);
-    else
-        heldPair<false> (first, second, source, firstGain, secondGain, n);
-}
-#endif
-}
-
-void ZelvGainRamp::jumpTo (float gain) noexcept
-{
-    current = target = gain;
-    step = 0.0f;
-    remaining = 0;
-    primed = true;
-}
-
-void ZelvGainRamp::rampTo (float gain, int samples) noexcept
-{
-    if (! primed || samples <= 0)
-    {
-        jumpTo (gain);
-        return;
-    }
-
-    if (gain == target)
-        return;
-
-    target = gain;
-    remaining = samples;
-    step = (target - current) / (float) samples;
-}
-
-void ZelvGainRamp::skip (int n) noexcept
-{
-    if (remaining <= 0)
-        return;
-
-    const int k = juce::jmin (n, remaining);
-    remaining -= k;
-    current = remaining > 0 ? current + step * (float) k : target;
 }
 
 template <bool add>
@@ -114,33 +60,37 @@ void ZelvGainRamp::copyTo (float* destination, const float* source, int n) noexc
     apply<false> (destination, source, n);
 }
 
-void ZelvGainRamp::mixPair (ZelvGainRamp& first, ZelvGainRamp& second, float* firstOut, float* secondOut,
-                            const float* source, int n, bool add, bool wide) noexcept
+void ZelvGainRamp::rampPair (ZelvGainRamp& first, ZelvGainRamp& second, float* firstOut, float* secondOut,
+                             const float* source, int n, bool add) noexcept
 {
-    if (first.isRamping() || second.isRamping())
+    if (add)
     {
-        if (add)
-        {
-            first.addTo (firstOut, source, n);
-            second.addTo (secondOut, source, n);
-        }
-        else
-        {
-            first.copyTo (firstOut, source, n);
-            second.copyTo (secondOut, source, n);
-        }
-        return;
+        first.addTo (firstOut, source, n);
+        second.addTo (secondOut, source, n);
     }
-
-   #if ZELV_HAS_AVX2_FORM
-    if (wide)
+    else
     {
-        heldPairWide (firstOut, secondOut, source, first.current, second.current, n, add);
-        return;
+        first.copyTo (firstOut, source, n);
+        second.copyTo (secondOut, source, n);
     }
-   #else
-    juce::ignoreUnused (wide);
-   #endif
-
-    heldPairPlain (firstOut, secondOut, source, first.current, second.current, n, add);
 }
+
+void ZelvGainRamp::heldPairPlain (float* first, float* second, const float* source, float firstGain, float secondGain,
+                                  int n, bool add) noexcept
+{
+    if (add)
+        heldPair<true> (first, second, source, firstGain, secondGain, n);
+    else
+        heldPair<false> (first, second, source, firstGain, secondGain, n);
+}
+
+#if ZELV_HAS_AVX2_FORM
+ZELV_AVX2_FUNCTION void ZelvGainRamp::heldPairWide (float* first, float* second, const float* source, float firstGain,
+                                                    float secondGain, int n, bool add) noexcept
+{
+    if (add)
+        heldPair<true> (first, second, source, firstGain, secondGain, n);
+    else
+        heldPair<false> (first, second, source, firstGain, secondGain, n);
+}
+#endif

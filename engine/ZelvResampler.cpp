@@ -5,6 +5,7 @@
 #include "platform/ZelvSimd.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -222,6 +223,11 @@ void ZelvResampler::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 
 void ZelvResampler::render (float* out, int n)
 {
+    render (out, n, ZelvSimd::useAvx2());
+}
+
+void ZelvResampler::render (float* out, int n, bool wide)
+{
     if (n <= 0)
         return;
 
@@ -246,8 +252,6 @@ void ZelvResampler::render (float* out, int n)
 
     if (localRatio > filterAbove && localRatio != designedRatio)
         designLowPass (localRatio);
-
-    const bool wide = ZelvSimd::useAvx2();
 
     for (int done = 0; done < n;)
     {
@@ -295,7 +299,7 @@ void ZelvResampler::skip (int n)
     render (nullptr, n);
 }
 
-void ZelvResampler::readInput (int required, double localRatio, int keptFrom, bool wide)
+inline void ZelvResampler::readInput (int required, double localRatio, int keptFrom, bool wide)
 {
     const int fresh = required - valid;
 
@@ -435,7 +439,7 @@ void ZelvResampler::lowPassRest (LowPass& filter, float* x, int count) noexcept
     filter.y2 = y2;
 }
 
-void ZelvResampler::countQuiet (const float* x, int fresh, bool sounded) noexcept
+inline void ZelvResampler::countQuiet (const float* x, int fresh, bool sounded) noexcept
 {
     // While the note sounds nothing is counted; once it is silent, the held samples that are
     // below any audible level (the low-pass filter's tail dies away) are.
@@ -564,14 +568,15 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
 }
 #endif
 
-void ZelvResampler::renderPart (float* out, int count, double localRatio, bool wide)
+inline void ZelvResampler::renderPart (float* out, int count, double localRatio, bool wide)
 {
     // Read what the outputs need: up to two samples past the position after the last output.
     const double start = readPos;
     const double endPos = start + count * localRatio;
+    const int endIndex = (int) endPos;  // (positions are never below 1: the truncation is the floor)
     // (Without outputs to make, only what stays held after this part is read.)
-    const int keptFrom = out != nullptr ? 0 : (int) std::floor (endPos) - 1;
-    readInput (juce::jmin (capacity, (int) std::floor (endPos) + 3), localRatio, keptFrom, wide);
+    const int keptFrom = out != nullptr ? 0 : endIndex - 1;
+    readInput (juce::jmin (capacity, endIndex + 3), localRatio, keptFrom, wide);
 
     // Each output's position on its own (no sum carried from one output to the next), a stretch
     // of outputs at a time: their input indices and fractions (a loop the compiler turns into
@@ -606,14 +611,19 @@ void ZelvResampler::renderPart (float* out, int count, double localRatio, bool w
 
     // Drop what no later output needs: keep one sample before the next read position.
     readPos = endPos;
-    const int drop = juce::jlimit (0, valid, (int) std::floor (readPos) - 1);
+    const int drop = juce::jlimit (0, valid, endIndex - 1);
 
     if (drop > 0)
     {
         float* data = input.get();
+        const int kept = valid - drop;
 
-        for (int k = 0; k < valid - drop; ++k)
-            data[k] = data[k + drop];
+        // (Reading on as a rate near 1 does, the samples kept are the interpolation's four.)
+        if (kept == history)
+            std::memmove (data, data + drop, (size_t) history * sizeof (float));
+        else
+            for (int k = 0; k < kept; ++k)
+                data[k] = data[k + drop];
 
         valid -= drop;
         quietRun = juce::jmin (quietRun, valid);

@@ -44,9 +44,13 @@ public:
     // n samples of the note's first channel, resampled, before the note's gains. Silence while
     // not prepared.
     void render (float* out, int n);
+    // The same with the form chosen by the caller (wide where ZelvSimd::useAvx2 says so: the
+    // same samples either way), for a caller that renders many notes in one block.
+    void render (float* out, int n, bool wide);
     // Moves on as render would over n outputs, without making them: the note is passed over
     // where no output will need it, and what stays held afterwards is what render leaves.
     void skip (int n);
+    void skip (int n, bool wide) { render (nullptr, n, wide); }
 
     // Forgets the samples read so far (the next output starts afresh from the note).
     void flush();

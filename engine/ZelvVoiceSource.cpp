@@ -718,6 +718,11 @@ void ZelvVoiceSource::renderRow (juce::AudioBuffer<float>& buffer, int startSamp
         renderBlock (info, n, row);
 }
 
+inline bool ZelvVoiceSource::canRenderRow (int row) const noexcept
+{
+    return juce::isPositiveAndBelow (row, rowCount) && work.getNumSamples() > 0 && sampleRate > 0.0;
+}
+
 void ZelvVoiceSource::renderBlock (const juce::AudioSourceChannelInfo& info, int n, int row)
 {
     if (n <= 0)
@@ -738,14 +743,11 @@ void ZelvVoiceSource::advanceRow (int n, int row)
         renderRow (nullptr, n, row);
 }
 
-bool ZelvVoiceSource::canRenderRow (int row) const noexcept
-{
-    return juce::isPositiveAndBelow (row, rowCount) && work.getNumSamples() > 0 && sampleRate > 0.0;
-}
-
-void ZelvVoiceSource::renderRow (const juce::AudioSourceChannelInfo* info, int n, int row)
+inline void ZelvVoiceSource::renderRow (const juce::AudioSourceChannelInfo* info, int n, int row)
 {
     const auto notesHeld = holdNotes();
+    auto& voiceRow = *rows.getUnchecked (row);
+    const bool avx2 = ZelvSimd::useAvx2();
 
     // A block longer than the one prepared for is rendered in parts that fit the work buffer;
     // without an output the notes only move on.
@@ -754,15 +756,14 @@ void ZelvVoiceSource::renderRow (const juce::AudioSourceChannelInfo* info, int n
     for (int offset = 0; offset < n;)
     {
         const int part = juce::jmin (n - offset, work.getNumSamples());
-        anySounding = false;
-        renderPart (info, offset, part, *rows[row], anySounding);
+        anySounding = renderPart (info, offset, part, voiceRow, avx2);
         offset += part;
     }
 
     finishRow (anySounding);
 }
 
-void ZelvVoiceSource::finishRow (bool anySounding)
+inline void ZelvVoiceSource::finishRow (bool anySounding)
 {
     // A stopping voice falls silent once no note of any row sounds: a row rendered after another
     // one's last note has ended does not cut that other row's fading notes.
@@ -780,7 +781,7 @@ bool ZelvVoiceSource::anyNoteSounding() const
     return false;
 }
 
-ZelvVoiceSource::EnvelopeStep ZelvVoiceSource::advanceEnvelope (SampleNote& note, int n) const
+inline ZelvVoiceSource::EnvelopeStep ZelvVoiceSource::advanceEnvelope (SampleNote& note, int n) const
 {
     const float rate = (float) sampleRate;
     const float duration = (float) n / rate;
@@ -860,17 +861,20 @@ void ZelvVoiceSource::applyEnvelope (float* samples, const EnvelopeStep& step) c
     }
 }
 
-void ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int offset, int n, VoiceRow& row,
-                                  bool& anySounding)
+bool ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int offset, int n, VoiceRow& row, bool avx2)
 {
     // Without a buffer (advanceRow) every step is taken as for a two-channel one, but nothing
     // is made or mixed.
     const bool making = info != nullptr;
-    const bool firstOnly = monoOutput.load (std::memory_order_relaxed) || (making && info->buffer->getNumChannels() < 2);
-    const int channels = firstOnly ? 1 : 2;
-    const int at = making ? info->startSample + offset : 0;
-    const bool wide = making && ZelvSimd::useAvx2();
-    bool written = false;  // the first note mixed has written the part
+    Part part;
+    part.buffer = making ? info->buffer : nullptr;
+    part.samples = work.getWritePointer (0);
+    part.firstOnly = monoOutput.load (std::memory_order_relaxed) || (making && part.buffer->getNumChannels() < 2);
+    part.channels = part.firstOnly ? 1 : 2;
+    part.at = making ? info->startSample + offset : 0;
+    part.n = n;
+    part.wide = making && avx2;
+    part.avx2 = avx2;
 
     // The notes in their order: of the first 64 only those awake, then every later one.
     const int count = row.notes.size();
@@ -882,8 +886,7 @@ void ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int 
     {
         const int j = __builtin_ctzll (awake);
 
-        if (! renderNote (info, at, n, channels, firstOnly, wide, *row.notes.getUnchecked (j), row.resamplers[j], written,
-                          anySounding))
+        if (! renderNote (part, *row.notes.getUnchecked (j), row.resamplers[j]))
             asleep |= juce::uint64 (1) << j;
     }
 
@@ -891,27 +894,55 @@ void ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int 
         row.awake.fetch_and (~asleep, std::memory_order_relaxed);
 
     for (int j = tracked; j < count; ++j)
-        renderNote (info, at, n, channels, firstOnly, wide, *row.notes.getUnchecked (j), row.resamplers[j], written,
-                    anySounding);
+        renderNote (part, *row.notes.getUnchecked (j), row.resamplers[j]);
 
     if (! making)
-        return;
+        return part.anySounding;
 
     // What no note wrote holds silence.
-    auto& buffer = *info->buffer;
+    auto& buffer = *part.buffer;
 
-    if (! written)
-        buffer.clear (at, n);
+    if (! part.written)
+        buffer.clear (part.at, n);
     else
-        for (int ch = channels; ch < buffer.getNumChannels(); ++ch)
-            buffer.clear (ch, at, n);
+        for (int ch = part.channels; ch < buffer.getNumChannels(); ++ch)
+            buffer.clear (ch, part.at, n);
+
+    return part.anySounding;
 }
 
-bool ZelvVoiceSource::renderNote (const juce::AudioSourceChannelInfo* info, int at, int n, int channels, bool firstOnly,
-                                  bool wide, SampleNote& note, ZelvResampler* resampler, bool& written, bool& anySounding)
+inline void ZelvVoiceSource::mixNote (Part& part, int mixed, SampleNote& note) noexcept
 {
-    const bool making = info != nullptr;
-    float* const samples = work.getWritePointer (0);
+    if (! part.written)
+    {
+        part.first = part.buffer->getWritePointer (0, part.at);
+        part.second = part.channels > 1 ? part.buffer->getWritePointer (1, part.at) : nullptr;
+    }
+
+    float* const first = part.first;
+    float* const second = part.second;
+    const float* const samples = part.samples;
+    auto& firstGain = note.mixGains[0];
+
+    if (second != nullptr)
+        ZelvGainRamp::mixPair (firstGain, note.mixGains[1], first, second, samples, mixed, part.written, part.wide);
+    else if (part.written)
+        firstGain.addTo (first, samples, mixed);
+    else
+        firstGain.copyTo (first, samples, mixed);
+
+    if (! part.written && mixed < part.n)
+        for (auto* channel : { first, second })
+            if (channel != nullptr)
+                juce::FloatVectorOperations::clear (channel + mixed, part.n - mixed);
+
+    part.written = true;
+}
+
+inline bool ZelvVoiceSource::renderNote (Part& part, SampleNote& note, ZelvResampler* resampler)
+{
+    const bool making = part.buffer != nullptr;
+    const int n = part.n;
 
     if (note.getState() == NoteEnvelopeState::Off)
         return false;
@@ -928,60 +959,36 @@ bool ZelvVoiceSource::renderNote (const juce::AudioSourceChannelInfo* info, int 
     }
 
     if (making)
-        resampler->render (samples, n);
+        resampler->render (part.samples, n, part.avx2);
     else
-        resampler->skip (n);
+        resampler->skip (n, part.avx2);
 
     const auto step = advanceEnvelope (note, n);
-    anySounding = anySounding || step.counts;
+    part.anySounding = part.anySounding || step.counts;
 
     if (making && step.rampLength > 0)
-        applyEnvelope (samples, step);
+        applyEnvelope (part.samples, step);
 
     // The note's channels at their gains, which ramp when they change: the first note mixed
     // writes the part, the others add to it.
-    const auto gains = note.getChannelGains (firstOnly);
-    auto& firstGain = note.mixGains[0];
-    auto& secondGain = note.mixGains[1];
-    firstGain.rampTo (gains.first, gainRampSamples);
-    secondGain.rampTo (gains.second, gainRampSamples);
+    const auto gains = note.getChannelGains (part.firstOnly);
+    note.mixGains[0].rampTo (gains.first, gainRampSamples);
+    note.mixGains[1].rampTo (gains.second, gainRampSamples);
 
     if (step.mixed > 0)
     {
         if (making)
-            mixNote (*info->buffer, at, channels, n, step.mixed, samples, note, written, wide);
+            mixNote (part, step.mixed, note);
         else
-            for (int ch = 0; ch < channels; ++ch)
+            for (int ch = 0; ch < part.channels; ++ch)
                 note.mixGains[ch].skip (step.mixed);
     }
 
     // (Passed over in the same two steps as it is mixed, to the same value.)
     for (int ch = 0; ch < 2; ++ch)
-        note.mixGains[ch].skip (ch < channels && step.mixed > 0 ? n - step.mixed : n);
+        note.mixGains[ch].skip (ch < part.channels && step.mixed > 0 ? n - step.mixed : n);
 
     return note.getState() != NoteEnvelopeState::Off;
-}
-
-void ZelvVoiceSource::mixNote (juce::AudioBuffer<float>& buffer, int at, int channels, int n, int mixed,
-                               const float* samples, SampleNote& note, bool& written, bool wide) noexcept
-{
-    float* first = buffer.getWritePointer (0, at);
-    float* second = channels > 1 ? buffer.getWritePointer (1, at) : nullptr;
-    auto& firstGain = note.mixGains[0];
-
-    if (second != nullptr)
-        ZelvGainRamp::mixPair (firstGain, note.mixGains[1], first, second, samples, mixed, written, wide);
-    else if (written)
-        firstGain.addTo (first, samples, mixed);
-    else
-        firstGain.copyTo (first, samples, mixed);
-
-    if (! written && mixed < n)
-        for (auto* channel : { first, second })
-            if (channel != nullptr)
-                juce::FloatVectorOperations::clear (channel + mixed, n - mixed);
-
-    written = true;
 }
 
 //==============================================================================

@@ -242,16 +242,28 @@ private:
     // moves it on (info null) over n samples, in parts that fit the work buffer.
     bool canRenderRow (int row) const noexcept;
     void renderRow (const juce::AudioSourceChannelInfo* info, int n, int row);
+    // What the notes of one part share, worked out once for all of them, and what they leave.
+    struct Part
+    {
+        juce::AudioBuffer<float>* buffer = nullptr;  // null: the notes only move on
+        float* samples = nullptr;                    // the work buffer: one note's resampled channel
+        int at = 0, n = 0, channels = 2;
+        bool firstOnly = false;
+        bool wide = false;   // the mix in its AVX2 form
+        bool avx2 = false;   // the resamplers in theirs
+        float* first = nullptr;   // the part of the buffer's channels, once a note is mixed
+        float* second = nullptr;
+        bool written = false;     // the first note mixed has written the part
+        bool anySounding = false;
+    };
     // Renders (info set) or moves on (info null) every note of the row over n samples; the part of
-    // the buffer is written whole (silence where no note sounds).
-    void renderPart (const juce::AudioSourceChannelInfo* info, int offset, int n, VoiceRow& row, bool& anySounding);
+    // the buffer is written whole (silence where no note sounds). True while a note still sounds.
+    bool renderPart (const juce::AudioSourceChannelInfo* info, int offset, int n, VoiceRow& row, bool avx2);
     // One note of the part (see renderPart); false once the note is off.
-    bool renderNote (const juce::AudioSourceChannelInfo* info, int at, int n, int channels, bool firstOnly, bool wide,
-                     SampleNote& note, ZelvResampler* resampler, bool& written, bool& anySounding);
-    // One note's resampled samples onto the buffer's channels at their gains over the mixed
+    bool renderNote (Part& part, SampleNote& note, ZelvResampler* resampler);
+    // One note's resampled samples onto the part's channels at their gains over the mixed
     // samples: written (the rest of the part cleared) by the first note, added by the others.
-    static void mixNote (juce::AudioBuffer<float>& buffer, int at, int channels, int n, int mixed,
-                         const float* samples, SampleNote& note, bool& written, bool wide) noexcept;
+    static void mixNote (Part& part, int mixed, SampleNote& note) noexcept;
     void finishRow (bool anySounding);
     bool anyNoteSounding() const;
 

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -180,6 +182,42 @@ TEST_F (SampleNoteTest, LoopShorterThanTheRequestRepeatsInsideTheData)
     }
 
     EXPECT_EQ (note->getPosition(), 20);
+}
+
+TEST_F (SampleNoteTest, ReadsInBlocksOfAnyLengthGiveTheSamplesOfOneLongRead)
+{
+    // Blocks that end just before, inside and at the cross-fade zone, the loop end and the end of
+    // the data: each note reads the same samples as one long read of it, bit for bit.
+    constexpr int lengths[] { 1, 2, 3, 5, 8, 13, 21, 34, 55, 64, 89, 97, 7, 4 };
+
+    for (const auto& [sample, loop, total] : { std::tuple { "loop", true, 12000 }, std::tuple { "hard", true, 12000 },
+                                               std::tuple { "loop", false, 6000 }, std::tuple { "short", true, 600 },
+                                               std::tuple { "longcross", true, 900 }, std::tuple { "backwards", true, 300 } })
+    {
+        SCOPED_TRACE (juce::String (sample) + (loop ? "" : ", not looping"));
+        auto whole = makeNote (sample, loop);
+        auto blocks = makeNote (sample, loop);
+        std::vector<float> expected ((size_t) total), got ((size_t) total);
+        whole->read (expected.data(), total);
+
+        for (int done = 0, k = 0; done < total; ++k)
+        {
+            const int n = std::min (lengths[k % std::size (lengths)], total - done);
+            blocks->read (got.data() + done, n);
+            done += n;
+        }
+
+        for (int i = 0; i < total; ++i)
+            ASSERT_EQ (got[(size_t) i], expected[(size_t) i]) << "sample " << i;
+
+        // (Where a note that has stopped stands depends on the blocks it was read in.)
+        EXPECT_EQ (blocks->isPlaying(), whole->isPlaying());
+
+        if (whole->isPlaying())
+        {
+            EXPECT_EQ (blocks->getPosition(), whole->getPosition());
+        }
+    }
 }
 
 TEST_F (SampleNoteTest, BadLoopMarkersNeverReadOutsideTheData)
