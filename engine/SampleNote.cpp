@@ -303,11 +303,15 @@ inline void SampleNote::produce (float* out, int n)
     // Most reads lie inside the data and end before the loop's cross-fade zone: one plain copy.
     if (end <= juce::jmin (length, loopEnd) && end - 1 <= loopEnd - markers.crossFade)
     {
-        if (out != nullptr)
-            std::memcpy (out, data + from, (size_t) n * sizeof (float));
-
         position = end;
-        prefetchFrom (data, length, end, n);
+
+        // (A note only passed over, as a copied one-shot is, is not read next either.)
+        if (out != nullptr)
+        {
+            std::memcpy (out, data + from, (size_t) n * sizeof (float));
+            prefetchFrom (data, length, end, n);
+        }
+
         return;
     }
 
