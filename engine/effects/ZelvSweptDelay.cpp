@@ -29,26 +29,14 @@ inline void storeFrame (float* at, __m128 frame) noexcept
     _mm_store_sd (reinterpret_cast<double*> (at), _mm_castps_pd (frame));
 }
 
-// Left and right side by side into frames; inlined into both forms below, so that the compiler
-// runs it as wide as each allows.
-[[gnu::always_inline]] inline void interleaveSamples (float* __restrict f, const float* __restrict l,
-                                                      const float* __restrict r, int n) noexcept
+// Left and right side by side into frames.
+void interleave (float* __restrict f, const float* __restrict l, const float* __restrict r, int n) noexcept
 {
     for (int j = 0; j < n; ++j)
     {
         f[2 * j] = l[j];
         f[2 * j + 1] = r[j];
     }
-}
-
-void interleave (float* f, const float* l, const float* r, int n) noexcept
-{
-    interleaveSamples (f, l, r, n);
-}
-
-ZELV_AVX2_FUNCTION void interleaveWide (float* f, const float* l, const float* r, int n) noexcept
-{
-    interleaveSamples (f, l, r, n);
 }
 }
 
@@ -78,14 +66,24 @@ void ZelvSweptDelay::clearNow() noexcept
     sweepTime = 0.0;
 }
 
-void ZelvSweptDelay::writeFrames (const float* left, const float* right, int n, bool wide) noexcept
+void ZelvSweptDelay::writeFrames (const float* left, const float* right, int n) noexcept
 {
     // A piece is never longer than the line, so it wraps at most once.
-    const auto into = wide ? interleaveWide : interleave;
     const int run = juce::jmin (n, length - writePosition);
-    into (frames.get() + 2 * (size_t) writePosition, left, right, run);
+    interleave (frames.get() + 2 * (size_t) writePosition, left, right, run);
     if (run < n)
-        into (frames.get(), left + run, right + run, n - run);
+        interleave (frames.get(), left + run, right + run, n - run);
+}
+
+void ZelvSweptDelay::writeFramesInTurn (const float* left, const float* right, int from, int to, int frame) noexcept
+{
+    float* const f = frames.get();
+    for (int j = from; j < to; ++j)
+    {
+        f[2 * frame] = left[j];
+        f[2 * frame + 1] = right[j];
+        frame = frame + 1 == length ? 0 : frame + 1;
+    }
 }
 
 void ZelvSweptDelay::process (float* left, float* right, int numSamples, const Settings& settings) noexcept
@@ -105,7 +103,9 @@ void ZelvSweptDelay::process (float* left, float* right, int numSamples, const S
 
 void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Settings& s, bool wide) noexcept
 {
-    writeFrames (left, right, n, wide);
+    // (The wide form writes each chunk's frames as it works out the chunk's reads.)
+    if (! wide)
+        writeFrames (left, right, n);
     const int position = writePosition;
 
     // The sweep's cycles at the piece's first sample and their growth per sample.
@@ -123,6 +123,9 @@ void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Setti
             c.step = (float) cyclesPerSample;
             c.first = position + length + offset;
             c.back = position + offset >= length ? position + offset - length : position + offset;
+            // A sample that reads no delay takes the frame after its own, with no weight: the
+            // chunk writes the frame after its last too, where the piece has one.
+            c.framesToWrite = offset + m < n ? m + 1 : m;
             c.held = ! (depth.isGliding() || wet.isGliding() || dry.isGliding());
             c.depthSamples = _mm_cvtss_f32 (_mm_min_ss (_mm_set_ss ((float) (length - maximumPiece - 2)),
                                                         _mm_max_ss (_mm_setzero_ps(), _mm_set_ss (depth.target() * (float) sampleRate))));
@@ -533,11 +536,28 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
         for (int j = 0; j < wide; j += 8)
             _mm256_storeu_ps (sweeps.data() + j, raisedCosineWide (phasesAt (j, firstPhase, step, laneSteps)));
 
-    // The frames and weights, in two loops so that the held values need no test per eight.
+    // The frames and weights, in two loops so that the held values need no test per eight; the
+    // chunk's own frames are written into the line there too, before any sample reads them.
     __m256i at = _mm256_add_epi32 (_mm256_set1_epi32 (c.first), laneSteps);
     const __m256i eight = _mm256_set1_epi32 (8);
+    const int lineLength = length;  // (held apart from the stores into the line)
+    int frame = c.back;
     for (int j = 0; j < wide; j += 8, at = _mm256_add_epi32 (at, eight))
     {
+        if (frame + 8 <= lineLength)
+        {
+            const __m256 l = _mm256_loadu_ps (left + j), r = _mm256_loadu_ps (right + j);
+            const __m256 low = _mm256_unpacklo_ps (l, r), high = _mm256_unpackhi_ps (l, r);
+            _mm256_storeu_ps (f + 2 * frame, _mm256_permute2f128_ps (low, high, 0x20));
+            _mm256_storeu_ps (f + 2 * frame + 8, _mm256_permute2f128_ps (low, high, 0x31));
+            frame = frame + 8 == lineLength ? 0 : frame + 8;
+        }
+        else
+        {
+            writeFramesInTurn (left, right, j, j + 8, frame);
+            frame = frame + 8 - lineLength;
+        }
+
         const __m256 sweep = _mm256_loadu_ps (sweeps.data() + j);
         __m256i reach;
         if (held)
@@ -553,13 +573,13 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
         together[(size_t) j / 8] = allBeyond (reach, 8) != 0;
     }
 
+    writeFramesInTurn (left, right, wide, c.framesToWrite, frame);
     for (int j = wide; j < m; ++j)
         positionAt (j, c);
 
     const __m256 heldDry = _mm256_set1_ps (c.dryGain);
     const __m256 feedback = _mm256_set1_ps (c.regeneration), audible = _mm256_set1_ps (1.0e-15f),
                  magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
-    const int lineLength = length;  // (held apart from the stores into the line)
     int back = c.back;
 
     for (int j = 0; j < wide; j += 8)

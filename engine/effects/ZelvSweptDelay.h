@@ -91,6 +91,7 @@ private:
         float firstPhase, step;
         int first;  // the frame of the chunk's first sample, plus a line length
         int back;   // the frame the chunk's first sample feeds back into
+        int framesToWrite;  // the input frames the chunk writes into the line from back on
         bool held;
         float depthSamples, wetGain, dryGain;
         float regeneration;
@@ -126,7 +127,9 @@ private:
     }
 
     void clearNow() noexcept;
-    void writeFrames (const float* left, const float* right, int numSamples, bool wide) noexcept;
+    void writeFrames (const float* left, const float* right, int numSamples) noexcept;
+    // Samples from .. to of left and right into the line from frame on, one after another.
+    void writeFramesInTurn (const float* left, const float* right, int from, int to, int frame) noexcept;
     void processPiece (float* left, float* right, int numSamples, const Settings& settings, bool wide) noexcept;
     void fillGains (int numSamples) noexcept;
     void sweepChunk (int offset, int numSamples, double startCycles, double cyclesPerSample, Shape shape) noexcept;
