@@ -103,7 +103,7 @@ void ZelvSweptDelay::process (float* left, float* right, int numSamples, const S
 
 void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Settings& s, bool wide) noexcept
 {
-    // (The wide form writes each chunk's frames as it works out the chunk's reads.)
+    // (The wide form writes each chunk's input frames as it reads the chunk.)
     if (! wide)
         writeFrames (left, right, n);
     const int position = writePosition;
@@ -536,28 +536,11 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
         for (int j = 0; j < wide; j += 8)
             _mm256_storeu_ps (sweeps.data() + j, raisedCosineWide (phasesAt (j, firstPhase, step, laneSteps)));
 
-    // The frames and weights, in two loops so that the held values need no test per eight; the
-    // chunk's own frames are written into the line there too, before any sample reads them.
+    // The frames and weights, in two loops so that the held values need no test per eight.
     __m256i at = _mm256_add_epi32 (_mm256_set1_epi32 (c.first), laneSteps);
     const __m256i eight = _mm256_set1_epi32 (8);
-    const int lineLength = length;  // (held apart from the stores into the line)
-    int frame = c.back;
     for (int j = 0; j < wide; j += 8, at = _mm256_add_epi32 (at, eight))
     {
-        if (frame + 8 <= lineLength)
-        {
-            const __m256 l = _mm256_loadu_ps (left + j), r = _mm256_loadu_ps (right + j);
-            const __m256 low = _mm256_unpacklo_ps (l, r), high = _mm256_unpackhi_ps (l, r);
-            _mm256_storeu_ps (f + 2 * frame, _mm256_permute2f128_ps (low, high, 0x20));
-            _mm256_storeu_ps (f + 2 * frame + 8, _mm256_permute2f128_ps (low, high, 0x31));
-            frame = frame + 8 == lineLength ? 0 : frame + 8;
-        }
-        else
-        {
-            writeFramesInTurn (left, right, j, j + 8, frame);
-            frame = frame + 8 - lineLength;
-        }
-
         const __m256 sweep = _mm256_loadu_ps (sweeps.data() + j);
         __m256i reach;
         if (held)
@@ -573,23 +556,38 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
         together[(size_t) j / 8] = allBeyond (reach, 8) != 0;
     }
 
-    writeFramesInTurn (left, right, wide, c.framesToWrite, frame);
     for (int j = wide; j < m; ++j)
         positionAt (j, c);
 
+    // The input frames go into the line with the feedback added: eights that read only frames
+    // before their own build them from the samples in the registers; the others, which may read
+    // their own frames and the one after the last, write them first.
     const __m256 heldDry = _mm256_set1_ps (c.dryGain);
     const __m256 feedback = _mm256_set1_ps (c.regeneration), audible = _mm256_set1_ps (1.0e-15f),
                  magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const int lineLength = length;  // (held apart from the stores into the line)
     int back = c.back;
 
     for (int j = 0; j < wide; j += 8)
     {
         if (back + 8 > lineLength)
         {
+            writeFramesInTurn (left, right, j, std::min (j + 9, c.framesToWrite), back);
             readInTurn (left, right, j, j + 8, back, c);
         }
         else if (! together[(size_t) j / 8])
         {
+            const __m256 l = _mm256_loadu_ps (left + j), r = _mm256_loadu_ps (right + j);
+            const __m256 low = _mm256_unpacklo_ps (l, r), high = _mm256_unpackhi_ps (l, r);
+            _mm256_storeu_ps (f + 2 * back, _mm256_permute2f128_ps (low, high, 0x20));
+            _mm256_storeu_ps (f + 2 * back + 8, _mm256_permute2f128_ps (low, high, 0x31));
+            if (j + 8 < c.framesToWrite)
+            {
+                float* next = f + 2 * (back + 8 == lineLength ? 0 : back + 8);
+                next[0] = left[j + 8];
+                next[1] = right[j + 8];
+            }
+
             // Two at a time where all eight read more than two frames back.
             const __m256i reach = _mm256_load_si256 (reinterpret_cast<const __m256i*> (reaches.data() + j));
             readInSteps (j, 1 + allBeyond (reach, 2), back, c.regeneration);
@@ -608,10 +606,12 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
                                               _mm256_mul_ps (_mm256_loadu_ps (near + 2), _mm256_permutevar8x32_ps (further, firstHalf)));
             const __m256 high = _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (near + 8), _mm256_permutevar8x32_ps (nearer, secondHalf)),
                                                _mm256_mul_ps (_mm256_loadu_ps (near + 10), _mm256_permutevar8x32_ps (further, secondHalf)));
+            const __m256 l = _mm256_loadu_ps (left + j), r = _mm256_loadu_ps (right + j);
+            const __m256 inputLow = _mm256_unpacklo_ps (l, r), inputHigh = _mm256_unpackhi_ps (l, r);
             mixEight (left + j, right + j, low, high, held ? heldDry : _mm256_loadu_ps (dries.data() + j));
             float* into = f + 2 * back;
-            _mm256_storeu_ps (into, _mm256_add_ps (_mm256_loadu_ps (into), keptOf (low, feedback)));
-            _mm256_storeu_ps (into + 8, _mm256_add_ps (_mm256_loadu_ps (into + 8), keptOf (high, feedback)));
+            _mm256_storeu_ps (into, _mm256_add_ps (_mm256_permute2f128_ps (inputLow, inputHigh, 0x20), keptOf (low, feedback)));
+            _mm256_storeu_ps (into + 8, _mm256_add_ps (_mm256_permute2f128_ps (inputLow, inputHigh, 0x31), keptOf (high, feedback)));
         }
         else
         {
@@ -628,22 +628,28 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
             const __m256 dryGain = held ? heldDry : _mm256_loadu_ps (dries.data() + j);
             const __m256 readLeft = _mm256_shuffle_ps (read0, read1, _MM_SHUFFLE (2, 0, 2, 0));
             const __m256 readRight = _mm256_shuffle_ps (read0, read1, _MM_SHUFFLE (3, 1, 3, 1));
-            _mm256_storeu_ps (left + j, _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (left + j), dryGain), readLeft));
-            _mm256_storeu_ps (right + j, _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (right + j), dryGain), readRight));
+            const __m256 l = _mm256_loadu_ps (left + j), r = _mm256_loadu_ps (right + j);
+            _mm256_storeu_ps (left + j, _mm256_add_ps (_mm256_mul_ps (l, dryGain), readLeft));
+            _mm256_storeu_ps (right + j, _mm256_add_ps (_mm256_mul_ps (r, dryGain), readRight));
 
+            // The input frames come out of the samples as 0 1 4 5 and 2 3 6 7 too.
             const __m256 fed0 = _mm256_mul_ps (read0, feedback), fed1 = _mm256_mul_ps (read1, feedback);
             const __m256 kept0 = _mm256_and_ps (fed0, _mm256_cmp_ps (_mm256_and_ps (fed0, magnitude), audible, _CMP_GT_OQ));
             const __m256 kept1 = _mm256_and_ps (fed1, _mm256_cmp_ps (_mm256_and_ps (fed1, magnitude), audible, _CMP_GT_OQ));
+            const __m256 line0 = _mm256_add_ps (_mm256_unpacklo_ps (l, r), kept0), line1 = _mm256_add_ps (_mm256_unpackhi_ps (l, r), kept1);
             float* into = f + 2 * back;
-            _mm256_storeu_ps (into, _mm256_add_ps (_mm256_loadu_ps (into), _mm256_permute2f128_ps (kept0, kept1, 0x20)));
-            _mm256_storeu_ps (into + 8, _mm256_add_ps (_mm256_loadu_ps (into + 8), _mm256_permute2f128_ps (kept0, kept1, 0x31)));
+            _mm256_storeu_ps (into, _mm256_permute2f128_ps (line0, line1, 0x20));
+            _mm256_storeu_ps (into + 8, _mm256_permute2f128_ps (line0, line1, 0x31));
         }
         back += 8;
         back = back >= lineLength ? back - lineLength : back;
     }
 
     if (wide < m)
+    {
+        writeFramesInTurn (left, right, wide, c.framesToWrite, back);
         readInTurn (left, right, wide, m, back, c);
+    }
 }
 #else
 void ZelvSweptDelay::wideChunk (float*, float*, int, const Chunk&) noexcept {}
