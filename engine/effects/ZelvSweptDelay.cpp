@@ -54,6 +54,7 @@ void ZelvSweptDelay::setSampleRate (double rate)
     frames = std::make_unique<float[]> (2 * (size_t) length);  // value-initialised: zero
     writePosition = 0;
     sweepTime = 0.0;
+    sweepSteps.known = false;
     clearRequested.store (false, std::memory_order_relaxed);
     for (auto* glide : { &depth, &wet, &dry })
         glide->reset (rate, glideSeconds);
@@ -86,22 +87,8 @@ void ZelvSweptDelay::writeFramesInTurn (const float* left, const float* right, i
     }
 }
 
-void ZelvSweptDelay::process (float* left, float* right, int numSamples, const Settings& settings) noexcept
-{
-    // (Looked at before it is taken: a block without a request does no locked exchange.)
-    if (clearRequested.load (std::memory_order_relaxed) && clearRequested.exchange (false, std::memory_order_acquire))
-        clearNow();
-
-    depth.follow (settings.depthSeconds);
-    wet.follow (settings.wetGain);
-    dry.follow (settings.dryGain);
-
-    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
-    for (int offset = 0; offset < numSamples; offset += maximumPiece)
-        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), settings, wide);
-}
-
-void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Settings& s, bool wide) noexcept
+// Inline in process, its only caller: a block of one piece makes one call.
+[[gnu::always_inline]] inline void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Settings& s, bool wide) noexcept
 {
     // (The wide form writes each chunk's input frames as it reads the chunk.)
     if (! wide)
@@ -109,8 +96,9 @@ void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Setti
     const int position = writePosition;
 
     // The sweep's cycles at the piece's first sample and their growth per sample.
+    followSweepSteps (s.frequency, n);
     const double startCycles = sweepTime * (double) s.frequency;
-    const double cyclesPerSample = (double) s.frequency / sampleRate;
+    const double cyclesPerSample = sweepSteps.cyclesPerSample;
 
     for (int offset = 0; offset < n; offset += chunk)
     {
@@ -150,13 +138,44 @@ void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Setti
     // A piece is shorter than the line, and a time short of the period is its own remainder.
     writePosition = writePosition + n >= length ? writePosition + n - length : writePosition + n;
 
-    sweepTime += (double) n / sampleRate;
+    sweepTime += sweepSteps.pieceSeconds;
     if (s.frequency > 0.0f)
     {
-        const double period = 1.0 / (double) s.frequency;
+        const double period = sweepSteps.period;
         if (sweepTime >= period)
             sweepTime = std::fmod (sweepTime, period);
     }
+}
+
+[[gnu::always_inline]] inline void ZelvSweptDelay::followSweepSteps (float frequency, int n) noexcept
+{
+    if (! sweepSteps.known || frequency != sweepSteps.frequency)
+    {
+        sweepSteps.frequency = frequency;
+        sweepSteps.cyclesPerSample = (double) frequency / sampleRate;
+        sweepSteps.period = 1.0 / (double) frequency;  // (used only for a frequency above zero)
+    }
+    if (! sweepSteps.known || n != sweepSteps.pieceLength)
+    {
+        sweepSteps.pieceLength = n;
+        sweepSteps.pieceSeconds = (double) n / sampleRate;
+    }
+    sweepSteps.known = true;
+}
+
+void ZelvSweptDelay::process (float* left, float* right, int numSamples, const Settings& settings) noexcept
+{
+    // (Looked at before it is taken: a block without a request does no locked exchange.)
+    if (clearRequested.load (std::memory_order_relaxed) && clearRequested.exchange (false, std::memory_order_acquire))
+        clearNow();
+
+    depth.follow (settings.depthSeconds);
+    wet.follow (settings.wetGain);
+    dry.follow (settings.dryGain);
+
+    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
+    for (int offset = 0; offset < numSamples; offset += maximumPiece)
+        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), settings, wide);
 }
 
 void ZelvSweptDelay::fillGains (int m) noexcept
