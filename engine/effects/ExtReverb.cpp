@@ -184,7 +184,7 @@ void ExtReverb::Lines::rewind() noexcept
     room = length;
 }
 
-ExtReverb::Lines::Ends ExtReverb::Lines::endsWithin (int n) const noexcept
+[[gnu::always_inline]] inline ExtReverb::Lines::Ends ExtReverb::Lines::endsWithin (int n) const noexcept
 {
     Ends ends { 0, 0 };
    #if JUCE_USE_SSE_INTRINSICS
@@ -216,7 +216,7 @@ ExtReverb::Lines::Ends ExtReverb::Lines::endsWithin (int n) const noexcept
     return ends;
 }
 
-ExtReverb::Lines::Ends ExtReverb::Lines::open (int n) noexcept
+[[gnu::always_inline]] inline ExtReverb::Lines::Ends ExtReverb::Lines::open (int n) noexcept
 {
     const Ends ends = endsWithin (n);
     for (unsigned m = ends.wrapping; m != 0; m &= m - 1)
@@ -227,7 +227,7 @@ ExtReverb::Lines::Ends ExtReverb::Lines::open (int n) noexcept
     return ends;
 }
 
-void ExtReverb::Lines::close (int n, Ends ends) noexcept
+[[gnu::always_inline]] inline void ExtReverb::Lines::close (int n, Ends ends) noexcept
 {
     for (size_t l = 0; l < (size_t) numLines; ++l)
     {
@@ -259,7 +259,7 @@ int ExtReverb::decaySamples (float feedback) noexcept
     return (int) juce::jmin (samples, (double) (std::numeric_limits<int>::max() / 2));
 }
 
-bool ExtReverb::gainsAreGliding() const noexcept
+[[gnu::always_inline]] inline bool ExtReverb::gainsAreGliding() const noexcept
 {
     return glidingWet1.isGliding() || glidingWet2.isGliding() || glidingDry.isGliding();
 }
@@ -426,7 +426,7 @@ ZELV_AVX2_FUNCTION void runCombStepsAvx2 (float* const* lines, float* storesOut,
 }
 #endif
 
-void ExtReverb::runCombs (int numSamples, const Gains& gains, bool wide) noexcept
+[[gnu::always_inline]] inline void ExtReverb::runCombs (int numSamples, const Gains& gains, bool wide) noexcept
 {
     int i = 0;
    #if ZELV_HAS_AVX2_FORM
@@ -624,7 +624,7 @@ ZELV_AVX2_FUNCTION void mixSteadyAvx2 (const float* l, const float* r, const flo
 #endif
 }
 
-bool ExtReverb::runAllpasses (int numSamples, bool wide) noexcept
+[[gnu::always_inline]] inline bool ExtReverb::runAllpasses (int numSamples, bool wide) noexcept
 {
     static_assert (numAllpasses == 4 && firstAllpassRight == firstAllpassLeft + numAllpasses);
     float* const* stretches = lines.stretch.data() + firstAllpassLeft;
@@ -646,7 +646,7 @@ bool ExtReverb::runAllpasses (int numSamples, bool wide) noexcept
     return loud;
 }
 
-void ExtReverb::mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
+[[gnu::always_inline]] inline void ExtReverb::mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
                      bool wide) noexcept
 {
     const float* l = sumLeft.data();
