@@ -1,6 +1,7 @@
 #include "platform/ZelvSimd.h"
 
 std::atomic<int> ZelvSimd::baselineForced { 0 };
+const bool ZelvSimd::supported = ZelvSimd::avx2Supported();
 
 bool ZelvSimd::avx2Supported() noexcept
 {
@@ -16,10 +17,6 @@ bool ZelvSimd::avx2Supported() noexcept
 #endif
 }
 
-bool ZelvSimd::useAvx2() noexcept
-{
-    return baselineForced.load (std::memory_order_relaxed) == 0 && avx2Supported();
-}
 
 ZelvSimd::ScopedBaseline::ScopedBaseline() noexcept
 {

@@ -12,7 +12,10 @@
 class ZelvSimd
 {
 public:
-    static bool useAvx2() noexcept;
+    static bool useAvx2() noexcept
+    {
+        return supported && baselineForced.load (std::memory_order_relaxed) == 0;
+    }
 
     // While one exists, useAvx2 answers false in the whole process.
     class ScopedBaseline
@@ -28,6 +31,8 @@ public:
     static bool avx2Supported() noexcept;
 
 private:
+    // Worked out when the program starts (false until then: the plain form is always safe).
+    static const bool supported;
     static std::atomic<int> baselineForced;
 };
 
