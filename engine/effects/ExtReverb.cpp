@@ -43,6 +43,45 @@ void sumInputs (const float* __restrict left, const float* __restrict right, flo
         out[i] = (left[i] + right[i]) * gain;
 }
 
+// sumInputs, and whether any sample of either input is at least level (as anyAtLeast decides).
+[[gnu::always_inline]] inline bool sumLoudInputs (const float* __restrict left, const float* __restrict right,
+                                                  float* __restrict out, int n, float gain, float level) noexcept
+{
+    int loud = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = left[i], r = right[i];
+        out[i] = (l + r) * gain;
+        loud |= (std::abs (l) >= level ? 1 : 0) | (std::abs (r) >= level ? 1 : 0);
+    }
+    return loud != 0;
+}
+
+bool sumLoudInputsPlain (const float* left, const float* right, float* out, int n, float gain, float level) noexcept
+{
+    return sumLoudInputs (left, right, out, n, gain, level);
+}
+
+#if ZELV_HAS_AVX2_FORM
+ZELV_AVX2_FUNCTION bool sumLoudInputsAvx2 (const float* left, const float* right, float* out, int n, float gain,
+                                           float level) noexcept
+{
+    const __m256 g = _mm256_set1_ps (gain), threshold = _mm256_set1_ps (level);
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    __m256 loud = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 l = _mm256_loadu_ps (left + i), r = _mm256_loadu_ps (right + i);
+        _mm256_storeu_ps (out + i, _mm256_mul_ps (_mm256_add_ps (l, r), g));
+        loud = _mm256_or_ps (loud, _mm256_or_ps (_mm256_cmp_ps (_mm256_and_ps (l, magnitude), threshold, _CMP_GE_OQ),
+                                                 _mm256_cmp_ps (_mm256_and_ps (r, magnitude), threshold, _CMP_GE_OQ)));
+    }
+    const bool loudTail = i < n && sumLoudInputs (left + i, right + i, out + i, n - i, gain, level);
+    return _mm256_movemask_ps (loud) != 0 || loudTail;
+}
+#endif
+
 // The longest way through the model: the longest comb, then every allpass of the right channel.
 constexpr int longestPath()
 {
@@ -145,7 +184,7 @@ void ExtReverb::Lines::rewind() noexcept
     room = length;
 }
 
-ExtReverb::Lines::Ends ExtReverb::Lines::endsWithin (int n) const noexcept
+[[gnu::always_inline]] inline ExtReverb::Lines::Ends ExtReverb::Lines::endsWithin (int n) const noexcept
 {
     Ends ends { 0, 0 };
    #if JUCE_USE_SSE_INTRINSICS
@@ -177,7 +216,7 @@ ExtReverb::Lines::Ends ExtReverb::Lines::endsWithin (int n) const noexcept
     return ends;
 }
 
-ExtReverb::Lines::Ends ExtReverb::Lines::open (int n) noexcept
+[[gnu::always_inline]] inline ExtReverb::Lines::Ends ExtReverb::Lines::open (int n) noexcept
 {
     const Ends ends = endsWithin (n);
     for (unsigned m = ends.wrapping; m != 0; m &= m - 1)
@@ -188,23 +227,20 @@ ExtReverb::Lines::Ends ExtReverb::Lines::open (int n) noexcept
     return ends;
 }
 
-void ExtReverb::Lines::close (int n, Ends ends) noexcept
+[[gnu::always_inline]] inline void ExtReverb::Lines::close (int n, Ends ends) noexcept
 {
-    for (unsigned m = ends.wrapping; m != 0; m &= m - 1)
-    {
-        const auto l = (size_t) __builtin_ctz (m);
-        std::copy (data[l] + length[l], data[l] + length[l] + (n - room[l]), data[l]);
-    }
-
     for (size_t l = 0; l < (size_t) numLines; ++l)
     {
         stretch[l] += n;
         room[l] -= n;
     }
-    // The lines whose end the piece reached start again from the start.
+
+    // The lines whose end the piece reached start again from the start; those it wrapped in
+    // (their room now below zero: as many samples as ran into the slack) get their slack back.
     for (unsigned m = ends.reached; m != 0; m &= m - 1)
     {
         const auto l = (size_t) __builtin_ctz (m);
+        std::copy (data[l] + length[l], data[l] + length[l] - room[l], data[l]);
         stretch[l] -= length[l];
         room[l] += length[l];
     }
@@ -223,7 +259,7 @@ int ExtReverb::decaySamples (float feedback) noexcept
     return (int) juce::jmin (samples, (double) (std::numeric_limits<int>::max() / 2));
 }
 
-bool ExtReverb::gainsAreGliding() const noexcept
+[[gnu::always_inline]] inline bool ExtReverb::gainsAreGliding() const noexcept
 {
     return glidingWet1.isGliding() || glidingWet2.isGliding() || glidingDry.isGliding();
 }
@@ -246,21 +282,39 @@ void ExtReverb::processReplace (const float* inLeft, const float* inRight, float
     glidingWet2.follow (wetGain2.load (std::memory_order_relaxed));
     glidingDry.follow (dry.load (std::memory_order_relaxed));
 
-    if (followSilence (inLeft, inRight, numSamples, feedback))
+    const bool wide = ZelvSimd::useAvx2();
+
+    // A block of one piece looks at its input's level while it sums it for the combs.
+    if (numSamples <= maximumPiece)
+    {
+       #if ZELV_HAS_AVX2_FORM
+        const auto sumLoud = wide ? sumLoudInputsAvx2 : sumLoudInputsPlain;
+       #else
+        const auto sumLoud = sumLoudInputsPlain;
+       #endif
+        const bool loudInput = sumLoud (inLeft, inRight, input.data(), numSamples, gains.inputGain, silenceLevel);
+        if (followSilence (loudInput, numSamples, feedback))
+            mixDryOnly (inLeft, inRight, outLeft, outRight, numSamples);
+        else
+            processPiece (inLeft, inRight, outLeft, outRight, numSamples, gains, wide, true);
+        return;
+    }
+
+    const bool loudInput = anyAtLeast (inLeft, numSamples, silenceLevel) || anyAtLeast (inRight, numSamples, silenceLevel);
+    if (followSilence (loudInput, numSamples, feedback))
     {
         mixDryOnly (inLeft, inRight, outLeft, outRight, numSamples);
         return;
     }
 
-    const bool wide = ZelvSimd::useAvx2();
     for (int offset = 0; offset < numSamples; offset += maximumPiece)
         processPiece (inLeft + offset, inRight + offset, outLeft + offset, outRight + offset,
-                      juce::jmin (maximumPiece, numSamples - offset), gains, wide);
+                      juce::jmin (maximumPiece, numSamples - offset), gains, wide, false);
 }
 
-bool ExtReverb::followSilence (const float* inLeft, const float* inRight, int numSamples, float feedback) noexcept
+bool ExtReverb::followSilence (bool loudInput, int numSamples, float feedback) noexcept
 {
-    if (anyAtLeast (inLeft, numSamples, silenceLevel) || anyAtLeast (inRight, numSamples, silenceLevel))
+    if (loudInput)
     {
         quietSamples = 0;
         resting = false;  // the lines were cleared: the reverb starts again from silence
@@ -281,9 +335,10 @@ bool ExtReverb::followSilence (const float* inLeft, const float* inRight, int nu
 }
 
 void ExtReverb::processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                              int numSamples, const Gains& gains, bool wide) noexcept
+                              int numSamples, const Gains& gains, bool wide, bool summed) noexcept
 {
-    sumInputs (inLeft, inRight, input.data(), numSamples, gains.inputGain);
+    if (! summed)
+        sumInputs (inLeft, inRight, input.data(), numSamples, gains.inputGain);
     const auto ends = lines.open (numSamples);
     runCombs (numSamples, gains, wide);
     const bool loud = runAllpasses (numSamples, wide);
@@ -371,7 +426,7 @@ ZELV_AVX2_FUNCTION void runCombStepsAvx2 (float* const* lines, float* storesOut,
 }
 #endif
 
-void ExtReverb::runCombs (int numSamples, const Gains& gains, bool wide) noexcept
+[[gnu::always_inline]] inline void ExtReverb::runCombs (int numSamples, const Gains& gains, bool wide) noexcept
 {
     int i = 0;
    #if ZELV_HAS_AVX2_FORM
@@ -569,7 +624,7 @@ ZELV_AVX2_FUNCTION void mixSteadyAvx2 (const float* l, const float* r, const flo
 #endif
 }
 
-bool ExtReverb::runAllpasses (int numSamples, bool wide) noexcept
+[[gnu::always_inline]] inline bool ExtReverb::runAllpasses (int numSamples, bool wide) noexcept
 {
     static_assert (numAllpasses == 4 && firstAllpassRight == firstAllpassLeft + numAllpasses);
     float* const* stretches = lines.stretch.data() + firstAllpassLeft;
@@ -591,7 +646,7 @@ bool ExtReverb::runAllpasses (int numSamples, bool wide) noexcept
     return loud;
 }
 
-void ExtReverb::mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
+[[gnu::always_inline]] inline void ExtReverb::mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
                      bool wide) noexcept
 {
     const float* l = sumLeft.data();

@@ -126,9 +126,12 @@ private:
     bool isFrozen() const { return mode.load (std::memory_order_relaxed) >= 0.5f; }
     void clearLines() noexcept;
 
-    bool followSilence (const float* inLeft, const float* inRight, int numSamples, float feedback) noexcept;
+    // Counts quiet input and tail; true while the reverb rests. loudInput: any input sample at
+    // least silenceLevel.
+    bool followSilence (bool loudInput, int numSamples, float feedback) noexcept;
+    // summed: the combs' input of the piece is already in input.
     void processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
-                       const Gains& gains, bool wide) noexcept;
+                       const Gains& gains, bool wide, bool summed) noexcept;
     // wide: the AVX2 form, eight combs to a register.
     void runCombs (int numSamples, const Gains& gains, bool wide) noexcept;
    #if JUCE_USE_SSE_INTRINSICS

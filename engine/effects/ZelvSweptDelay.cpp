@@ -29,26 +29,14 @@ inline void storeFrame (float* at, __m128 frame) noexcept
     _mm_store_sd (reinterpret_cast<double*> (at), _mm_castps_pd (frame));
 }
 
-// Left and right side by side into frames; inlined into both forms below, so that the compiler
-// runs it as wide as each allows.
-[[gnu::always_inline]] inline void interleaveSamples (float* __restrict f, const float* __restrict l,
-                                                      const float* __restrict r, int n) noexcept
+// Left and right side by side into frames.
+void interleave (float* __restrict f, const float* __restrict l, const float* __restrict r, int n) noexcept
 {
     for (int j = 0; j < n; ++j)
     {
         f[2 * j] = l[j];
         f[2 * j + 1] = r[j];
     }
-}
-
-void interleave (float* f, const float* l, const float* r, int n) noexcept
-{
-    interleaveSamples (f, l, r, n);
-}
-
-ZELV_AVX2_FUNCTION void interleaveWide (float* f, const float* l, const float* r, int n) noexcept
-{
-    interleaveSamples (f, l, r, n);
 }
 }
 
@@ -66,6 +54,7 @@ void ZelvSweptDelay::setSampleRate (double rate)
     frames = std::make_unique<float[]> (2 * (size_t) length);  // value-initialised: zero
     writePosition = 0;
     sweepTime = 0.0;
+    sweepSteps.known = false;
     clearRequested.store (false, std::memory_order_relaxed);
     for (auto* glide : { &depth, &wet, &dry })
         glide->reset (rate, glideSeconds);
@@ -78,39 +67,38 @@ void ZelvSweptDelay::clearNow() noexcept
     sweepTime = 0.0;
 }
 
-void ZelvSweptDelay::writeFrames (const float* left, const float* right, int n, bool wide) noexcept
+void ZelvSweptDelay::writeFrames (const float* left, const float* right, int n) noexcept
 {
     // A piece is never longer than the line, so it wraps at most once.
-    const auto into = wide ? interleaveWide : interleave;
     const int run = juce::jmin (n, length - writePosition);
-    into (frames.get() + 2 * (size_t) writePosition, left, right, run);
+    interleave (frames.get() + 2 * (size_t) writePosition, left, right, run);
     if (run < n)
-        into (frames.get(), left + run, right + run, n - run);
+        interleave (frames.get(), left + run, right + run, n - run);
 }
 
-void ZelvSweptDelay::process (float* left, float* right, int numSamples, const Settings& settings) noexcept
+void ZelvSweptDelay::writeFramesInTurn (const float* left, const float* right, int from, int to, int frame) noexcept
 {
-    // (Looked at before it is taken: a block without a request does no locked exchange.)
-    if (clearRequested.load (std::memory_order_relaxed) && clearRequested.exchange (false, std::memory_order_acquire))
-        clearNow();
-
-    depth.follow (settings.depthSeconds);
-    wet.follow (settings.wetGain);
-    dry.follow (settings.dryGain);
-
-    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
-    for (int offset = 0; offset < numSamples; offset += maximumPiece)
-        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), settings, wide);
+    float* const f = frames.get();
+    for (int j = from; j < to; ++j)
+    {
+        f[2 * frame] = left[j];
+        f[2 * frame + 1] = right[j];
+        frame = frame + 1 == length ? 0 : frame + 1;
+    }
 }
 
-void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Settings& s, bool wide) noexcept
+// Inline in process, its only caller: a block of one piece makes one call.
+[[gnu::always_inline]] inline void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Settings& s, bool wide) noexcept
 {
-    writeFrames (left, right, n, wide);
+    // (The wide form writes each chunk's input frames as it reads the chunk.)
+    if (! wide)
+        writeFrames (left, right, n);
     const int position = writePosition;
 
     // The sweep's cycles at the piece's first sample and their growth per sample.
+    followSweepSteps (s.frequency, n);
     const double startCycles = sweepTime * (double) s.frequency;
-    const double cyclesPerSample = (double) s.frequency / sampleRate;
+    const double cyclesPerSample = sweepSteps.cyclesPerSample;
 
     for (int offset = 0; offset < n; offset += chunk)
     {
@@ -123,6 +111,9 @@ void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Setti
             c.step = (float) cyclesPerSample;
             c.first = position + length + offset;
             c.back = position + offset >= length ? position + offset - length : position + offset;
+            // A sample that reads no delay takes the frame after its own, with no weight: the
+            // chunk writes the frame after its last too, where the piece has one.
+            c.framesToWrite = offset + m < n ? m + 1 : m;
             c.held = ! (depth.isGliding() || wet.isGliding() || dry.isGliding());
             c.depthSamples = _mm_cvtss_f32 (_mm_min_ss (_mm_set_ss ((float) (length - maximumPiece - 2)),
                                                         _mm_max_ss (_mm_setzero_ps(), _mm_set_ss (depth.target() * (float) sampleRate))));
@@ -147,13 +138,44 @@ void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Setti
     // A piece is shorter than the line, and a time short of the period is its own remainder.
     writePosition = writePosition + n >= length ? writePosition + n - length : writePosition + n;
 
-    sweepTime += (double) n / sampleRate;
+    sweepTime += sweepSteps.pieceSeconds;
     if (s.frequency > 0.0f)
     {
-        const double period = 1.0 / (double) s.frequency;
+        const double period = sweepSteps.period;
         if (sweepTime >= period)
             sweepTime = std::fmod (sweepTime, period);
     }
+}
+
+[[gnu::always_inline]] inline void ZelvSweptDelay::followSweepSteps (float frequency, int n) noexcept
+{
+    if (! sweepSteps.known || frequency != sweepSteps.frequency)
+    {
+        sweepSteps.frequency = frequency;
+        sweepSteps.cyclesPerSample = (double) frequency / sampleRate;
+        sweepSteps.period = 1.0 / (double) frequency;  // (used only for a frequency above zero)
+    }
+    if (! sweepSteps.known || n != sweepSteps.pieceLength)
+    {
+        sweepSteps.pieceLength = n;
+        sweepSteps.pieceSeconds = (double) n / sampleRate;
+    }
+    sweepSteps.known = true;
+}
+
+void ZelvSweptDelay::process (float* left, float* right, int numSamples, const Settings& settings) noexcept
+{
+    // (Looked at before it is taken: a block without a request does no locked exchange.)
+    if (clearRequested.load (std::memory_order_relaxed) && clearRequested.exchange (false, std::memory_order_acquire))
+        clearNow();
+
+    depth.follow (settings.depthSeconds);
+    wet.follow (settings.wetGain);
+    dry.follow (settings.dryGain);
+
+    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
+    for (int offset = 0; offset < numSamples; offset += maximumPiece)
+        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), settings, wide);
 }
 
 void ZelvSweptDelay::fillGains (int m) noexcept
@@ -556,6 +578,9 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
     for (int j = wide; j < m; ++j)
         positionAt (j, c);
 
+    // The input frames go into the line with the feedback added: eights that read only frames
+    // before their own build them from the samples in the registers; the others, which may read
+    // their own frames and the one after the last, write them first.
     const __m256 heldDry = _mm256_set1_ps (c.dryGain);
     const __m256 feedback = _mm256_set1_ps (c.regeneration), audible = _mm256_set1_ps (1.0e-15f),
                  magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
@@ -566,10 +591,22 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
     {
         if (back + 8 > lineLength)
         {
+            writeFramesInTurn (left, right, j, std::min (j + 9, c.framesToWrite), back);
             readInTurn (left, right, j, j + 8, back, c);
         }
         else if (! together[(size_t) j / 8])
         {
+            const __m256 l = _mm256_loadu_ps (left + j), r = _mm256_loadu_ps (right + j);
+            const __m256 low = _mm256_unpacklo_ps (l, r), high = _mm256_unpackhi_ps (l, r);
+            _mm256_storeu_ps (f + 2 * back, _mm256_permute2f128_ps (low, high, 0x20));
+            _mm256_storeu_ps (f + 2 * back + 8, _mm256_permute2f128_ps (low, high, 0x31));
+            if (j + 8 < c.framesToWrite)
+            {
+                float* next = f + 2 * (back + 8 == lineLength ? 0 : back + 8);
+                next[0] = left[j + 8];
+                next[1] = right[j + 8];
+            }
+
             // Two at a time where all eight read more than two frames back.
             const __m256i reach = _mm256_load_si256 (reinterpret_cast<const __m256i*> (reaches.data() + j));
             readInSteps (j, 1 + allBeyond (reach, 2), back, c.regeneration);
@@ -588,10 +625,12 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
                                               _mm256_mul_ps (_mm256_loadu_ps (near + 2), _mm256_permutevar8x32_ps (further, firstHalf)));
             const __m256 high = _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (near + 8), _mm256_permutevar8x32_ps (nearer, secondHalf)),
                                                _mm256_mul_ps (_mm256_loadu_ps (near + 10), _mm256_permutevar8x32_ps (further, secondHalf)));
+            const __m256 l = _mm256_loadu_ps (left + j), r = _mm256_loadu_ps (right + j);
+            const __m256 inputLow = _mm256_unpacklo_ps (l, r), inputHigh = _mm256_unpackhi_ps (l, r);
             mixEight (left + j, right + j, low, high, held ? heldDry : _mm256_loadu_ps (dries.data() + j));
             float* into = f + 2 * back;
-            _mm256_storeu_ps (into, _mm256_add_ps (_mm256_loadu_ps (into), keptOf (low, feedback)));
-            _mm256_storeu_ps (into + 8, _mm256_add_ps (_mm256_loadu_ps (into + 8), keptOf (high, feedback)));
+            _mm256_storeu_ps (into, _mm256_add_ps (_mm256_permute2f128_ps (inputLow, inputHigh, 0x20), keptOf (low, feedback)));
+            _mm256_storeu_ps (into + 8, _mm256_add_ps (_mm256_permute2f128_ps (inputLow, inputHigh, 0x31), keptOf (high, feedback)));
         }
         else
         {
@@ -608,22 +647,28 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
             const __m256 dryGain = held ? heldDry : _mm256_loadu_ps (dries.data() + j);
             const __m256 readLeft = _mm256_shuffle_ps (read0, read1, _MM_SHUFFLE (2, 0, 2, 0));
             const __m256 readRight = _mm256_shuffle_ps (read0, read1, _MM_SHUFFLE (3, 1, 3, 1));
-            _mm256_storeu_ps (left + j, _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (left + j), dryGain), readLeft));
-            _mm256_storeu_ps (right + j, _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (right + j), dryGain), readRight));
+            const __m256 l = _mm256_loadu_ps (left + j), r = _mm256_loadu_ps (right + j);
+            _mm256_storeu_ps (left + j, _mm256_add_ps (_mm256_mul_ps (l, dryGain), readLeft));
+            _mm256_storeu_ps (right + j, _mm256_add_ps (_mm256_mul_ps (r, dryGain), readRight));
 
+            // The input frames come out of the samples as 0 1 4 5 and 2 3 6 7 too.
             const __m256 fed0 = _mm256_mul_ps (read0, feedback), fed1 = _mm256_mul_ps (read1, feedback);
             const __m256 kept0 = _mm256_and_ps (fed0, _mm256_cmp_ps (_mm256_and_ps (fed0, magnitude), audible, _CMP_GT_OQ));
             const __m256 kept1 = _mm256_and_ps (fed1, _mm256_cmp_ps (_mm256_and_ps (fed1, magnitude), audible, _CMP_GT_OQ));
+            const __m256 line0 = _mm256_add_ps (_mm256_unpacklo_ps (l, r), kept0), line1 = _mm256_add_ps (_mm256_unpackhi_ps (l, r), kept1);
             float* into = f + 2 * back;
-            _mm256_storeu_ps (into, _mm256_add_ps (_mm256_loadu_ps (into), _mm256_permute2f128_ps (kept0, kept1, 0x20)));
-            _mm256_storeu_ps (into + 8, _mm256_add_ps (_mm256_loadu_ps (into + 8), _mm256_permute2f128_ps (kept0, kept1, 0x31)));
+            _mm256_storeu_ps (into, _mm256_permute2f128_ps (line0, line1, 0x20));
+            _mm256_storeu_ps (into + 8, _mm256_permute2f128_ps (line0, line1, 0x31));
         }
         back += 8;
         back = back >= lineLength ? back - lineLength : back;
     }
 
     if (wide < m)
+    {
+        writeFramesInTurn (left, right, wide, c.framesToWrite, back);
         readInTurn (left, right, wide, m, back, c);
+    }
 }
 #else
 void ZelvSweptDelay::wideChunk (float*, float*, int, const Chunk&) noexcept {}

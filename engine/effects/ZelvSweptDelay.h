@@ -91,6 +91,7 @@ private:
         float firstPhase, step;
         int first;  // the frame of the chunk's first sample, plus a line length
         int back;   // the frame the chunk's first sample feeds back into
+        int framesToWrite;  // the input frames the chunk writes into the line from back on
         bool held;
         float depthSamples, wetGain, dryGain;
         float regeneration;
@@ -126,8 +127,11 @@ private:
     }
 
     void clearNow() noexcept;
-    void writeFrames (const float* left, const float* right, int numSamples, bool wide) noexcept;
+    void writeFrames (const float* left, const float* right, int numSamples) noexcept;
+    // Samples from .. to of left and right into the line from frame on, one after another.
+    void writeFramesInTurn (const float* left, const float* right, int from, int to, int frame) noexcept;
     void processPiece (float* left, float* right, int numSamples, const Settings& settings, bool wide) noexcept;
+    void followSweepSteps (float frequency, int numSamples) noexcept;
     void fillGains (int numSamples) noexcept;
     void sweepChunk (int offset, int numSamples, double startCycles, double cyclesPerSample, Shape shape) noexcept;
     void positionChunk (int offset, int numSamples, int position) noexcept;
@@ -147,6 +151,17 @@ private:
     std::atomic<bool> clearRequested { false };
 
     ZelvGlide depth, wet, dry;
+
+    // The sweep's growth per sample and its period at frequency, and the time a piece of
+    // pieceLength samples takes: worked out again only when they change.
+    struct SweepSteps
+    {
+        bool known = false;
+        float frequency = 0.0f;
+        int pieceLength = 0;
+        double cyclesPerSample = 0.0, period = 0.0, pieceSeconds = 0.0;
+    };
+    SweepSteps sweepSteps;
 
     // One chunk: the sweep (0 .. 1), the depth, the gains, the two frames each sample reads and
     // their weights with the wet gain in them (the nearer frame's for left and right, then the

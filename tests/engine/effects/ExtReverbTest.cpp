@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using namespace zelvtest;
 
@@ -152,7 +153,9 @@ TEST (ExtReverb, SoundsExactlyAsThePerSampleModelInBlocksOfAnyLength)
 
 TEST (ExtReverb, RestsOnceInputAndTailHaveFallenSilentAndWakesWithTheNextSound)
 {
-    for (const float size : { 0.0f, 0.7f })
+    // Blocks longer than a piece, and blocks of one piece (whose level is looked at as the
+    // combs' input is summed).
+    for (const auto [size, block] : { std::pair { 0.0f, 512 }, std::pair { 0.7f, 512 }, std::pair { 0.7f, 64 } })
     {
         auto reverb = std::make_unique<ExtReverb>();
         reverb->setRoomSize (size);
@@ -164,21 +167,21 @@ TEST (ExtReverb, RestsOnceInputAndTailHaveFallenSilentAndWakesWithTheNextSound)
         const int decay = ExtReverb::decaySamples (reverb->getCombFeedback());
         ASSERT_GT (decay, 0);
         int rested = -1;
-        for (int done = 0; done < decay * 2 && rested < 0; done += 512)
+        for (int done = 0; done < decay * 2 && rested < 0; done += block)
         {
-            Stereo whisper (512);
+            Stereo whisper ((size_t) block);
             whisper.left[7] = 1.0e-8f;
             const auto in = whisper;
-            reverb->processReplace (whisper.left.data(), whisper.right.data(), whisper.left.data(), whisper.right.data(), 512);
+            reverb->processReplace (whisper.left.data(), whisper.right.data(), whisper.left.data(), whisper.right.data(), block);
             if (reverb->isResting())
             {
                 rested = done;
                 EXPECT_EQ (whisper.left[7], in.left[7] * 0.15f) << "resting, only the dry signal passes";
-                EXPECT_EQ (peak (whisper.right.data(), 512), 0.0);
+                EXPECT_EQ (peak (whisper.right.data(), (size_t) block), 0.0);
             }
         }
-        EXPECT_GE (rested, decay - 512) << "size " << size;
-        EXPECT_LT (rested, decay + 48000) << "size " << size;
+        EXPECT_GE (rested, decay - block) << "size " << size << ", blocks of " << block;
+        EXPECT_LT (rested, decay + 48000) << "size " << size << ", blocks of " << block;
 
         // The next sound starts from clear lines, exactly as in a new reverb.
         auto fresh = std::make_unique<ExtReverb>();
@@ -187,8 +190,8 @@ TEST (ExtReverb, RestsOnceInputAndTailHaveFallenSilentAndWakesWithTheNextSound)
         fresh->setDry (0.15f);
         auto sound = stereoNoise (8192, 0.5f, 24);
         auto expected = sound;
-        runBlocks (processOf (*reverb), sound, 512);
-        runBlocks (processOf (*fresh), expected, 512);
+        runBlocks (processOf (*reverb), sound, block);
+        runBlocks (processOf (*fresh), expected, block);
         EXPECT_FALSE (reverb->isResting());
         EXPECT_TRUE (bitIdentical (sound.left, expected.left) && bitIdentical (sound.right, expected.right));
     }
