@@ -861,31 +861,6 @@ void ZelvVoiceSource::applyEnvelope (float* samples, const EnvelopeStep& step) c
     }
 }
 
-inline void ZelvVoiceSource::prefetchNotes (const VoiceRow& row, juce::uint64 awake) noexcept
-{
-   #if defined(__GNUC__) || defined(__clang__)
-    // Every note to render and its resampler asked for at once: their misses overlap rather
-    // than come one after the other as each note is reached.
-    for (; awake != 0; awake &= awake - 1)
-    {
-        const int j = __builtin_ctzll (awake);
-
-        if (const auto* resampler = row.resamplers[j])
-        {
-            const auto* bytes = reinterpret_cast<const char*> (resampler);
-            __builtin_prefetch (bytes);
-            __builtin_prefetch (bytes + 64);
-        }
-
-        const auto* noteBytes = reinterpret_cast<const char*> (row.notes.getUnchecked (j));
-        __builtin_prefetch (noteBytes);
-        __builtin_prefetch (noteBytes + 64);
-    }
-   #else
-    juce::ignoreUnused (row, awake);
-   #endif
-}
-
 bool ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int offset, int n, VoiceRow& row, bool avx2)
 {
     // Without a buffer (advanceRow) every step is taken as for a two-channel one, but nothing
@@ -914,10 +889,7 @@ bool ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int 
         return renderNote (part, resampler != nullptr ? resampler->getNote() : *row.notes.getUnchecked (j), resampler);
     };
 
-    const auto awakeNotes = row.awake.load (std::memory_order_relaxed) & trackedMask;
-    prefetchNotes (row, awakeNotes);
-
-    for (auto awake = awakeNotes; awake != 0; awake &= awake - 1)
+    for (auto awake = row.awake.load (std::memory_order_relaxed) & trackedMask; awake != 0; awake &= awake - 1)
     {
         const int j = __builtin_ctzll (awake);
 

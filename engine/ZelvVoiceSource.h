@@ -259,8 +259,6 @@ private:
     // Renders (info set) or moves on (info null) every note of the row over n samples; the part of
     // the buffer is written whole (silence where no note sounds). True while a note still sounds.
     bool renderPart (const juce::AudioSourceChannelInfo* info, int offset, int n, VoiceRow& row, bool avx2);
-    // Asks for the first cache lines of the awake notes of the row and of their resamplers.
-    static void prefetchNotes (const VoiceRow& row, juce::uint64 awake) noexcept;
     // One note of the part (see renderPart); false once the note is off.
     bool renderNote (Part& part, SampleNote& note, ZelvResampler* resampler);
     // One note's resampled samples onto the part's channels at their gains over the mixed
