@@ -29,8 +29,6 @@ void EffectSource::render (juce::AudioBuffer<float>& buffer, int n)
     if (n <= 0)
         return;
 
-    buffer.clear (0, n);
-
     if (ON->getBoolValue() && sampleRate > 0.0 && ((chanter != nullptr && chanter->isSounding()) || (drones != nullptr && drones->isSounding())))
     {
         elapsed += (float) n / (float) sampleRate;
@@ -47,6 +45,7 @@ void EffectSource::render (juce::AudioBuffer<float>& buffer, int n)
     if (auto* note = getNote (0))
         note->setGain ((float) VOLUME->getDoubleValue());
 
+    // (The render writes the whole range, silence where the note does not sound.)
     renderBlock (juce::AudioSourceChannelInfo (&buffer, 0, n), n, 0);
 }
 

@@ -18,8 +18,8 @@ public:
     EffectSource (ZelvChanterSource* chanter, ZelvDroneSource* drones, ZelvAbstractParameterManager& registry,
                   ZelvLibraryPackage* package);
 
-    // Clears n samples of the buffer, advances the sounding time and triggers the noise when it
-    // is due, and renders the note into the buffer.
+    // Writes n samples of the buffer (silence where the noise does not sound): advances the
+    // sounding time, triggers the noise when it is due, and renders the note into the buffer.
     void render (juce::AudioBuffer<float>& buffer, int n);
 
     void parameterChanged (ZelvParameter* parameter) override;

@@ -62,6 +62,17 @@ void SampleNote::releaseDefinition()
 
     definition = nullptr;
     borrowed = false;
+    copyDefinitionView();
+}
+
+void SampleNote::copyDefinitionView() noexcept
+{
+    const auto* buffer = definition != nullptr && definition->isLoaded() ? definition->getBuffer() : nullptr;
+    data = buffer != nullptr && buffer->getNumChannels() > 0 ? buffer->getReadPointer (0) : nullptr;
+    markers.length = definition != nullptr ? definition->getLength() : 0;
+    markers.loopStart = definition != nullptr ? juce::jmax (0, definition->getLoopStart()) : 0;
+    markers.loopEnd = definition != nullptr ? definition->getLoopEnd() : 0;
+    markers.crossFade = definition != nullptr ? juce::jmax (0, definition->getCrossFade()) : 0;
 }
 
 std::unique_ptr<SampleNote> SampleNote::oneShotReaderOf (const SampleNote& other)
@@ -73,6 +84,7 @@ std::unique_ptr<SampleNote> SampleNote::oneShotReaderOf (const SampleNote& other
     reader->borrowed = true;
     reader->packageIndex = other.packageIndex;
     reader->sampleIndex = other.sampleIndex;
+    reader->copyDefinitionView();
     reader->updateNoteNumber();
     return reader;
 }
@@ -105,6 +117,7 @@ void SampleNote::setDefinition (ZelvSampleDefinition* newDefinition, int newPack
         sampleName = newDefinition != nullptr ? newDefinition->getName() : juce::String ("unknown");
         instrumentName = newInstrumentName;
         position = 0;
+        copyDefinitionView();
         updateNoteNumber();
     }
 
@@ -136,7 +149,7 @@ void SampleNote::start (bool fromStart)
     if (state == NoteEnvelopeState::Off || ! playing)
     {
         level = 0.0f;
-        position = fromStart || definition == nullptr ? 0 : juce::jmax (0, definition->getLoopStart());
+        position = fromStart ? 0 : markers.loopStart;
     }
 
     playing = true;
@@ -249,8 +262,9 @@ void SampleNote::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     juce::FloatVectorOperations::multiply (first, gains.first, n);
 }
 
-void SampleNote::copyData (const float* data, int length, int from, float* out, int count) const
+void SampleNote::copyData (int from, float* out, int count) const
 {
+    const int length = markers.length;
     // Only indices inside the kept data are read; anything outside reads as silence.
     const int begin = juce::jlimit (0, count, -from);
     const int end = juce::jlimit (begin, count, length - from);
@@ -279,25 +293,29 @@ inline void SampleNote::prefetchFrom (const float* data, int length, int from, i
    #endif
 }
 
-inline void SampleNote::produce (const float* data, float* out, int n)
+inline void SampleNote::produce (float* out, int n)
 {
-    const int length = definition->getLength();
-    const int loopEnd = definition->getLoopEnd();
+    const int length = markers.length;
+    const int loopEnd = markers.loopEnd;
     const int from = juce::jmax (0, getPosition());
     const int end = from + n;
 
     // Most reads lie inside the data and end before the loop's cross-fade zone: one plain copy.
-    if (end <= juce::jmin (length, loopEnd) && end - 1 <= loopEnd - juce::jmax (0, definition->getCrossFade()))
+    if (end <= juce::jmin (length, loopEnd) && end - 1 <= loopEnd - markers.crossFade)
     {
-        if (out != nullptr)
-            std::memcpy (out, data + from, (size_t) n * sizeof (float));
-
         position = end;
-        prefetchFrom (data, length, end, n);
+
+        // (A note only passed over, as a copied one-shot is, is not read next either.)
+        if (out != nullptr)
+        {
+            std::memcpy (out, data + from, (size_t) n * sizeof (float));
+            prefetchFrom (data, length, end, n);
+        }
+
         return;
     }
 
-    produceAcrossLoop (data, out, n);
+    produceAcrossLoop (out, n);
 }
 
 bool SampleNote::read (float* out, int n)
@@ -312,20 +330,18 @@ bool SampleNote::read (float* out, int n)
     if (counted)
         renders.fetch_add (1);
 
-    const auto* buffer = swapping.load() || ! playing || definition == nullptr || ! definition->isLoaded()
-                             ? nullptr
-                             : definition->getBuffer();
+    const bool sounds = ! swapping.load() && playing && data != nullptr;
 
-    if (buffer != nullptr)
-        produce (buffer->getReadPointer (0), out, n);
+    if (sounds)
+        produce (out, n);
 
     if (counted)
         renders.fetch_sub (1);
 
-    if (buffer == nullptr && out != nullptr)
+    if (! sounds && out != nullptr)
         juce::FloatVectorOperations::clear (out, n);
 
-    return buffer != nullptr;
+    return sounds;
 }
 
 bool SampleNote::skip (int n)
@@ -333,12 +349,12 @@ bool SampleNote::skip (int n)
     return read (nullptr, n);
 }
 
-void SampleNote::produceAcrossLoop (const float* data, float* out, int n)
+void SampleNote::produceAcrossLoop (float* out, int n)
 {
-    const int length = definition->getLength();
-    const int loopStart = juce::jmax (0, definition->getLoopStart());
-    const int loopEnd = definition->getLoopEnd();
-    const int cross = juce::jmax (0, definition->getCrossFade());
+    const int length = markers.length;
+    const int loopStart = markers.loopStart;
+    const int loopEnd = markers.loopEnd;
+    const int cross = markers.crossFade;
     const int zoneStart = loopEnd - cross;
     // A loop that holds no sample cannot repeat: such a note plays to its loop end and stops.
     const bool looping = loop && loopEnd > loopStart;
@@ -368,7 +384,7 @@ void SampleNote::produceAcrossLoop (const float* data, float* out, int n)
         float* chunk = out != nullptr ? out + done : nullptr;
 
         if (chunk != nullptr)
-            copyData (data, length, p, chunk, c);
+            copyData (p, chunk, c);
 
         // Cross-fade the part of the chunk inside [loopEnd - cross, loopEnd) with the samples
         // that follow the loop start: the tail fades out, the loop's beginning fades in.

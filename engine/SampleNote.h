@@ -182,13 +182,15 @@ public:
 
 private:
     // The samples from the position on (out may be null), the position moved past them.
-    void produce (const float* data, float* out, int count);
+    void produce (float* out, int count);
     // The same where the samples reach the loop's cross-fade zone, its end or the data's end.
-    void produceAcrossLoop (const float* data, float* out, int count);
-    void copyData (const float* data, int length, int from, float* out, int count) const;
+    void produceAcrossLoop (float* out, int count);
+    void copyData (int from, float* out, int count) const;
     static void prefetchFrom (const float* data, int length, int from, int n) noexcept;
     void releaseDefinition();
     void updateNoteNumber() noexcept;
+    // Copies what the render reads of the definition (data and markers) into the note.
+    void copyDefinitionView() noexcept;
 
     // What the render reads of the note at every block comes first, next to mixGains, so that
     // it takes the first two cache lines of the note (a note starts on a line) rather than all.
@@ -197,7 +199,7 @@ private:
     ZelvRelaxed<bool> playing { false };
     bool loop = true;
     ZelvRelaxed<int> position { 0 };
-    ZelvSampleDefinition* definition = nullptr;
+    const float* data = nullptr;  // the sample's first channel, null while there is none to read
     ZelvRelaxed<float> sampleGain { 1.0f };  // the definition's, kept for the render
     ZelvRelaxed<float> gain { 1.0f };
     ZelvRelaxed<float> spreadPosition { 0.0f };
@@ -207,6 +209,15 @@ private:
     std::atomic<bool> swapping { false };
     std::atomic<int> renders { 0 }; // renders inside read
     const std::atomic<int>* groupRenders = nullptr;
+    // The definition's data and markers as the render reads them (its length, loop start, loop
+    // end and cross-fade, neither marker below 0), copied when the sample is bound: a sample's
+    // data and markers stay as they are while a note holds it. They end the note's second line.
+    struct Markers
+    {
+        int length = 0, loopStart = 0, loopEnd = 0, crossFade = 0;
+    };
+    Markers markers;
+    ZelvSampleDefinition* definition = nullptr;
 
     juce::String name { "unknown" }, sampleName { "unknown" }, instrumentName { "unknown" };
     ZelvRelaxed<double> pitch { 1.0 }, temperedPitch { 1.0 };

@@ -80,8 +80,8 @@ public:
 private:
     struct LowPass
     {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;  // (kept up to date by every render: first)
         double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
         // Four outputs a step: output j of a step is the sum over its six inputs (the two before
         // the step and its four) times taps[input][j], then the two outputs before the step
         // times earlierGain[j] and laterGain[j].
@@ -122,26 +122,28 @@ private:
     static constexpr int history = 4; // samples kept ahead of and behind the read position
     static constexpr int chunk = 128;  // outputs whose positions are worked out at once
 
+    // What every render reads and writes comes first, up to the filter's memory: the first two
+    // cache lines of the resampler (the filter's coefficients follow, for the ratios that use them).
     SampleNote& note;
     ZelvRelaxed<double> ratio { 1.0 };
     double designedRatio = 0.0;
-    int blockSize = 0;
     juce::HeapBlock<float> input;
     int capacity = 0;     // samples the input buffer holds
     int valid = 0;        // input samples held, from index 0
     double readPos = 1.0; // position of the next output in the input buffer, at least 1
     int quietRun = 0;     // the last held samples read from a silent note and below -180 dB
+    std::atomic<bool> flushRequested { false };
+    int sequenceAt = -1;       // the next output of the sequence, or -1 while the note is read
+    juce::int64 sequenceRead = 0; // samples of the note read (or passed over) from the sequence's start
+    std::shared_ptr<const Sequence> sequence;
     LowPass filter;
+    int blockSize = 0;
+    double preparedRate = 0.0;
+    bool fixedOneShot = false;
+    const void* sequenceDefinition = nullptr;  // the note's definition when the sequence was made
     // A stretch of outputs on its way: input indices and fractions.
     std::array<int, chunk> chunkIndices {};
     std::array<float, chunk> chunkFractions {};
-    std::atomic<bool> flushRequested { false };
-    double preparedRate = 0.0;
-    bool fixedOneShot = false;
-    std::shared_ptr<const Sequence> sequence;
-    const void* sequenceDefinition = nullptr;  // the note's definition when the sequence was made
-    int sequenceAt = -1;       // the next output of the sequence, or -1 while the note is read
-    juce::int64 sequenceRead = 0; // samples of the note read (or passed over) from the sequence's start
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvResampler)
 };

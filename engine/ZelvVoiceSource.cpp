@@ -882,11 +882,18 @@ bool ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int 
     const auto trackedMask = tracked == trackedNotes ? ~juce::uint64 (0) : (juce::uint64 (1) << tracked) - 1;
     juce::uint64 asleep = 0;
 
+    // (A note's resampler reads that note: the note is reached through it, not the row's list.)
+    const auto renderAt = [&] (int j)
+    {
+        auto* resampler = row.resamplers[j];
+        return renderNote (part, resampler != nullptr ? resampler->getNote() : *row.notes.getUnchecked (j), resampler);
+    };
+
     for (auto awake = row.awake.load (std::memory_order_relaxed) & trackedMask; awake != 0; awake &= awake - 1)
     {
         const int j = __builtin_ctzll (awake);
 
-        if (! renderNote (part, *row.notes.getUnchecked (j), row.resamplers[j]))
+        if (! renderAt (j))
             asleep |= juce::uint64 (1) << j;
     }
 
@@ -894,7 +901,7 @@ bool ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int 
         row.awake.fetch_and (~asleep, std::memory_order_relaxed);
 
     for (int j = tracked; j < count; ++j)
-        renderNote (part, *row.notes.getUnchecked (j), row.resamplers[j]);
+        renderAt (j);
 
     if (! making)
         return part.anySounding;

@@ -267,16 +267,18 @@ private:
     void finishRow (bool anySounding);
     bool anyNoteSounding() const;
 
+    // What every render reads of the voice first, next to the settings above, so that it takes
+    // few cache lines; the work buffer and the envelope curve (most of the voice) come last.
     ZelvContext* const context;
-    std::array<float, envelopeSteps> envelopeCurve {};
     juce::OwnedArray<VoiceRow> rows;
     const int rowCount;
-    juce::AudioBuffer<float> work;  // one note's resampled first channel
     static constexpr double gainRampSeconds = 0.01;  // a note's gain or pan moves over this time
     int gainRampSamples = 1;
-    std::atomic<int> deferredJobs { 0 };
     std::atomic<int> noteRenders { 0 };  // renders inside the notes of the rows (holdNotes)
+    std::atomic<int> deferredJobs { 0 };
+    juce::AudioBuffer<float> work;  // one note's resampled first channel
     std::vector<ZelvParameter*> claimed;  // let go by the destructor: they outlive the voice
+    std::array<float, envelopeSteps> envelopeCurve {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvVoiceSource)
 };

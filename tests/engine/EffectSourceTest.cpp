@@ -144,6 +144,14 @@ TEST_F (EffectSourceTest, SwitchedOffTheNoiseKeepsItsTime)
 
     EXPECT_EQ (valve->getElapsed(), 0.0f);
     EXPECT_FALSE (valve->getNote (0)->isPlaying());
+
+    // Whatever the buffer held, the silent valve leaves silence in both channels.
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 1.0f, blockSize);
+
+    valve->render (buffer, blockSize);
+    EXPECT_EQ (buffer.getMagnitude (0, 0, blockSize), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, blockSize), 0.0f);
 }
 
 TEST_F (EffectSourceTest, LevelFollowsTheVolumeHoweverItWasSet)
