@@ -585,6 +585,12 @@ inline void ZelvResampler::renderPart (float* out, int count, double localRatio,
     int* const __restrict index = chunkIndices.data();
     float* const __restrict fraction = chunkFractions.data();
 
+   #if ZELV_HAS_AVX2_FORM
+    // (A part that fits one stretch, as a short block's does, goes to the wide form at once.)
+    if (wide && out != nullptr && count <= chunk)
+        resampleWide (in, start, localRatio, out, count);
+    else
+   #endif
     for (int first = 0; out != nullptr && first < count; first += chunk)
     {
         const int length = juce::jmin (chunk, count - first);
