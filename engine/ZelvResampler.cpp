@@ -250,7 +250,9 @@ void ZelvResampler::render (float* out, int n, bool wide)
 
     const double localRatio = ratio.get();
 
-    if (localRatio > filterAbove && localRatio != designedRatio)
+    const bool filtered = localRatio > filterAbove;
+
+    if (filtered && localRatio != designedRatio)
         designLowPass (localRatio);
 
     for (int done = 0; done < n;)
@@ -261,7 +263,7 @@ void ZelvResampler::render (float* out, int n, bool wide)
         const double room = capacity - history - readPos;
         const int fits = (double) rest * localRatio + 1.0 < room ? rest : (int) std::floor (room / localRatio);
         const int count = juce::jlimit (1, rest, fits);
-        renderPart (out != nullptr ? out + done : nullptr, count, localRatio, wide);
+        renderPart (out != nullptr ? out + done : nullptr, count, localRatio, filtered, wide);
         done += count;
     }
 }
@@ -299,7 +301,7 @@ void ZelvResampler::skip (int n)
     render (nullptr, n);
 }
 
-inline void ZelvResampler::readInput (int required, double localRatio, int keptFrom, bool wide)
+inline void ZelvResampler::readInput (int required, bool filtered, int keptFrom, bool wide)
 {
     const int fresh = required - valid;
 
@@ -308,14 +310,15 @@ inline void ZelvResampler::readInput (int required, double localRatio, int keptF
 
     // Without the low-pass filter, the samples that no output will need (those before keptFrom,
     // dropped at once) are passed over in the note rather than read.
-    const int passed = localRatio > filterAbove ? 0 : juce::jmax (0, juce::jmin (fresh - 2, keptFrom - valid));
+    // (While outputs are made every sample from the first held one on is kept.)
+    const int passed = filtered || keptFrom <= valid ? 0 : juce::jmax (0, juce::jmin (fresh - 2, keptFrom - valid));
     const bool passedSounded = passed > 0 && note.skip (passed);
     float* x = input.get() + valid + passed;
     const bool sounded = note.read (x, fresh - passed) || passedSounded;
     valid = required;
     const int readCount = fresh - passed;
 
-    if (localRatio > filterAbove)
+    if (filtered)
     {
        #if ZELV_HAS_AVX2_FORM
         if (wide)
@@ -568,7 +571,7 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
 }
 #endif
 
-inline void ZelvResampler::renderPart (float* out, int count, double localRatio, bool wide)
+inline void ZelvResampler::renderPart (float* out, int count, double localRatio, bool filtered, bool wide)
 {
     // Read what the outputs need: up to two samples past the position after the last output.
     const double start = readPos;
@@ -576,7 +579,7 @@ inline void ZelvResampler::renderPart (float* out, int count, double localRatio,
     const int endIndex = (int) endPos;  // (positions are never below 1: the truncation is the floor)
     // (Without outputs to make, only what stays held after this part is read.)
     const int keptFrom = out != nullptr ? 0 : endIndex - 1;
-    readInput (juce::jmin (capacity, endIndex + 3), localRatio, keptFrom, wide);
+    readInput (juce::jmin (capacity, endIndex + 3), filtered, keptFrom, wide);
 
     // Each output's position on its own (no sum carried from one output to the next), a stretch
     // of outputs at a time: their input indices and fractions (a loop the compiler turns into
@@ -585,6 +588,12 @@ inline void ZelvResampler::renderPart (float* out, int count, double localRatio,
     int* const __restrict index = chunkIndices.data();
     float* const __restrict fraction = chunkFractions.data();
 
+   #if ZELV_HAS_AVX2_FORM
+    // (A part that fits one stretch, as a short block's does, goes to the wide form at once.)
+    if (wide && out != nullptr && count <= chunk)
+        resampleWide (in, start, localRatio, out, count);
+    else
+   #endif
     for (int first = 0; out != nullptr && first < count; first += chunk)
     {
         const int length = juce::jmin (chunk, count - first);

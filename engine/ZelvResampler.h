@@ -106,11 +106,12 @@ private:
 
     // Copies n outputs of the sequence (out may be null) and moves the note on as reading them would.
     void renderSequence (float* out, int n);
-    // wide: the outputs are made by the AVX2 form (resampleWide), which gives the same samples.
-    void renderPart (float* out, int count, double localRatio, bool wide);
+    // wide: the outputs are made by the AVX2 form (resampleWide), which gives the same samples;
+    // filtered: the ratio is one the low-pass filter is on for.
+    void renderPart (float* out, int count, double localRatio, bool filtered, bool wide);
     static void interpolate (const float* in, const int* index, const float* fraction, float* out, int length) noexcept;
     static void resampleWide (const float* in, double from, double localRatio, float* out, int length) noexcept;
-    void readInput (int required, double localRatio, int keptFrom, bool wide);
+    void readInput (int required, bool filtered, int keptFrom, bool wide);
     void designLowPass (double localRatio);
     // Filters count samples in place, the filter's memory carried on (lowPassWide: the AVX2
     // form, which gives the same samples).

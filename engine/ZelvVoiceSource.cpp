@@ -781,10 +781,8 @@ bool ZelvVoiceSource::anyNoteSounding() const
     return false;
 }
 
-inline ZelvVoiceSource::EnvelopeStep ZelvVoiceSource::advanceEnvelope (SampleNote& note, int n) const
+inline ZelvVoiceSource::EnvelopeStep ZelvVoiceSource::advanceEnvelope (SampleNote& note, int n, float rate) const
 {
-    const float rate = (float) sampleRate;
-    const float duration = (float) n / rate;
     const auto state = note.getState();
     const float e = note.getLevel();
     EnvelopeStep step { e, e, 0, n, true };
@@ -804,7 +802,7 @@ inline ZelvVoiceSource::EnvelopeStep ZelvVoiceSource::advanceEnvelope (SampleNot
             }
             else
             {
-                step.end = e + duration / attack;
+                step.end = e + ((float) n / rate) / attack;
                 step.rampLength = n;
             }
             break;
@@ -829,7 +827,7 @@ inline ZelvVoiceSource::EnvelopeStep ZelvVoiceSource::advanceEnvelope (SampleNot
             }
             else
             {
-                step.end = e - duration / time;
+                step.end = e - ((float) n / rate) / time;
                 step.rampLength = n;
             }
             break;
@@ -875,6 +873,7 @@ bool ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int 
     part.n = n;
     part.wide = making && avx2;
     part.avx2 = avx2;
+    part.rate = (float) sampleRate;
 
     // The notes in their order: of the first 64 only those awake, then every later one.
     const int count = row.notes.size();
@@ -970,7 +969,7 @@ inline bool ZelvVoiceSource::renderNote (Part& part, SampleNote& note, ZelvResam
     else
         resampler->skip (n, part.avx2);
 
-    const auto step = advanceEnvelope (note, n);
+    const auto step = advanceEnvelope (note, n, part.rate);
     part.anySounding = part.anySounding || step.counts;
 
     if (making && step.rampLength > 0)

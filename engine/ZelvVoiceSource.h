@@ -236,7 +236,8 @@ private:
         int rampLength, mixed;
         bool counts;
     };
-    EnvelopeStep advanceEnvelope (SampleNote& note, int n) const;
+    // (rate: the sample rate as a float, worked out once a part.)
+    EnvelopeStep advanceEnvelope (SampleNote& note, int n, float rate) const;
     void applyEnvelope (float* samples, const EnvelopeStep& step) const noexcept;
     // Whether a row can be rendered at all (prepared, and a row there is); renderRow renders or
     // moves it on (info null) over n samples, in parts that fit the work buffer.
@@ -251,6 +252,7 @@ private:
         bool firstOnly = false;
         bool wide = false;   // the mix in its AVX2 form
         bool avx2 = false;   // the resamplers in theirs
+        float rate = 0.0f;   // the sample rate
         float* first = nullptr;   // the part of the buffer's channels, once a note is mixed
         float* second = nullptr;
         bool written = false;     // the first note mixed has written the part
