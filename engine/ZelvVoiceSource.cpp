@@ -871,7 +871,6 @@ bool ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int 
     part.channels = part.firstOnly ? 1 : 2;
     part.at = making ? info->startSample + offset : 0;
     part.n = n;
-    part.wide = making && avx2;
     part.avx2 = avx2;
     part.rate = (float) sampleRate;
 
@@ -931,7 +930,7 @@ inline void ZelvVoiceSource::mixNote (Part& part, int mixed, SampleNote& note) n
     auto& firstGain = note.mixGains[0];
 
     if (second != nullptr)
-        ZelvGainRamp::mixPair (firstGain, note.mixGains[1], first, second, samples, mixed, part.written, part.wide);
+        ZelvGainRamp::mixPair (firstGain, note.mixGains[1], first, second, samples, mixed, part.written, part.avx2);
     else if (part.written)
         firstGain.addTo (first, samples, mixed);
     else

@@ -250,8 +250,7 @@ private:
         float* samples = nullptr;                    // the work buffer: one note's resampled channel
         int at = 0, n = 0, channels = 2;
         bool firstOnly = false;
-        bool wide = false;   // the mix in its AVX2 form
-        bool avx2 = false;   // the resamplers in theirs
+        bool avx2 = false;   // the resamplers and the mix in their AVX2 forms
         float rate = 0.0f;   // the sample rate
         float* first = nullptr;   // the part of the buffer's channels, once a note is mixed
         float* second = nullptr;
