@@ -7,11 +7,12 @@ void ZelvBiquadLanes::setHighShelf (int lane, double sampleRate, double frequenc
     const auto shelf = juce::IIRCoefficients::makeHighShelf (sampleRate, usableFrequency (frequency, sampleRate), q,
                                                              gainFactor);
     const auto l = (size_t) lane;
-    b0[l] = shelf.coefficients[0] * sign;
-    b1[l] = shelf.coefficients[1] * sign;
-    b2[l] = shelf.coefficients[2] * sign;
-    a1[l] = shelf.coefficients[3];
-    a2[l] = shelf.coefficients[4];
+    const auto* c = shelf.coefficients;
+    b0[l] = c[0] * sign;
+    a1[l] = c[3];
+    a2[l] = c[4];
+    m1[l] = (float) ((double) c[1] - (double) c[3] * (double) c[0]) * sign;
+    m2[l] = (float) ((double) c[2] - (double) c[4] * (double) c[0]) * sign;
 }
 
 void ZelvBiquadLanes::copyLane (int from, int to) noexcept
@@ -19,8 +20,8 @@ void ZelvBiquadLanes::copyLane (int from, int to) noexcept
     jassert (from >= 0 && from < numLanes && to >= 0 && to < numLanes);
     const auto f = (size_t) from, t = (size_t) to;
     b0[t] = b0[f];
-    b1[t] = b1[f];
-    b2[t] = b2[f];
+    m1[t] = m1[f];
+    m2[t] = m2[f];
     a1[t] = a1[f];
     a2[t] = a2[f];
 }

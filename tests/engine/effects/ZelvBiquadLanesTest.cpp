@@ -49,30 +49,61 @@ void runLanes (ZelvBiquadLanes& lanes, std::vector<std::vector<float>>& signals,
 }
 }
 
-TEST (ZelvBiquadLanes, EachLaneFiltersItsOwnInputExactlyAsAJuceBiquad)
+TEST (ZelvBiquadLanes, EachLaneFiltersItsOwnInputAsAJuceBiquadWithinItsRounding)
 {
+    // Each lane against the same filter (JUCE's coefficients) computed in double: the lanes may round
+    // differently from a juce::IIRFilter, but no worse than it does.
     ZelvBiquadLanes lanes;
-    std::vector<std::vector<float>> signals, expected;
+    std::vector<std::vector<float>> signals;
+    std::vector<std::vector<double>> exact;
+    std::vector<std::vector<float>> juceOutputs;
     for (int l = 0; l < (int) ZelvBiquadLanes::numLanes; ++l)
     {
         const auto& s = shelves[l];
         lanes.setHighShelf (l, rate, s.frequency, s.q, s.gain, s.sign);
         signals.push_back (noise (4096, 0.5f, (unsigned) l + 1));
 
+        const auto coefficients = juce::IIRCoefficients::makeHighShelf (
+            rate, ZelvBiquadLanes::usableFrequency (s.frequency, rate), s.q, s.gain);
         juce::IIRFilter reference;
-        reference.setCoefficients (juce::IIRCoefficients::makeHighShelf (
-            rate, ZelvBiquadLanes::usableFrequency (s.frequency, rate), s.q, s.gain));
+        reference.setCoefficients (coefficients);
         auto filtered = signals.back();
         for (size_t start = 0; start < filtered.size(); start += 512)
             reference.processSamples (filtered.data() + start, 512);
         for (auto& v : filtered)
             v *= s.sign;
-        expected.push_back (filtered);
+        juceOutputs.push_back (filtered);
+
+        const auto* c = coefficients.coefficients;
+        double s1 = 0.0, s2 = 0.0;
+        auto& out = exact.emplace_back();
+        for (const float x : signals.back())
+        {
+            const double y = (double) c[0] * x + s1;
+            s1 = (double) c[1] * x - (double) c[3] * y + s2;
+            s2 = (double) c[2] * x - (double) c[4] * y;
+            out.push_back (y * s.sign);
+        }
     }
+
+    const auto residualDb = [] (const std::vector<float>& output, const std::vector<double>& expected)
+    {
+        double difference = 0.0, level = 0.0;
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            difference += juce::square ((double) output[i] - expected[i]);
+            level += juce::square (expected[i]);
+        }
+        return 10.0 * std::log10 (difference / level);
+    };
 
     runLanes (lanes, signals, 512);
     for (size_t l = 0; l < signals.size(); ++l)
-        EXPECT_TRUE (bitIdentical (signals[l], expected[l])) << "lane " << l;
+    {
+        const double ours = residualDb (signals[l], exact[l]), juces = residualDb (juceOutputs[l], exact[l]);
+        EXPECT_LT (ours, -90.0) << "lane " << l;
+        EXPECT_LE (ours, juces + 3.0) << "lane " << l;
+    }
 }
 
 TEST (ZelvBiquadLanes, DecaysToExactSilenceAfterABurstAndStaysThere)
