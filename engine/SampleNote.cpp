@@ -73,6 +73,7 @@ void SampleNote::copyDefinitionView() noexcept
     markers.loopStart = definition != nullptr ? juce::jmax (0, definition->getLoopStart()) : 0;
     markers.loopEnd = definition != nullptr ? definition->getLoopEnd() : 0;
     markers.crossFade = definition != nullptr ? juce::jmax (0, definition->getCrossFade()) : 0;
+    plainEnd = juce::jmin (markers.length, markers.loopEnd, markers.loopEnd - markers.crossFade + 1);
 }
 
 std::unique_ptr<SampleNote> SampleNote::oneShotReaderOf (const SampleNote& other)
@@ -295,13 +296,11 @@ inline void SampleNote::prefetchFrom (const float* data, int length, int from, i
 
 inline void SampleNote::produce (float* out, int n)
 {
-    const int length = markers.length;
-    const int loopEnd = markers.loopEnd;
     const int from = juce::jmax (0, getPosition());
     const int end = from + n;
 
     // Most reads lie inside the data and end before the loop's cross-fade zone: one plain copy.
-    if (end <= juce::jmin (length, loopEnd) && end - 1 <= loopEnd - markers.crossFade)
+    if (end <= plainEnd)
     {
         position = end;
 
@@ -309,7 +308,7 @@ inline void SampleNote::produce (float* out, int n)
         if (out != nullptr)
         {
             std::memcpy (out, data + from, (size_t) n * sizeof (float));
-            prefetchFrom (data, length, end, n);
+            prefetchFrom (data, markers.length, end, n);
         }
 
         return;

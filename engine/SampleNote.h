@@ -55,20 +55,26 @@ public:
 
     // Renders of a group of notes (a voice's) counted once for all of them. While the render's
     // thread holds a RenderScope on the group's count, the notes' reads on that thread need not
-    // count themselves; a change of sample waits for both counts to fall to 0. Audio thread.
+    // count themselves; a change of sample waits for both counts to fall to 0. Audio thread:
+    // the group is rendered on one thread at a time, so only that thread moves its count.
     class RenderScope
     {
     public:
         explicit RenderScope (std::atomic<int>& count) noexcept
             : held (count.load (std::memory_order_relaxed) == 0 ? &count : nullptr)
         {
+            // (Not held already by this render: only it counts.) A full barrier: the count is
+            // seen by a change of sample before the notes read their swapping flags, so that
+            // either the render sees the flag or the change sees the count.
             if (held != nullptr)
-                held->fetch_add (1);  // (not held already by this render: only it counts)
+                held->fetch_add (1);
         }
         ~RenderScope()
         {
+            // Back to 0 by a plain release store (no other thread moves the count): everything the
+            // render read of the notes comes before a change of sample sees it.
             if (held != nullptr)
-                held->fetch_sub (1);
+                held->store (0, std::memory_order_release);
         }
         RenderScope (const RenderScope&) = delete;
         RenderScope& operator= (const RenderScope&) = delete;
@@ -198,6 +204,7 @@ private:
     ZelvRelaxed<float> level { 0.0f };
     ZelvRelaxed<bool> playing { false };
     bool loop = true;
+    std::atomic<bool> swapping { false };
     ZelvRelaxed<int> position { 0 };
     const float* data = nullptr;  // the sample's first channel, null while there is none to read
     ZelvRelaxed<float> sampleGain { 1.0f };  // the definition's, kept for the render
@@ -206,8 +213,10 @@ private:
     ZelvRelaxed<float> side { 0.0f };
     ZelvRelaxed<float> pan { 0.0f };
     ZelvRelaxed<int> noteNumber { 1 };
-    std::atomic<bool> swapping { false };
     std::atomic<int> renders { 0 }; // renders inside read
+    // Reads that end at or before this index are one plain copy: inside the data, and before
+    // the loop's end and its cross-fade zone (worked out with the markers below).
+    int plainEnd = 0;
     const std::atomic<int>* groupRenders = nullptr;
     // The definition's data and markers as the render reads them (its length, loop start, loop
     // end and cross-fade, neither marker below 0), copied when the sample is bound: a sample's
