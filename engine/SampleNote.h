@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 class ZelvSampleDefinition;
@@ -243,3 +244,67 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleNote)
 };
+
+// The plain read, in every render of every note: here, so that the resampler's reads take it in.
+inline void SampleNote::prefetchFrom (const float* data, int length, int from, int n) noexcept
+{
+    // The next block's samples are asked for now, so that the copy then does not wait on memory.
+    constexpr int floatsPerLine = 64 / (int) sizeof (float);
+    const int end = juce::jmin (length, from + n + floatsPerLine);
+
+   #if defined(__GNUC__) || defined(__clang__)
+    for (int i = juce::jmax (0, from); i < end; i += floatsPerLine)
+        __builtin_prefetch (data + i);
+   #else
+    juce::ignoreUnused (data, end, floatsPerLine);
+   #endif
+}
+
+inline void SampleNote::produce (float* out, int n)
+{
+    const int from = juce::jmax (0, getPosition());
+    const int end = from + n;
+
+    // Most reads lie inside the data and end before the loop's cross-fade zone: one plain copy.
+    if (end <= plainEnd)
+    {
+        position = end;
+
+        // (A note only passed over, as a copied one-shot is, is not read next either.)
+        if (out != nullptr)
+        {
+            std::memcpy (out, data + from, (size_t) n * sizeof (float));
+            prefetchFrom (data, markers.length, end, n);
+        }
+
+        return;
+    }
+
+    produceAcrossLoop (out, n);
+}
+
+inline bool SampleNote::read (float* out, int n)
+{
+    if (n <= 0)
+        return false;
+
+    // Inside a render of the note's group the group's count stands for this one (only the
+    // render's own thread reads the note meanwhile, and it sees its own count).
+    const bool counted = groupRenders == nullptr || groupRenders->load (std::memory_order_relaxed) == 0;
+
+    if (counted)
+        renders.fetch_add (1);
+
+    const bool sounds = ! swapping.load() && playing && data != nullptr;
+
+    if (sounds)
+        produce (out, n);
+
+    if (counted)
+        renders.fetch_sub (1);
+
+    if (! sounds && out != nullptr)
+        juce::FloatVectorOperations::clear (out, n);
+
+    return sounds;
+}

@@ -571,7 +571,7 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
 }
 #endif
 
-inline void ZelvResampler::renderPart (float* out, int count, double localRatio, bool filtered, bool wide)
+[[gnu::always_inline]] inline void ZelvResampler::renderPart (float* out, int count, double localRatio, bool filtered, bool wide)
 {
     // Read what the outputs need: up to two samples past the position after the last output.
     const double start = readPos;

@@ -983,12 +983,23 @@ inline void ZelvVoiceSource::mixAtGains (Part& part, SampleNote& note, int mixed
     // The note's channels at their gains, which ramp when they change: the first note mixed
     // writes the part, the others add to it.
     const auto gains = note.getChannelGains (part.firstOnly);
+    const bool making = part.buffer != nullptr;
+
+    // (Most blocks the gains stand where they are: nothing to head for, nothing to pass over.)
+    if (note.mixGains[0].isHeldAt (gains.first) && note.mixGains[1].isHeldAt (gains.second))
+    {
+        if (making && mixed > 0)
+            mixNote (part, mixed, note);
+
+        return;
+    }
+
     note.mixGains[0].rampTo (gains.first, gainRampSamples);
     note.mixGains[1].rampTo (gains.second, gainRampSamples);
 
     if (mixed > 0)
     {
-        if (part.buffer != nullptr)
+        if (making)
             mixNote (part, mixed, note);
         else
             for (int ch = 0; ch < part.channels; ++ch)
