@@ -724,10 +724,28 @@ void ZelvVoiceSource::advanceRow (int n, int row)
         renderRow (nullptr, n, row);
 }
 
+inline juce::uint64 ZelvVoiceSource::awakeNotes (const VoiceRow& row, int tracked) noexcept
+{
+    const auto trackedMask = tracked == trackedNotes ? ~juce::uint64 (0) : (juce::uint64 (1) << tracked) - 1;
+    return row.awake.load (std::memory_order_relaxed) & trackedMask;
+}
+
 inline void ZelvVoiceSource::renderRow (const juce::AudioSourceChannelInfo* info, int n, int row)
 {
-    const auto notesHeld = holdNotes();
     auto& voiceRow = *rows.getUnchecked (row);
+
+    // A row whose notes are all asleep (a one-shot voice between its sounds) holds silence: no
+    // note is read, so its render is not counted either.
+    if (const int count = voiceRow.notes.size(); count <= trackedNotes && awakeNotes (voiceRow, count) == 0)
+    {
+        if (info != nullptr)
+            info->buffer->clear (info->startSample, n);
+
+        finishRow (false);
+        return;
+    }
+
+    const auto notesHeld = holdNotes();
     const bool avx2 = ZelvSimd::useAvx2();
 
     // A block longer than the one prepared for is rendered in parts that fit the work buffer;
@@ -847,18 +865,6 @@ bool ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int 
     const bool making = info != nullptr;
     const int count = row.notes.size();
     const int tracked = juce::jmin (count, trackedNotes);
-    const auto trackedMask = tracked == trackedNotes ? ~juce::uint64 (0) : (juce::uint64 (1) << tracked) - 1;
-    const auto awakeNotes = row.awake.load (std::memory_order_relaxed) & trackedMask;
-
-    // A row whose notes are all asleep (a one-shot voice between its sounds) holds silence.
-    if (awakeNotes == 0 && tracked == count)
-    {
-        if (making)
-            info->buffer->clear (info->startSample + offset, n);
-
-        return false;
-    }
-
     Part part;
     part.buffer = making ? info->buffer : nullptr;
     part.samples = work.getWritePointer (0);
@@ -879,7 +885,7 @@ bool ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int 
         return renderNote (part, resampler != nullptr ? resampler->getNote() : *row.notes.getUnchecked (j), resampler);
     };
 
-    for (auto awake = awakeNotes; awake != 0; awake &= awake - 1)
+    for (auto awake = awakeNotes (row, tracked); awake != 0; awake &= awake - 1)
     {
         const int j = __builtin_ctzll (awake);
 

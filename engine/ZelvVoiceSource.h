@@ -230,6 +230,8 @@ private:
         std::atomic<juce::uint64> awake { ~juce::uint64 (0) };
     };
     static constexpr int trackedNotes = 64;
+    // The bits of the row's first tracked notes (as many as it has, at most 64) that are awake.
+    static juce::uint64 awakeNotes (const VoiceRow& row, int tracked) noexcept;
 
     void handleAsyncUpdate() override;
     void timerCallback() override;
