@@ -58,7 +58,9 @@ void ZelvResampler::prepareToPlay (int samplesPerBlockExpected, double sampleRat
     // Any request is read in parts that fit: twice a block (at least 256 samples) and room for
     // the highest ratio's step and the interpolation's neighbours.
     capacity = 2 * juce::jmax (blockSize, 256) + 2 * (int) highestRatio + 4 * history;
-    input.allocate ((size_t) capacity, true);
+    // (The wide form reads its neighbours in windows of eight: up to six samples past the last
+    // one held, in zeros kept after the buffer.)
+    input.allocate ((size_t) (capacity + windowSlack), true);
     preparedRate = sampleRate;
     note.prepareToPlay (juce::roundToInt (blockSize * ratio.get()), sampleRate * ratio.get());
     designedRatio = 0.0;
@@ -523,14 +525,46 @@ ZELV_AVX2_FUNCTION inline __m256 neighbourRow (const float* in, __m128i lowIndic
     const float* high = in + _mm_extract_epi32 (highIndices, k) - 1;
     return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (low)), _mm_loadu_ps (high), 1);
 }
+
+// The neighbours of eight outputs (xm1, x0, x1, x2: one vector each, output k in lane k).
+struct Neighbours
+{
+    __m256 xm1, x0, x1, x2;
+};
+
+ZELV_AVX2_FUNCTION inline Neighbours gatherNeighbours (const float* in, __m128i lowIndices, __m128i highIndices) noexcept
+{
+    const int first = _mm_cvtsi128_si32 (lowIndices);
+
+    // Outputs whose indices lie within eight of the first one's (any ratio up to 1, most a little
+    // above): each neighbour is picked from one window of eight inputs.
+    if (_mm_extract_epi32 (highIndices, 3) - first < 8)
+    {
+        const auto indices = _mm256_insertf128_si256 (_mm256_castsi128_si256 (lowIndices), highIndices, 1);
+        const auto offsets = _mm256_sub_epi32 (indices, _mm256_set1_epi32 (first));
+        const float* window = in + first - 1;
+        return { _mm256_permutevar8x32_ps (_mm256_loadu_ps (window), offsets),
+                 _mm256_permutevar8x32_ps (_mm256_loadu_ps (window + 1), offsets),
+                 _mm256_permutevar8x32_ps (_mm256_loadu_ps (window + 2), offsets),
+                 _mm256_permutevar8x32_ps (_mm256_loadu_ps (window + 3), offsets) };
+    }
+
+    // Otherwise four neighbours of each output, one unaligned load each, transposed: output k's
+    // in row k % 4, lane k / 4.
+    const auto r0 = neighbourRow<0> (in, lowIndices, highIndices), r1 = neighbourRow<1> (in, lowIndices, highIndices);
+    const auto r2 = neighbourRow<2> (in, lowIndices, highIndices), r3 = neighbourRow<3> (in, lowIndices, highIndices);
+    const auto t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpacklo_ps (r2, r3);
+    const auto t2 = _mm256_unpackhi_ps (r0, r1), t3 = _mm256_unpackhi_ps (r2, r3);
+    return { _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0)), _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2)),
+             _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0)), _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2)) };
+}
 }
 
 ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double from, double localRatio, float* out,
                                                     int length) noexcept
 {
     // Eight outputs at a time, their positions worked out on the way: the same operations in
-    // the same order as the position loop and interpolate (four neighbours of each output, one
-    // unaligned load each, transposed), so the result is the same to the bit.
+    // the same order as the position loop and interpolate, so the result is the same to the bit.
     const auto half = _mm256_set1_ps (0.5f), twoAndHalf = _mm256_set1_ps (2.5f), two = _mm256_set1_ps (2.0f),
                oneAndHalf = _mm256_set1_ps (1.5f);
     const auto fromV = _mm256_set1_pd (from), ratioV = _mm256_set1_pd (localRatio), eight = _mm256_set1_pd (8.0);
@@ -547,15 +581,7 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
         mLow = _mm256_add_pd (mLow, eight);
         mHigh = _mm256_add_pd (mHigh, eight);
 
-        // Output k's neighbours in row k % 4, lane k / 4.
-        const auto r0 = neighbourRow<0> (in, iLow, iHigh), r1 = neighbourRow<1> (in, iLow, iHigh);
-        const auto r2 = neighbourRow<2> (in, iLow, iHigh), r3 = neighbourRow<3> (in, iLow, iHigh);
-        const auto t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpacklo_ps (r2, r3);
-        const auto t2 = _mm256_unpackhi_ps (r0, r1), t3 = _mm256_unpackhi_ps (r2, r3);
-        const auto xm1 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0));
-        const auto x0 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2));
-        const auto x1 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0));
-        const auto x2 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        const auto [xm1, x0, x1, x2] = gatherNeighbours (in, iLow, iHigh);
 
         const auto f = _mm256_insertf128_ps (_mm256_castps128_ps256 (fLow), fHigh, 1);
         const auto c1 = _mm256_mul_ps (half, _mm256_sub_ps (x1, xm1));

@@ -122,6 +122,7 @@ private:
 
     static constexpr int history = 4; // samples kept ahead of and behind the read position
     static constexpr int chunk = 128;  // outputs whose positions are worked out at once
+    static constexpr int windowSlack = 8; // samples allocated after the input buffer's capacity
 
     // What every render reads and writes comes first, up to the filter's memory: the first two
     // cache lines of the resampler (the filter's coefficients follow, for the ratios that use them).
