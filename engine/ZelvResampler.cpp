@@ -660,9 +660,14 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
         float* data = input.get();
         const int kept = valid - drop;
 
-        // (Reading on as a rate near 1 does, the samples kept are the interpolation's four.)
+        // (Reading on as a rate near 1 does, the samples kept are the interpolation's four: one
+        // load and one store, through a copy as the two places may overlap.)
         if (kept == history)
-            std::memmove (data, data + drop, (size_t) history * sizeof (float));
+        {
+            float held[history];
+            std::memcpy (held, data + drop, sizeof (held));
+            std::memcpy (data, held, sizeof (held));
+        }
         else
             for (int k = 0; k < kept; ++k)
                 data[k] = data[k + drop];
