@@ -100,24 +100,28 @@ void ZelvEchoLine::setDelaySeconds (double s)
     fraction.store (juce::jmax (0.0f, (float) ((samples - whole) / sampleRate * s)), std::memory_order_relaxed);
 }
 
-void ZelvEchoLine::process (float* left, float* right, int numSamples, float mixPercent, bool feedback) noexcept
+void ZelvEchoLine::fillMixes (int n) noexcept
 {
-    // (Looked at before it is taken: a block without a request does no locked exchange.)
-    if (clearRequested.load (std::memory_order_relaxed) && clearRequested.exchange (false, std::memory_order_acquire))
-        line.clear();
-
-    mix.follow (mixPercent / 100.0f);
-
-    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
-    for (int offset = 0; offset < numSamples; offset += maximumPiece)
-        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), feedback, wide);
+    // Held still, the mix fills the whole array once and stays there for as long as it holds.
+    if (mix.isGliding())
+    {
+        mix.fill (mixes.data(), n);
+        mixesHeld = false;
+        return;
+    }
+    if (mixesHeld && heldMix == mix.target())
+        return;
+    mix.fill (mixes.data(), maximumPiece);
+    heldMix = mix.target();
+    mixesHeld = true;
 }
 
-void ZelvEchoLine::processPiece (float* left, float* right, int n, bool feedback, bool wide) noexcept
+// Inline in process, its only caller: a block of one piece makes one call.
+[[gnu::always_inline]] inline void ZelvEchoLine::processPiece (float* left, float* right, int n, bool feedback, bool wide) noexcept
 {
     line.write (left, right, n);
 
-    mix.fill (mixes.data(), n);
+    fillMixes (n);
 
     const int length = line.getLength();
     const int position = line.getWritePosition();
@@ -134,7 +138,7 @@ void ZelvEchoLine::processPiece (float* left, float* right, int n, bool feedback
         {
             float* samples = channels[c];
             for (int i = 0; i < n; ++i)
-        {
+            {
                 const float echo = line.read (c, read + i, weight) * mixes[(size_t) i];
                 samples[i] += echo;
                 if (feedback)
@@ -144,6 +148,19 @@ void ZelvEchoLine::processPiece (float* left, float* right, int n, bool feedback
 
     prefetchNext (read + n, position + n, n);
     line.advance (n);
+}
+
+void ZelvEchoLine::process (float* left, float* right, int numSamples, float mixPercent, bool feedback) noexcept
+{
+    // (Looked at before it is taken: a block without a request does no locked exchange.)
+    if (clearRequested.load (std::memory_order_relaxed) && clearRequested.exchange (false, std::memory_order_acquire))
+        line.clear();
+
+    mix.follow (mixPercent / 100.0f);
+
+    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
+    for (int offset = 0; offset < numSamples; offset += maximumPiece)
+        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), feedback, wide);
 }
 
 void ZelvEchoLine::prefetchNext (int read, int write, int n) noexcept

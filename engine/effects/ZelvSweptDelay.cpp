@@ -55,6 +55,7 @@ void ZelvSweptDelay::setSampleRate (double rate)
     writePosition = 0;
     sweepTime = 0.0;
     sweepSteps.known = false;
+    heldDepth.known = false;
     clearRequested.store (false, std::memory_order_relaxed);
     for (auto* glide : { &depth, &wet, &dry })
         glide->reset (rate, glideSeconds);
@@ -115,8 +116,7 @@ void ZelvSweptDelay::writeFramesInTurn (const float* left, const float* right, i
             // chunk writes the frame after its last too, where the piece has one.
             c.framesToWrite = offset + m < n ? m + 1 : m;
             c.held = ! (depth.isGliding() || wet.isGliding() || dry.isGliding());
-            c.depthSamples = _mm_cvtss_f32 (_mm_min_ss (_mm_set_ss ((float) (length - maximumPiece - 2)),
-                                                        _mm_max_ss (_mm_setzero_ps(), _mm_set_ss (depth.target() * (float) sampleRate))));
+            c.depthSamples = heldDepthSamples();
             c.wetGain = wet.target();
             c.dryGain = dry.target();
             c.regeneration = s.regeneration;
@@ -145,6 +145,18 @@ void ZelvSweptDelay::writeFramesInTurn (const float* left, const float* right, i
         if (sweepTime >= period)
             sweepTime = std::fmod (sweepTime, period);
     }
+}
+
+[[gnu::always_inline]] inline float ZelvSweptDelay::heldDepthSamples() noexcept
+{
+    const float seconds = depth.target();
+    if (! heldDepth.known || seconds != heldDepth.seconds)
+    {
+        const float samples = _mm_cvtss_f32 (_mm_min_ss (_mm_set_ss ((float) (length - maximumPiece - 2)),
+                                                         _mm_max_ss (_mm_setzero_ps(), _mm_set_ss (seconds * (float) sampleRate))));
+        heldDepth = { true, seconds, samples };
+    }
+    return heldDepth.samples;
 }
 
 [[gnu::always_inline]] inline void ZelvSweptDelay::followSweepSteps (float frequency, int n) noexcept
