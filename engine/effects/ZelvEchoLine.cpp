@@ -170,16 +170,20 @@ void ZelvEchoLine::prefetchNext (int read, int write, int n) noexcept
     // gone from the caches; in short blocks the processor's own prefetching has no time to find
     // the streams, and every block would wait on memory. Asked for now, the lines arrive while
     // the rest of the render runs.
+    // (The line is far longer than a cache line: each step wraps at most once.)
     constexpr int floatsPerLine = 64 / (int) sizeof (float);
     const float* const data[2] = { line.channel (0), line.channel (1) };
+    const int length = line.getLength();
+    int r = line.wrap (read), w = line.wrap (write);
     for (int i = 0; i <= n; i += floatsPerLine)
     {
-        const int r = line.wrap (read + i), w = line.wrap (write + i);
         for (const float* channel : data)
         {
             _mm_prefetch (reinterpret_cast<const char*> (channel + r), _MM_HINT_T0);
             _mm_prefetch (reinterpret_cast<const char*> (channel + w), _MM_HINT_T0);
         }
+        r = r + floatsPerLine >= length ? r + floatsPerLine - length : r + floatsPerLine;
+        w = w + floatsPerLine >= length ? w + floatsPerLine - length : w + floatsPerLine;
     }
 }
 
