@@ -100,6 +100,53 @@ void ZelvEchoLine::setDelaySeconds (double s)
     fraction.store (juce::jmax (0.0f, (float) ((samples - whole) / sampleRate * s)), std::memory_order_relaxed);
 }
 
+// Inline in processPiece, its only caller.
+[[gnu::always_inline]] inline void ZelvEchoLine::echoRuns (float* const* samples, int n, int read, int write, int length,
+                                                          float weight, bool feedback, bool wide) noexcept
+{
+    const float keep = 1.0f - weight;
+    const auto runEchoes = wide ? echoRunPairWide : echoRunPairBaseline;
+    float* const data[2] = { line.channel (0), line.channel (1) };
+
+    // Most pieces read and write one stretch of each line: one run.
+    if (n <= length - 1 - read && n <= length - write)
+    {
+        const RunPlace at { { data[0] + read, data[1] + read }, { data[0] + write, data[1] + write }, { samples[0], samples[1] } };
+        runEchoes (at, mixes.data(), n, keep, weight, feedback);
+        return;
+    }
+
+    for (int i = 0; i < n;)
+    {
+        // A run in which neither the two samples read nor the one written pass the end of the line.
+        const int run = juce::jmin (n - i, length - 1 - read, length - write);
+        if (run <= 0)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                const float echo = (keep * data[c][read] + weight * data[c][0]) * mixes[(size_t) i];
+                samples[c][i] += echo;
+                if (feedback && (echo > 1.0e-15f || echo < -1.0e-15f))
+                    data[c][write] += echo;
+            }
+            read = 0;
+            write = write + 1 == length ? 0 : write + 1;
+            ++i;
+            continue;
+        }
+
+        const RunPlace at { { data[0] + read, data[1] + read }, { data[0] + write, data[1] + write },
+                            { samples[0] + i, samples[1] + i } };
+        runEchoes (at, mixes.data() + i, run, keep, weight, feedback);
+
+        i += run;
+        read += run;
+        write += run;
+        read = read >= length ? read - length : read;
+        write = write >= length ? write - length : write;
+    }
+}
+
 void ZelvEchoLine::fillMixes (int n) noexcept
 {
     // Held still, the mix fills the whole array once and stays there for as long as it holds.
@@ -187,40 +234,3 @@ void ZelvEchoLine::prefetchNext (int read, int write, int n) noexcept
     }
 }
 
-void ZelvEchoLine::echoRuns (float* const* samples, int n, int read, int write, int length, float weight,
-                             bool feedback, bool wide) noexcept
-{
-    const float keep = 1.0f - weight;
-    const auto runEchoes = wide ? echoRunPairWide : echoRunPairBaseline;
-    float* const data[2] = { line.channel (0), line.channel (1) };
-
-    for (int i = 0; i < n;)
-    {
-        // A run in which neither the two samples read nor the one written pass the end of the line.
-        const int run = juce::jmin (n - i, length - 1 - read, length - write);
-        if (run <= 0)
-        {
-            for (int c = 0; c < 2; ++c)
-            {
-                const float echo = (keep * data[c][read] + weight * data[c][0]) * mixes[(size_t) i];
-                samples[c][i] += echo;
-                if (feedback && (echo > 1.0e-15f || echo < -1.0e-15f))
-                    data[c][write] += echo;
-            }
-            read = 0;
-            write = write + 1 == length ? 0 : write + 1;
-            ++i;
-            continue;
-        }
-
-        const RunPlace at { { data[0] + read, data[1] + read }, { data[0] + write, data[1] + write },
-                            { samples[0] + i, samples[1] + i } };
-        runEchoes (at, mixes.data() + i, run, keep, weight, feedback);
-
-        i += run;
-        read += run;
-        write += run;
-        read = read >= length ? read - length : read;
-        write = write >= length ? write - length : write;
-    }
-}
