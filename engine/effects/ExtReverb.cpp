@@ -290,20 +290,22 @@ void ExtReverb::processReplace (const float* inLeft, const float* inRight, float
     const bool wide = ZelvSimd::useAvx2();
 
     // A block of one piece looks at its input's level while it sums it for the combs.
-    const bool onePiece = numSamples <= maximumPiece;
-    bool loudInput;
-    if (onePiece)
+    if (numSamples <= maximumPiece)
     {
        #if ZELV_HAS_AVX2_FORM
         const auto sumLoud = wide ? sumLoudInputsAvx2 : sumLoudInputsPlain;
        #else
         const auto sumLoud = sumLoudInputsPlain;
        #endif
-        loudInput = sumLoud (inLeft, inRight, input.data(), numSamples, gains.inputGain, silenceLevel);
+        const bool loudInput = sumLoud (inLeft, inRight, input.data(), numSamples, gains.inputGain, silenceLevel);
+        if (followSilence (loudInput, numSamples, feedback))
+            mixDryOnly (inLeft, inRight, outLeft, outRight, numSamples);
+        else
+            processPiece (inLeft, inRight, outLeft, outRight, numSamples, gains, wide, true);
+        return;
     }
-    else
-        loudInput = anyAtLeast (inLeft, numSamples, silenceLevel) || anyAtLeast (inRight, numSamples, silenceLevel);
 
+    const bool loudInput = anyAtLeast (inLeft, numSamples, silenceLevel) || anyAtLeast (inRight, numSamples, silenceLevel);
     if (followSilence (loudInput, numSamples, feedback))
     {
         mixDryOnly (inLeft, inRight, outLeft, outRight, numSamples);
@@ -312,7 +314,7 @@ void ExtReverb::processReplace (const float* inLeft, const float* inRight, float
 
     for (int offset = 0; offset < numSamples; offset += maximumPiece)
         processPiece (inLeft + offset, inRight + offset, outLeft + offset, outRight + offset,
-                      juce::jmin (maximumPiece, numSamples - offset), gains, wide, onePiece);
+                      juce::jmin (maximumPiece, numSamples - offset), gains, wide, false);
 }
 
 bool ExtReverb::followSilence (bool loudInput, int numSamples, float feedback) noexcept
@@ -337,8 +339,7 @@ bool ExtReverb::followSilence (bool loudInput, int numSamples, float feedback) n
     return resting;
 }
 
-// Inline in processReplace, its only caller: a block of one piece makes no call for it.
-[[gnu::always_inline]] inline void ExtReverb::processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+void ExtReverb::processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                               int numSamples, const Gains& gains, bool wide, bool summed) noexcept
 {
     if (! summed)
