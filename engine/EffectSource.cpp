@@ -42,8 +42,18 @@ void EffectSource::render (juce::AudioBuffer<float>& buffer, int n)
     }
 
     // The noise plays at the level VALVE_VOLUME shows, also after a silent change (a preset).
-    if (auto* note = getNote (0))
+    auto* note = getNote (0);
+
+    if (note != nullptr)
         note->setGain ((float) VOLUME->getDoubleValue());
+
+    // Between two noises the note is off: the render would only leave silence, so the range is
+    // cleared without it (the valve is never stopped: nothing else of the render is due).
+    if (note == nullptr || note->getState() == NoteEnvelopeState::Off)
+    {
+        buffer.clear (0, n);
+        return;
+    }
 
     // (The render writes the whole range, silence where the note does not sound.)
     renderBlock (juce::AudioSourceChannelInfo (&buffer, 0, n), n, 0);
