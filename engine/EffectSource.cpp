@@ -22,6 +22,7 @@ EffectSource::EffectSource (ZelvChanterSource* chanterVoice, ZelvDroneSource* dr
     interval = (float) (random.nextInt (5) + 5);
 
     loadOneShot ("zelv.fx", package, "EFFET_ZELV", "plop");
+    plop = getNote (0);
 }
 
 void EffectSource::render (juce::AudioBuffer<float>& buffer, int n)
@@ -42,14 +43,12 @@ void EffectSource::render (juce::AudioBuffer<float>& buffer, int n)
     }
 
     // The noise plays at the level VALVE_VOLUME shows, also after a silent change (a preset).
-    auto* note = getNote (0);
-
-    if (note != nullptr)
-        note->setGain ((float) VOLUME->getDoubleValue());
+    if (plop != nullptr)
+        plop->setGain ((float) VOLUME->getDoubleValue());
 
     // Between two noises the note is off: the render would only leave silence, so the range is
     // cleared without it (the valve is never stopped: nothing else of the render is due).
-    if (note == nullptr || note->getState() == NoteEnvelopeState::Off)
+    if (plop == nullptr || plop->getState() == NoteEnvelopeState::Off)
     {
         buffer.clear (0, n);
         return;
@@ -61,9 +60,8 @@ void EffectSource::render (juce::AudioBuffer<float>& buffer, int n)
 
 void EffectSource::parameterChanged (ZelvParameter* parameter)
 {
-    if (parameter == VOLUME)
-        if (auto* note = getNote (0))
-            note->setGain ((float) VOLUME->getDoubleValue());
+    if (parameter == VOLUME && plop != nullptr)
+        plop->setGain ((float) VOLUME->getDoubleValue());
 
     markPresetModified();
 }
