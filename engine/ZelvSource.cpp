@@ -235,27 +235,18 @@ ZELV_AVX2_FUNCTION void addScaledAvx2 (float* dest, const float* a, float ga, co
 
     addScaledPlain (dest + i, a + i, ga, b != nullptr ? b + i : nullptr, gb, n - i);
 }
+#else
+constexpr auto writeScaledAvx2 = writeScaledPlain;
+constexpr auto addScaledAvx2 = addScaledPlain;
 #endif
 
-// The two kernels in the form the block runs.
-void writeScaled (bool avx2, float* out, const float* a, float ga, const float* b, float gb, int n) noexcept
-{
-   #if ZELV_HAS_AVX2_FORM
-    if (avx2)
-        return writeScaledAvx2 (out, a, ga, b, gb, n);
-   #endif
-    juce::ignoreUnused (avx2);
-    writeScaledPlain (out, a, ga, b, gb, n);
-}
+using ScaledKernel = void (*) (float*, const float*, float, const float*, float, int) noexcept;
 
-void addScaled (bool avx2, float* dest, const float* a, float ga, const float* b, float gb, int n) noexcept
+// One of the two kernels in the form the block runs.
+void runScaled (bool avx2, ScaledKernel plain, ScaledKernel wide, float* out, const float* a, float ga, const float* b,
+                float gb, int n) noexcept
 {
-   #if ZELV_HAS_AVX2_FORM
-    if (avx2)
-        return addScaledAvx2 (dest, a, ga, b, gb, n);
-   #endif
-    juce::ignoreUnused (avx2);
-    addScaledPlain (dest, a, ga, b, gb, n);
+    (avx2 ? wide : plain) (out, a, ga, b, gb, n);
 }
 }
 
@@ -1085,7 +1076,8 @@ void ZelvSource::OutputTerms::writeTo (juce::AudioBuffer<float>& output, int n, 
 
         const auto& from = sources[(size_t) ch];
         const auto& gain = gains[(size_t) ch];
-        writeScaled (avx2, out, from[0], gain[0], count > 1 ? from[1] : nullptr, gain[1], n);
+        runScaled (avx2, writeScaledPlain, writeScaledAvx2, out, from[0], gain[0], count > 1 ? from[1] : nullptr,
+                   gain[1], n);
     }
 }
 
@@ -1585,9 +1577,10 @@ void ZelvSource::renderChanterChain (int n)
             float* out = chanterBuffer.getWritePointer (ch);
 
             if (secondJoins)
-                addScaled (avx2, out, second, presence, valveJoins ? noise : nullptr, valveGain, n);
+                runScaled (avx2, addScaledPlain, addScaledAvx2, out, second, presence, valveJoins ? noise : nullptr,
+                           valveGain, n);
             else
-                addScaled (avx2, out, noise, valveGain, nullptr, 0.0f, n);
+                runScaled (avx2, addScaledPlain, addScaledAvx2, out, noise, valveGain, nullptr, 0.0f, n);
         }
     }
 
