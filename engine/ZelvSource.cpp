@@ -893,7 +893,7 @@ void ZelvSource::silence (juce::AudioBuffer<float>& output)
         output.clear();
 }
 
-bool ZelvSource::isIdle (const PieceEvents& events) const
+inline bool ZelvSource::isIdle (const PieceEvents& events) const
 {
     // The first piece of a block is kept out of the idle state by any event of the block.
     const bool noEvents = events.first ? events.buffer->isEmpty() : events.isEmpty();
@@ -909,7 +909,7 @@ void ZelvSource::publishNote (int note)
         currentNoteParameter->setNote (note, false);
 }
 
-bool ZelvSource::enterAudioWork() noexcept
+inline bool ZelvSource::enterAudioWork() noexcept
 {
     if (audioWorkDepth.fetch_add (1, std::memory_order_relaxed) > 0)
         return true;  // within a hold of this thread already
@@ -930,7 +930,7 @@ bool ZelvSource::enterAudioWork() noexcept
     return false;
 }
 
-void ZelvSource::exitAudioWork() noexcept
+inline void ZelvSource::exitAudioWork() noexcept
 {
     // (Release: a structural change that sees the hold end sees everything the hold did.)
     if (audioWorkDepth.fetch_sub (1, std::memory_order_relaxed) == 1)
@@ -1025,7 +1025,7 @@ void ZelvSource::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffe
     exitAudioWork();
 }
 
-void ZelvSource::mixVoice (OutputTerms& terms, const juce::AudioBuffer<float>& voice, float g, int outputType,
+inline void ZelvSource::mixVoice (OutputTerms& terms, const juce::AudioBuffer<float>& voice, float g, int outputType,
                            int numOutputChannels, bool leftOnlyToRight)
 {
     // (As the buffer's addFrom: a silent voice or a gain of 0 adds nothing.)
@@ -1081,7 +1081,7 @@ void ZelvSource::OutputTerms::writeTo (juce::AudioBuffer<float>& output, int n, 
     }
 }
 
-void ZelvSource::updateMeters (const juce::AudioBuffer<float>& output, int numOutputChannels, int n)
+inline void ZelvSource::updateMeters (const juce::AudioBuffer<float>& output, int numOutputChannels, int n)
 {
     auto [left, right] = rmsLevels (output, numOutputChannels, n);
     const auto seconds = n / sampleRate.load();
@@ -1112,7 +1112,7 @@ void ZelvSource::updateMeters (const juce::AudioBuffer<float>& output, int numOu
     }
 }
 
-void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, const PieceEvents& piece, int numOutputChannels)
+inline void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, const PieceEvents& piece, int numOutputChannels)
 {
     const int n = output.getNumSamples();
     const auto rate = sampleRate.load();
@@ -1180,7 +1180,7 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, const PieceEvent
     recorder->advanceTime (n);
 }
 
-ZelvSource::PieceEvents ZelvSource::takeTuneEvents (const PieceEvents& piece, int n, double rate, bool& tuneStopped)
+inline ZelvSource::PieceEvents ZelvSource::takeTuneEvents (const PieceEvents& piece, int n, double rate, bool& tuneStopped)
 {
     // While a MIDI tune plays, its events of the piece (at their samples in it) stand for the
     // played ones; its stop silences the chanter.
@@ -1194,7 +1194,7 @@ ZelvSource::PieceEvents ZelvSource::takeTuneEvents (const PieceEvents& piece, in
     return tuneEvents != piece.buffer ? PieceEvents { tuneEvents, 0, n, true, true } : piece;
 }
 
-void ZelvSource::readBlockControls()
+inline void ZelvSource::readBlockControls()
 {
     holdTime = midiHoldTime->getDoubleValue();
     controls.volume = (float) volume->getDoubleValue();
@@ -1206,7 +1206,7 @@ void ZelvSource::readBlockControls()
         controls.balance = 0.0f;
 }
 
-void ZelvSource::followHostTransport()
+inline void ZelvSource::followHostTransport()
 {
     if (standalone)
         return;
@@ -1228,7 +1228,7 @@ void ZelvSource::followHostTransport()
         automationOn->setBoolValue (playing, true, false);
 }
 
-void ZelvSource::takeKeyboardNotes()
+inline void ZelvSource::takeKeyboardNotes()
 {
     if (keyboardQueue.fifo.getNumReady() == 0)
         return;  // (a read of nothing would still write the queue's read position)
@@ -1236,7 +1236,7 @@ void ZelvSource::takeKeyboardNotes()
     keyboardQueue.drain ([this] (const juce::MidiMessage& m) { addBlockEvent (m.getRawData(), m.getRawDataSize(), 0); });
 }
 
-void ZelvSource::clearMeters()
+inline void ZelvSource::clearMeters()
 {
     if (levelLeft->getDoubleValue() != 0.0)
         levelLeft->setSnappedValue (0.0, false, false);
@@ -1246,7 +1246,7 @@ void ZelvSource::clearMeters()
     meterTime = 0.0;
 }
 
-void ZelvSource::clearWorkBuffers()
+inline void ZelvSource::clearWorkBuffers()
 {
     // The chanter's and the drones' buffers are written whole by renderVoices (the voice, or
     // silence where it does not sound). The second voice's and the auxiliary one stay clear where
@@ -1255,7 +1255,7 @@ void ZelvSource::clearWorkBuffers()
     auxiliaryBuffer.clear();
 }
 
-bool ZelvSource::readTuneNotes (int n, double rate)
+inline bool ZelvSource::readTuneNotes (int n, double rate)
 {
     if (tuneReader == nullptr)
     {
@@ -1274,7 +1274,7 @@ void ZelvSource::mapEvents (const PieceEvents& events)
         mapEvent (*it, ignored);
 }
 
-void ZelvSource::finishEvents()
+inline void ZelvSource::finishEvents()
 {
     // The mapper's text of the last event.
     if (blockEventCount > 0 && midiMapper != nullptr)
@@ -1300,7 +1300,7 @@ int ZelvSource::PieceEvents::positionOf (const juce::MidiMessageMetadata& event)
     return juce::jlimit (0, juce::jmax (0, numSamples - 1), event.samplePosition - firstSample);
 }
 
-void ZelvSource::playPiece (const PieceEvents& events, bool tuneStopped, bool tuneInCharge, int n)
+inline void ZelvSource::playPiece (const PieceEvents& events, bool tuneStopped, bool tuneInCharge, int n)
 {
     auto next = events.begin();
     const auto end = events.end();
@@ -1385,7 +1385,7 @@ void ZelvSource::mapEvent (const juce::MidiMessageMetadata& event, NoteRequest& 
     }
 }
 
-void ZelvSource::takeOnScreenNoteRequest (NoteRequest& request)
+inline void ZelvSource::takeOnScreenNoteRequest (NoteRequest& request)
 {
     if (const auto next = nextNote->getNote(); next >= 0)
     {
@@ -1400,7 +1400,7 @@ void ZelvSource::takeOnScreenNoteRequest (NoteRequest& request)
     }
 }
 
-void ZelvSource::decideNote (const NoteRequest& request, bool reattack)
+inline void ZelvSource::decideNote (const NoteRequest& request, bool reattack)
 {
     const auto current = currentNote.load();
     const int h = request.kind == NoteRequest::Kind::play      ? request.note
@@ -1461,7 +1461,7 @@ void ZelvSource::startChanterOnFirstNote()
     startArmedAudioRecording();
 }
 
-void ZelvSource::applyPitch()
+inline void ZelvSource::applyPitch()
 {
     // Pitch bend: a bend up or down by the aftertouch, else the plain bend factor.
     double w = pitchbend->getDoubleValue();
@@ -1486,7 +1486,7 @@ void ZelvSource::applyPitch()
     bendApplied = bendNow;
 }
 
-int ZelvSource::samplesUntilHoldTimeEnds() const
+inline int ZelvSource::samplesUntilHoldTimeEnds() const
 {
     if (waitingForFirstNote.load() || currentNote.load() != -1)
         return std::numeric_limits<int>::max() / 2;
@@ -1496,7 +1496,7 @@ int ZelvSource::samplesUntilHoldTimeEnds() const
     return (int) juce::jlimit (1.0, (double) (std::numeric_limits<int>::max() / 2), remaining);
 }
 
-void ZelvSource::countHoldTime (int samples)
+inline void ZelvSource::countHoldTime (int samples)
 {
     if (waitingForFirstNote.load() || currentNote.load() != -1)
         return;
@@ -1522,7 +1522,7 @@ void ZelvSource::countHoldTime (int samples)
     stopAudioRecording (false);
 }
 
-void ZelvSource::renderVoices (int startSample, int numSamples)
+inline void ZelvSource::renderVoices (int startSample, int numSamples)
 {
     // The chanter's rows: row 0 into the chanter buffer, the second voice's row 1 into its own.
     // The second voice, while it is not heard, only moves on.
@@ -1549,7 +1549,7 @@ void ZelvSource::renderVoices (int startSample, int numSamples)
 }
 
 //==============================================================================
-void ZelvSource::renderChanterChain (int n)
+inline void ZelvSource::renderChanterChain (int n)
 {
     const auto humanizeVolumeNow = humanizeFactors.volume.load();
 
@@ -1589,7 +1589,7 @@ void ZelvSource::renderChanterChain (int n)
     // Its equaliser runs with the drone chain's (renderDroneChain).
 }
 
-void ZelvSource::renderDroneChain (int n)
+inline void ZelvSource::renderDroneChain (int n)
 {
     droneReverb->process (droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), n);
 
@@ -1598,7 +1598,7 @@ void ZelvSource::renderDroneChain (int n)
                          *droneEqualiser, droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), n);
 }
 
-void ZelvSource::mixToOutput (juce::AudioBuffer<float>& output, int numOutputChannels, int n)
+inline void ZelvSource::mixToOutput (juce::AudioBuffer<float>& output, int numOutputChannels, int n)
 {
     OutputTerms terms;
     const bool chanterMuted = chtMute->getBoolValue();
@@ -1619,7 +1619,7 @@ void ZelvSource::mixToOutput (juce::AudioBuffer<float>& output, int numOutputCha
         terms.writeTo (output, n, ZelvSimd::useAvx2());
 }
 
-void ZelvSource::runOutputChain (juce::AudioBuffer<float>& output, int numOutputChannels, int n)
+inline void ZelvSource::runOutputChain (juce::AudioBuffer<float>& output, int numOutputChannels, int n)
 {
     if (numOutputChannels == 2)
     {
@@ -1628,7 +1628,7 @@ void ZelvSource::runOutputChain (juce::AudioBuffer<float>& output, int numOutput
     }
 }
 
-void ZelvSource::addMetronome (juce::AudioBuffer<float>& output, int numOutputChannels, int n)
+inline void ZelvSource::addMetronome (juce::AudioBuffer<float>& output, int numOutputChannels, int n)
 {
     if (metronome == nullptr || ! metronomeOn->getBoolValue())
         return;
