@@ -142,6 +142,17 @@ ZELV_AVX2_FUNCTION SquareSums squareSumsAvx2 (const float* left, const float* ri
     __m256d sumsLeft = _mm256_setzero_pd(), sumsRight = _mm256_setzero_pd();
     int i = 0;
 
+    // (Eight squares a channel at a time, added in their two fours one after the other.)
+    for (; i + 8 <= n; i += 8)
+    {
+        const auto l = _mm256_loadu_ps (left + i), r = _mm256_loadu_ps (right + i);
+        const auto ll = _mm256_mul_ps (l, l), rr = _mm256_mul_ps (r, r);
+        sumsLeft = _mm256_add_pd (sumsLeft, _mm256_cvtps_pd (_mm256_castps256_ps128 (ll)));
+        sumsRight = _mm256_add_pd (sumsRight, _mm256_cvtps_pd (_mm256_castps256_ps128 (rr)));
+        sumsLeft = _mm256_add_pd (sumsLeft, _mm256_cvtps_pd (_mm256_extractf128_ps (ll, 1)));
+        sumsRight = _mm256_add_pd (sumsRight, _mm256_cvtps_pd (_mm256_extractf128_ps (rr, 1)));
+    }
+
     for (; i + 4 <= n; i += 4)
     {
         const auto l = _mm_loadu_ps (left + i), r = _mm_loadu_ps (right + i);
@@ -1054,7 +1065,7 @@ inline void ZelvSource::mixVoice (OutputTerms& terms, const juce::AudioBuffer<fl
     }
 }
 
-void ZelvSource::OutputTerms::writeTo (juce::AudioBuffer<float>& output, int n, bool avx2) const noexcept
+inline void ZelvSource::OutputTerms::writeTo (juce::AudioBuffer<float>& output, int n, bool avx2) const noexcept
 {
     // Each channel written once: its terms summed in the order they came (the sum the buffer's
     // clear and addFrom would leave), nothing where it has none.
