@@ -73,6 +73,7 @@ void SampleNote::copyDefinitionView() noexcept
     markers.loopStart = definition != nullptr ? juce::jmax (0, definition->getLoopStart()) : 0;
     markers.loopEnd = definition != nullptr ? definition->getLoopEnd() : 0;
     markers.crossFade = definition != nullptr ? juce::jmax (0, definition->getCrossFade()) : 0;
+    plainEnd = juce::jmin (markers.length, markers.loopEnd, markers.loopEnd - markers.crossFade + 1);
 }
 
 std::unique_ptr<SampleNote> SampleNote::oneShotReaderOf (const SampleNote& other)
@@ -277,71 +278,6 @@ void SampleNote::copyData (int from, float* out, int count) const
 
     if (count > end)
         juce::FloatVectorOperations::clear (out + end, count - end);
-}
-
-inline void SampleNote::prefetchFrom (const float* data, int length, int from, int n) noexcept
-{
-    // The next block's samples are asked for now, so that the copy then does not wait on memory.
-    constexpr int floatsPerLine = 64 / (int) sizeof (float);
-    const int end = juce::jmin (length, from + n + floatsPerLine);
-
-   #if defined(__GNUC__) || defined(__clang__)
-    for (int i = juce::jmax (0, from); i < end; i += floatsPerLine)
-        __builtin_prefetch (data + i);
-   #else
-    juce::ignoreUnused (data, end, floatsPerLine);
-   #endif
-}
-
-inline void SampleNote::produce (float* out, int n)
-{
-    const int length = markers.length;
-    const int loopEnd = markers.loopEnd;
-    const int from = juce::jmax (0, getPosition());
-    const int end = from + n;
-
-    // Most reads lie inside the data and end before the loop's cross-fade zone: one plain copy.
-    if (end <= juce::jmin (length, loopEnd) && end - 1 <= loopEnd - markers.crossFade)
-    {
-        position = end;
-
-        // (A note only passed over, as a copied one-shot is, is not read next either.)
-        if (out != nullptr)
-        {
-            std::memcpy (out, data + from, (size_t) n * sizeof (float));
-            prefetchFrom (data, length, end, n);
-        }
-
-        return;
-    }
-
-    produceAcrossLoop (out, n);
-}
-
-bool SampleNote::read (float* out, int n)
-{
-    if (n <= 0)
-        return false;
-
-    // Inside a render of the note's group the group's count stands for this one (only the
-    // render's own thread reads the note meanwhile, and it sees its own count).
-    const bool counted = groupRenders == nullptr || groupRenders->load (std::memory_order_relaxed) == 0;
-
-    if (counted)
-        renders.fetch_add (1);
-
-    const bool sounds = ! swapping.load() && playing && data != nullptr;
-
-    if (sounds)
-        produce (out, n);
-
-    if (counted)
-        renders.fetch_sub (1);
-
-    if (! sounds && out != nullptr)
-        juce::FloatVectorOperations::clear (out, n);
-
-    return sounds;
 }
 
 bool SampleNote::skip (int n)

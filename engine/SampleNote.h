@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 class ZelvSampleDefinition;
@@ -55,20 +56,26 @@ public:
 
     // Renders of a group of notes (a voice's) counted once for all of them. While the render's
     // thread holds a RenderScope on the group's count, the notes' reads on that thread need not
-    // count themselves; a change of sample waits for both counts to fall to 0. Audio thread.
+    // count themselves; a change of sample waits for both counts to fall to 0. Audio thread:
+    // the group is rendered on one thread at a time, so only that thread moves its count.
     class RenderScope
     {
     public:
         explicit RenderScope (std::atomic<int>& count) noexcept
             : held (count.load (std::memory_order_relaxed) == 0 ? &count : nullptr)
         {
+            // (Not held already by this render: only it counts.) A full barrier: the count is
+            // seen by a change of sample before the notes read their swapping flags, so that
+            // either the render sees the flag or the change sees the count.
             if (held != nullptr)
-                held->fetch_add (1);  // (not held already by this render: only it counts)
+                held->fetch_add (1);
         }
         ~RenderScope()
         {
+            // Back to 0 by a plain release store (no other thread moves the count): everything the
+            // render read of the notes comes before a change of sample sees it.
             if (held != nullptr)
-                held->fetch_sub (1);
+                held->store (0, std::memory_order_release);
         }
         RenderScope (const RenderScope&) = delete;
         RenderScope& operator= (const RenderScope&) = delete;
@@ -198,6 +205,7 @@ private:
     ZelvRelaxed<float> level { 0.0f };
     ZelvRelaxed<bool> playing { false };
     bool loop = true;
+    std::atomic<bool> swapping { false };
     ZelvRelaxed<int> position { 0 };
     const float* data = nullptr;  // the sample's first channel, null while there is none to read
     ZelvRelaxed<float> sampleGain { 1.0f };  // the definition's, kept for the render
@@ -206,8 +214,10 @@ private:
     ZelvRelaxed<float> side { 0.0f };
     ZelvRelaxed<float> pan { 0.0f };
     ZelvRelaxed<int> noteNumber { 1 };
-    std::atomic<bool> swapping { false };
     std::atomic<int> renders { 0 }; // renders inside read
+    // Reads that end at or before this index are one plain copy: inside the data, and before
+    // the loop's end and its cross-fade zone (worked out with the markers below).
+    int plainEnd = 0;
     const std::atomic<int>* groupRenders = nullptr;
     // The definition's data and markers as the render reads them (its length, loop start, loop
     // end and cross-fade, neither marker below 0), copied when the sample is bound: a sample's
@@ -234,3 +244,67 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleNote)
 };
+
+// The plain read, in every render of every note: here, so that the resampler's reads take it in.
+inline void SampleNote::prefetchFrom (const float* data, int length, int from, int n) noexcept
+{
+    // The next block's samples are asked for now, so that the copy then does not wait on memory.
+    constexpr int floatsPerLine = 64 / (int) sizeof (float);
+    const int end = juce::jmin (length, from + n + floatsPerLine);
+
+   #if defined(__GNUC__) || defined(__clang__)
+    for (int i = juce::jmax (0, from); i < end; i += floatsPerLine)
+        __builtin_prefetch (data + i);
+   #else
+    juce::ignoreUnused (data, end, floatsPerLine);
+   #endif
+}
+
+inline void SampleNote::produce (float* out, int n)
+{
+    const int from = juce::jmax (0, getPosition());
+    const int end = from + n;
+
+    // Most reads lie inside the data and end before the loop's cross-fade zone: one plain copy.
+    if (end <= plainEnd)
+    {
+        position = end;
+
+        // (A note only passed over, as a copied one-shot is, is not read next either.)
+        if (out != nullptr)
+        {
+            std::memcpy (out, data + from, (size_t) n * sizeof (float));
+            prefetchFrom (data, markers.length, end, n);
+        }
+
+        return;
+    }
+
+    produceAcrossLoop (out, n);
+}
+
+inline bool SampleNote::read (float* out, int n)
+{
+    if (n <= 0)
+        return false;
+
+    // Inside a render of the note's group the group's count stands for this one (only the
+    // render's own thread reads the note meanwhile, and it sees its own count).
+    const bool counted = groupRenders == nullptr || groupRenders->load (std::memory_order_relaxed) == 0;
+
+    if (counted)
+        renders.fetch_add (1);
+
+    const bool sounds = ! swapping.load() && playing && data != nullptr;
+
+    if (sounds)
+        produce (out, n);
+
+    if (counted)
+        renders.fetch_sub (1);
+
+    if (! sounds && out != nullptr)
+        juce::FloatVectorOperations::clear (out, n);
+
+    return sounds;
+}

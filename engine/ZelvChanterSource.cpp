@@ -347,8 +347,13 @@ void ZelvChanterSource::noteOffAt (int noteIndex, int row)
 //==============================================================================
 void ZelvChanterSource::setTuningFactor (double factor)
 {
+    // (The engine sets it every block while a bend or the humanize drift is on: the note editor
+    // is refreshed only when the pitch moved.)
+    const double before = getTuningFactor();
     ZelvVoiceSource::setTuningFactor (factor);
-    deferToMessageThread (noteEditorJob);
+
+    if (getTuningFactor() != before)
+        deferToMessageThread (noteEditorJob);
 }
 
 void ZelvChanterSource::setTransposition (int semitones)

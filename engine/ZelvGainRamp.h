@@ -36,6 +36,8 @@ public:
     float getCurrent() const noexcept { return current; }
     float getTarget() const noexcept { return target; }
     bool isRamping() const noexcept { return remaining > 0; }
+    // Standing still at the gain: heading for it would change nothing, nor would passing over samples.
+    bool isHeldAt (float gain) const noexcept { return primed && remaining <= 0 && target == gain; }
     // Nothing to add: the gain is 0 and stays there.
     bool isSilent() const noexcept { return current == 0.0f && remaining == 0; }
 

@@ -255,10 +255,17 @@ void ZelvResampler::render (float* out, int n, bool wide)
     if (filtered && localRatio != designedRatio)
         designLowPass (localRatio);
 
+    // (Well inside the input buffer, as a short block always is, the request is one part.)
+    if ((double) n * localRatio + 1.0 < capacity - history - readPos)
+    {
+        renderPart (out, n, localRatio, filtered, wide);
+        return;
+    }
+
     for (int done = 0; done < n;)
     {
         // As many outputs as the input buffer can feed from where the read position stands
-        // (the division only where the rest might not fit: well inside, all of it does).
+        // (the division only where the rest might not fit).
         const int rest = n - done;
         const double room = capacity - history - readPos;
         const int fits = (double) rest * localRatio + 1.0 < room ? rest : (int) std::floor (room / localRatio);
@@ -571,7 +578,7 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
 }
 #endif
 
-inline void ZelvResampler::renderPart (float* out, int count, double localRatio, bool filtered, bool wide)
+[[gnu::always_inline]] inline void ZelvResampler::renderPart (float* out, int count, double localRatio, bool filtered, bool wide)
 {
     // Read what the outputs need: up to two samples past the position after the last output.
     const double start = readPos;

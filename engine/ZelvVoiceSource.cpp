@@ -46,16 +46,6 @@ ZelvVoiceSource::~ZelvVoiceSource()
 }
 
 //==============================================================================
-bool ZelvVoiceSource::validNote (int noteIndex, int row) const
-{
-    return juce::isPositiveAndBelow (row, rowCount) && juce::isPositiveAndBelow (noteIndex, rows[row]->notes.size());
-}
-
-SampleNote* ZelvVoiceSource::getNote (int noteIndex, int row) const
-{
-    return validNote (noteIndex, row) ? rows[row]->notes[noteIndex] : nullptr;
-}
-
 SampleNote* ZelvVoiceSource::getOtherNote (int noteIndex, int row) const
 {
     if (! juce::isPositiveAndBelow (row, rowCount))
@@ -676,23 +666,14 @@ void ZelvVoiceSource::noteOff (int noteNumber, int row)
             noteOffAt (j, row);
 }
 
-bool ZelvVoiceSource::hasNote (int noteNumber) const
+bool ZelvVoiceSource::anyNoteAnswers (int noteNumber) const
 {
-    if (noteNumber == -1)
-        return true;
-
     if (rowCount == 0)
         return false;
 
     const int sampleNumber = noteNumber - transposition;
-    const auto& row = *rows.getUnchecked (0);
-    const auto& notes = row.notes;
 
-    // The row's current note first: the render asks about the sounding note at every instant.
-    if (const auto* current = notes[row.currentNote.get()]; current != nullptr && current->getNoteNumber() == sampleNumber)
-        return true;
-
-    for (const auto* note : notes)
+    for (const auto* note : rows.getUnchecked (0)->notes)
         if (note->getNoteNumber() == sampleNumber)
             return true;
 
@@ -743,10 +724,28 @@ void ZelvVoiceSource::advanceRow (int n, int row)
         renderRow (nullptr, n, row);
 }
 
+inline juce::uint64 ZelvVoiceSource::awakeNotes (const VoiceRow& row, int tracked) noexcept
+{
+    const auto trackedMask = tracked == trackedNotes ? ~juce::uint64 (0) : (juce::uint64 (1) << tracked) - 1;
+    return row.awake.load (std::memory_order_relaxed) & trackedMask;
+}
+
 inline void ZelvVoiceSource::renderRow (const juce::AudioSourceChannelInfo* info, int n, int row)
 {
-    const auto notesHeld = holdNotes();
     auto& voiceRow = *rows.getUnchecked (row);
+
+    // A row whose notes are all asleep (a one-shot voice between its sounds) holds silence: no
+    // note is read, so its render is not counted either.
+    if (const int count = voiceRow.notes.size(); count <= trackedNotes && awakeNotes (voiceRow, count) == 0)
+    {
+        if (info != nullptr)
+            info->buffer->clear (info->startSample, n);
+
+        finishRow (false);
+        return;
+    }
+
+    const auto notesHeld = holdNotes();
     const bool avx2 = ZelvSimd::useAvx2();
 
     // A block longer than the one prepared for is rendered in parts that fit the work buffer;
@@ -767,7 +766,7 @@ inline void ZelvVoiceSource::finishRow (bool anySounding)
 {
     // A stopping voice falls silent once no note of any row sounds: a row rendered after another
     // one's last note has ended does not cut that other row's fading notes.
-    if (stopping && ! anySounding && ! anyNoteSounding())
+    if (stopping && ! anySounding && sounding && ! anyNoteSounding())
         sounding = false;
 }
 
@@ -864,6 +863,8 @@ bool ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int 
     // Without a buffer (advanceRow) every step is taken as for a two-channel one, but nothing
     // is made or mixed.
     const bool making = info != nullptr;
+    const int count = row.notes.size();
+    const int tracked = juce::jmin (count, trackedNotes);
     Part part;
     part.buffer = making ? info->buffer : nullptr;
     part.samples = work.getWritePointer (0);
@@ -875,9 +876,6 @@ bool ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int 
     part.rate = (float) sampleRate;
 
     // The notes in their order: of the first 64 only those awake, then every later one.
-    const int count = row.notes.size();
-    const int tracked = juce::jmin (count, trackedNotes);
-    const auto trackedMask = tracked == trackedNotes ? ~juce::uint64 (0) : (juce::uint64 (1) << tracked) - 1;
     juce::uint64 asleep = 0;
 
     // (A note's resampler reads that note: the note is reached through it, not the row's list.)
@@ -887,7 +885,7 @@ bool ZelvVoiceSource::renderPart (const juce::AudioSourceChannelInfo* info, int 
         return renderNote (part, resampler != nullptr ? resampler->getNote() : *row.notes.getUnchecked (j), resampler);
     };
 
-    for (auto awake = row.awake.load (std::memory_order_relaxed) & trackedMask; awake != 0; awake &= awake - 1)
+    for (auto awake = awakeNotes (row, tracked); awake != 0; awake &= awake - 1)
     {
         const int j = __builtin_ctzll (awake);
 
@@ -968,32 +966,55 @@ inline bool ZelvVoiceSource::renderNote (Part& part, SampleNote& note, ZelvResam
     else
         resampler->skip (n, part.avx2);
 
+    // A held note keeps its level: mixed whole, as the envelope's step would leave it.
+    if (note.getState() == NoteEnvelopeState::Held)
+    {
+        part.anySounding = true;
+        mixAtGains (part, note, n);
+        return true;
+    }
+
     const auto step = advanceEnvelope (note, n, part.rate);
     part.anySounding = part.anySounding || step.counts;
 
     if (making && step.rampLength > 0)
         applyEnvelope (part.samples, step);
 
+    mixAtGains (part, note, step.mixed);
+    return note.getState() != NoteEnvelopeState::Off;
+}
+
+inline void ZelvVoiceSource::mixAtGains (Part& part, SampleNote& note, int mixed) const noexcept
+{
     // The note's channels at their gains, which ramp when they change: the first note mixed
     // writes the part, the others add to it.
     const auto gains = note.getChannelGains (part.firstOnly);
+    const bool making = part.buffer != nullptr;
+
+    // (Most blocks the gains stand where they are: nothing to head for, nothing to pass over.)
+    if (note.mixGains[0].isHeldAt (gains.first) && note.mixGains[1].isHeldAt (gains.second))
+    {
+        if (making && mixed > 0)
+            mixNote (part, mixed, note);
+
+        return;
+    }
+
     note.mixGains[0].rampTo (gains.first, gainRampSamples);
     note.mixGains[1].rampTo (gains.second, gainRampSamples);
 
-    if (step.mixed > 0)
+    if (mixed > 0)
     {
         if (making)
-            mixNote (part, step.mixed, note);
+            mixNote (part, mixed, note);
         else
             for (int ch = 0; ch < part.channels; ++ch)
-                note.mixGains[ch].skip (step.mixed);
+                note.mixGains[ch].skip (mixed);
     }
 
     // (Passed over in the same two steps as it is mixed, to the same value.)
     for (int ch = 0; ch < 2; ++ch)
-        note.mixGains[ch].skip (ch < part.channels && step.mixed > 0 ? n - step.mixed : n);
-
-    return note.getState() != NoteEnvelopeState::Off;
+        note.mixGains[ch].skip (ch < part.channels && mixed > 0 ? part.n - mixed : part.n);
 }
 
 //==============================================================================

@@ -72,8 +72,20 @@ public:
     // For every note of the row whose number plus the transposition is the given number.
     void noteOn (int noteNumber, int row);
     void noteOff (int noteNumber, int row);
-    // True for -1, and when a note of row 0 answers to the number.
-    bool hasNote (int noteNumber) const;
+    // True for -1, and when a note of row 0 answers to the number. (The row's current note is
+    // looked at first, here: the engine asks about the sounding note every block.)
+    bool hasNote (int noteNumber) const
+    {
+        if (noteNumber == -1)
+            return true;
+
+        if (rowCount > 0)
+            if (const auto* current = rows.getUnchecked (0)->notes[rows.getUnchecked (0)->currentNote.get()];
+                current != nullptr && current->getNoteNumber() == noteNumber - transposition)
+                return true;
+
+        return anyNoteAnswers (noteNumber);
+    }
 
     // Renders one row into the info's buffer from its start sample, n samples.
     void renderBlock (const juce::AudioSourceChannelInfo& info, int n, int row);
@@ -107,7 +119,10 @@ public:
     int getFirstPackageIndex() const;
     int getNumNotes (int row = 0) const;
     int getNumOtherNotes (int row = 0) const;
-    SampleNote* getNote (int noteIndex, int row = 0) const;
+    SampleNote* getNote (int noteIndex, int row = 0) const
+    {
+        return validNote (noteIndex, row) ? rows.getUnchecked (row)->notes.getUnchecked (noteIndex) : nullptr;
+    }
     SampleNote* getOtherNote (int noteIndex, int row = 0) const;
     ZelvResampler* getResampler (int noteIndex, int row = 0) const;
     int getCurrentNote (int row) const;
@@ -215,13 +230,19 @@ private:
         std::atomic<juce::uint64> awake { ~juce::uint64 (0) };
     };
     static constexpr int trackedNotes = 64;
+    // The bits of the row's first tracked notes (as many as it has, at most 64) that are awake.
+    static juce::uint64 awakeNotes (const VoiceRow& row, int tracked) noexcept;
 
     void handleAsyncUpdate() override;
     void timerCallback() override;
     // Applies the change to the note in every row, then recomputes its ratio.
     template <typename Change>
     void changeNoteInEveryRow (int noteIndex, Change&& change);
-    bool validNote (int noteIndex, int row) const;
+    bool validNote (int noteIndex, int row) const
+    {
+        return juce::isPositiveAndBelow (row, rowCount) && juce::isPositiveAndBelow (noteIndex, rows.getUnchecked (row)->notes.size());
+    }
+    bool anyNoteAnswers (int noteNumber) const;  // (hasNote past the current note)
     // Starts the note; one that starts afresh (it was off or had played to its end) is read
     // from its new position without what its resampler still held of the old one.
     void startNote (VoiceRow& row, int noteIndex, bool fromStart);
@@ -265,6 +286,9 @@ private:
     // One note's resampled samples onto the part's channels at their gains over the mixed
     // samples: written (the rest of the part cleared) by the first note, added by the others.
     static void mixNote (Part& part, int mixed, SampleNote& note) noexcept;
+    // The note's gains brought up to date (a ramp where they changed) and its first mixed
+    // samples mixed (or, without a buffer, passed over).
+    void mixAtGains (Part& part, SampleNote& note, int mixed) const noexcept;
     void finishRow (bool anySounding);
     bool anyNoteSounding() const;
 
