@@ -22,6 +22,7 @@ EffectSource::EffectSource (ZelvChanterSource* chanterVoice, ZelvDroneSource* dr
     interval = (float) (random.nextInt (5) + 5);
 
     loadOneShot ("zelv.fx", package, "EFFET_ZELV", "plop");
+    plop = getNote (0);
 }
 
 void EffectSource::render (juce::AudioBuffer<float>& buffer, int n)
@@ -42,8 +43,16 @@ void EffectSource::render (juce::AudioBuffer<float>& buffer, int n)
     }
 
     // The noise plays at the level VALVE_VOLUME shows, also after a silent change (a preset).
-    if (auto* note = getNote (0))
-        note->setGain ((float) VOLUME->getDoubleValue());
+    if (plop != nullptr)
+        plop->setGain ((float) VOLUME->getDoubleValue());
+
+    // Between two noises the note is off: the render would only leave silence, so the range is
+    // cleared without it (the valve is never stopped: nothing else of the render is due).
+    if (plop == nullptr || plop->getState() == NoteEnvelopeState::Off)
+    {
+        buffer.clear (0, n);
+        return;
+    }
 
     // (The render writes the whole range, silence where the note does not sound.)
     renderBlock (juce::AudioSourceChannelInfo (&buffer, 0, n), n, 0);
@@ -51,9 +60,8 @@ void EffectSource::render (juce::AudioBuffer<float>& buffer, int n)
 
 void EffectSource::parameterChanged (ZelvParameter* parameter)
 {
-    if (parameter == VOLUME)
-        if (auto* note = getNote (0))
-            note->setGain ((float) VOLUME->getDoubleValue());
+    if (parameter == VOLUME && plop != nullptr)
+        plop->setGain ((float) VOLUME->getDoubleValue());
 
     markPresetModified();
 }

@@ -34,6 +34,7 @@ private:
     float elapsed = 0.0f;
     float interval = 0.0f;
     juce::Random random { 100 };
+    SampleNote* plop = nullptr;  // the one note, made by the constructor and kept as long as the voice (null: no sample)
     ZelvChanterSource* const chanter;
     ZelvDroneSource* const drones;
 

@@ -4,6 +4,7 @@
 #include "engine/ZelvNoDenormals.h"
 
 #include "platform/ZelvAudioThread.h"
+#include "platform/ZelvSimd.h"
 #include "engine/ZelvContext.h"
 #include "platform/ZelvDeliverable.h"
 #include "platform/ZelvNotices.h"
@@ -52,6 +53,10 @@ using namespace ZelvIds;
  #include <emmintrin.h>
 #endif
 
+#if ZELV_HAS_AVX2_FORM
+ #include <immintrin.h>
+#endif
+
 namespace
 {
 constexpr int initialBufferSize = 1024;
@@ -72,18 +77,27 @@ ParameterType* claim (ParameterType* parameter, ZelvParameterOwner* owner)
     return parameter;
 }
 
-// The RMS levels of two channels (the same one twice for mono) in one pass: each square as the
-// buffer's own getRMSLevel forms it, summed in four running sums a channel (the meter's steps and
-// the silence threshold do not see the order of the sum).
-std::pair<float, float> rmsLevels (const juce::AudioBuffer<float>& buffer, int numOutputChannels, int n)
+// The sums of squares of two channels over n samples, each in four running sums (a sample adds
+// to the sum of its index modulo 4, in order), each square as the buffer's own getRMSLevel forms it.
+struct SquareSums
 {
-    if (buffer.hasBeenCleared() || n <= 0 || buffer.getNumChannels() == 0)
-        return { 0.0f, 0.0f };
+    double left[4] {}, right[4] {};
+};
 
-    const float* left = buffer.getReadPointer (0);
-    const float* right = buffer.getReadPointer (numOutputChannels > 1 && buffer.getNumChannels() > 1 ? 1 : 0);
+void addSquaresTail (SquareSums& sums, const float* left, const float* right, int from, int n) noexcept
+{
+    for (int i = from, k = 0; i < n; ++i, ++k)
+    {
+        const float l = left[i] * left[i], r = right[i] * right[i];
+        sums.left[k] += l;
+        sums.right[k] += r;
+    }
+}
+
+SquareSums squareSums (const float* left, const float* right, int n) noexcept
+{
     constexpr int lanes = 4;
-    double sumsLeft[lanes] {}, sumsRight[lanes] {};
+    SquareSums sums;
     int i = 0;
 
    #if defined(__SSE2__) || defined(_M_X64)
@@ -101,32 +115,149 @@ std::pair<float, float> rmsLevels (const juce::AudioBuffer<float>& buffer, int n
         rightHigh = _mm_add_pd (rightHigh, _mm_cvtps_pd (_mm_movehl_ps (rr, rr)));
     }
 
-    _mm_storeu_pd (sumsLeft, leftLow);
-    _mm_storeu_pd (sumsLeft + 2, leftHigh);
-    _mm_storeu_pd (sumsRight, rightLow);
-    _mm_storeu_pd (sumsRight + 2, rightHigh);
+    _mm_storeu_pd (sums.left, leftLow);
+    _mm_storeu_pd (sums.left + 2, leftHigh);
+    _mm_storeu_pd (sums.right, rightLow);
+    _mm_storeu_pd (sums.right + 2, rightHigh);
    #else
     for (; i + lanes <= n; i += lanes)
     {
         for (int k = 0; k < lanes; ++k)
         {
             const float l = left[i + k] * left[i + k], r = right[i + k] * right[i + k];
-            sumsLeft[k] += l;
-            sumsRight[k] += r;
+            sums.left[k] += l;
+            sums.right[k] += r;
         }
     }
    #endif
 
-    for (int k = 0; i < n; ++i, ++k)
+    addSquaresTail (sums, left, right, i, n);
+    return sums;
+}
+
+#if ZELV_HAS_AVX2_FORM
+// The same sums, the four of a channel in one register.
+ZELV_AVX2_FUNCTION SquareSums squareSumsAvx2 (const float* left, const float* right, int n) noexcept
+{
+    __m256d sumsLeft = _mm256_setzero_pd(), sumsRight = _mm256_setzero_pd();
+    int i = 0;
+
+    // (Eight squares a channel at a time, added in their two fours one after the other.)
+    for (; i + 8 <= n; i += 8)
     {
-        const float l = left[i] * left[i], r = right[i] * right[i];
-        sumsLeft[k] += l;
-        sumsRight[k] += r;
+        const auto l = _mm256_loadu_ps (left + i), r = _mm256_loadu_ps (right + i);
+        const auto ll = _mm256_mul_ps (l, l), rr = _mm256_mul_ps (r, r);
+        sumsLeft = _mm256_add_pd (sumsLeft, _mm256_cvtps_pd (_mm256_castps256_ps128 (ll)));
+        sumsRight = _mm256_add_pd (sumsRight, _mm256_cvtps_pd (_mm256_castps256_ps128 (rr)));
+        sumsLeft = _mm256_add_pd (sumsLeft, _mm256_cvtps_pd (_mm256_extractf128_ps (ll, 1)));
+        sumsRight = _mm256_add_pd (sumsRight, _mm256_cvtps_pd (_mm256_extractf128_ps (rr, 1)));
     }
 
-    const double sumLeft = (sumsLeft[0] + sumsLeft[1]) + (sumsLeft[2] + sumsLeft[3]);
-    const double sumRight = (sumsRight[0] + sumsRight[1]) + (sumsRight[2] + sumsRight[3]);
+    for (; i + 4 <= n; i += 4)
+    {
+        const auto l = _mm_loadu_ps (left + i), r = _mm_loadu_ps (right + i);
+        sumsLeft = _mm256_add_pd (sumsLeft, _mm256_cvtps_pd (_mm_mul_ps (l, l)));
+        sumsRight = _mm256_add_pd (sumsRight, _mm256_cvtps_pd (_mm_mul_ps (r, r)));
+    }
+
+    SquareSums sums;
+    _mm256_storeu_pd (sums.left, sumsLeft);
+    _mm256_storeu_pd (sums.right, sumsRight);
+    addSquaresTail (sums, left, right, i, n);
+    return sums;
+}
+#endif
+
+// The RMS levels of two channels (the same one twice for mono) in one pass (the meter's steps and
+// the silence threshold do not see the order of the sums).
+std::pair<float, float> rmsLevels (const juce::AudioBuffer<float>& buffer, int numOutputChannels, int n)
+{
+    if (buffer.hasBeenCleared() || n <= 0 || buffer.getNumChannels() == 0)
+        return { 0.0f, 0.0f };
+
+    const float* left = buffer.getReadPointer (0);
+    const float* right = buffer.getReadPointer (numOutputChannels > 1 && buffer.getNumChannels() > 1 ? 1 : 0);
+   #if ZELV_HAS_AVX2_FORM
+    const auto sums = ZelvSimd::useAvx2() ? squareSumsAvx2 (left, right, n) : squareSums (left, right, n);
+   #else
+    const auto sums = squareSums (left, right, n);
+   #endif
+    const double sumLeft = (sums.left[0] + sums.left[1]) + (sums.left[2] + sums.left[3]);
+    const double sumRight = (sums.right[0] + sums.right[1]) + (sums.right[2] + sums.right[3]);
     return { (float) std::sqrt (sumLeft / n), (float) std::sqrt (sumRight / n) };
+}
+
+// Two voice channels at their gains, sample by sample: out = a * ga, or a * ga + b * gb where b
+// is given (as the buffer's copy and add with multiply would leave them). out is neither a nor b.
+void writeScaledPlain (float* __restrict out, const float* __restrict a, float ga, const float* __restrict b, float gb,
+                  int n) noexcept
+{
+    if (b == nullptr)
+        for (int i = 0; i < n; ++i)
+            out[i] = a[i] * ga;
+    else
+        for (int i = 0; i < n; ++i)
+            out[i] = a[i] * ga + b[i] * gb;
+}
+
+// Adds channels at their gains to dest in one pass: dest + a * ga, then + b * gb where b is given
+// (the sums two passes of the buffer's addFrom would leave). dest is neither a nor b.
+void addScaledPlain (float* __restrict dest, const float* __restrict a, float ga, const float* __restrict b, float gb,
+                int n) noexcept
+{
+    if (b == nullptr)
+        for (int i = 0; i < n; ++i)
+            dest[i] = dest[i] + a[i] * ga;
+    else
+        for (int i = 0; i < n; ++i)
+            dest[i] = (dest[i] + a[i] * ga) + b[i] * gb;
+}
+
+#if ZELV_HAS_AVX2_FORM
+ZELV_AVX2_FUNCTION void writeScaledAvx2 (float* out, const float* a, float ga, const float* b, float gb, int n) noexcept
+{
+    const auto wa = _mm256_set1_ps (ga), wb = _mm256_set1_ps (gb);
+    int i = 0;
+
+    if (b == nullptr)
+        for (; i + 8 <= n; i += 8)
+            _mm256_storeu_ps (out + i, _mm256_mul_ps (_mm256_loadu_ps (a + i), wa));
+    else
+        for (; i + 8 <= n; i += 8)
+            _mm256_storeu_ps (out + i, _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (a + i), wa),
+                                                      _mm256_mul_ps (_mm256_loadu_ps (b + i), wb)));
+
+    writeScaledPlain (out + i, a + i, ga, b != nullptr ? b + i : nullptr, gb, n - i);
+}
+
+ZELV_AVX2_FUNCTION void addScaledAvx2 (float* dest, const float* a, float ga, const float* b, float gb, int n) noexcept
+{
+    const auto wa = _mm256_set1_ps (ga), wb = _mm256_set1_ps (gb);
+    int i = 0;
+
+    if (b == nullptr)
+        for (; i + 8 <= n; i += 8)
+            _mm256_storeu_ps (dest + i, _mm256_add_ps (_mm256_loadu_ps (dest + i), _mm256_mul_ps (_mm256_loadu_ps (a + i), wa)));
+    else
+        for (; i + 8 <= n; i += 8)
+            _mm256_storeu_ps (dest + i, _mm256_add_ps (_mm256_add_ps (_mm256_loadu_ps (dest + i),
+                                                                      _mm256_mul_ps (_mm256_loadu_ps (a + i), wa)),
+                                                       _mm256_mul_ps (_mm256_loadu_ps (b + i), wb)));
+
+    addScaledPlain (dest + i, a + i, ga, b != nullptr ? b + i : nullptr, gb, n - i);
+}
+#else
+constexpr auto writeScaledAvx2 = writeScaledPlain;
+constexpr auto addScaledAvx2 = addScaledPlain;
+#endif
+
+using ScaledKernel = void (*) (float*, const float*, float, const float*, float, int) noexcept;
+
+// One of the two kernels in the form the block runs.
+void runScaled (bool avx2, ScaledKernel plain, ScaledKernel wide, float* out, const float* a, float ga, const float* b,
+                float gb, int n) noexcept
+{
+    (avx2 ? wide : plain) (out, a, ga, b, gb, n);
 }
 }
 
@@ -773,7 +904,7 @@ void ZelvSource::silence (juce::AudioBuffer<float>& output)
         output.clear();
 }
 
-bool ZelvSource::isIdle (const PieceEvents& events) const
+inline bool ZelvSource::isIdle (const PieceEvents& events) const
 {
     // The first piece of a block is kept out of the idle state by any event of the block.
     const bool noEvents = events.first ? events.buffer->isEmpty() : events.isEmpty();
@@ -789,7 +920,7 @@ void ZelvSource::publishNote (int note)
         currentNoteParameter->setNote (note, false);
 }
 
-bool ZelvSource::enterAudioWork() noexcept
+inline bool ZelvSource::enterAudioWork() noexcept
 {
     if (audioWorkDepth.fetch_add (1, std::memory_order_relaxed) > 0)
         return true;  // within a hold of this thread already
@@ -810,7 +941,7 @@ bool ZelvSource::enterAudioWork() noexcept
     return false;
 }
 
-void ZelvSource::exitAudioWork() noexcept
+inline void ZelvSource::exitAudioWork() noexcept
 {
     // (Release: a structural change that sees the hold end sees everything the hold did.)
     if (audioWorkDepth.fetch_sub (1, std::memory_order_relaxed) == 1)
@@ -905,25 +1036,24 @@ void ZelvSource::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffe
     exitAudioWork();
 }
 
-void ZelvSource::mixVoice (OutputTerms& terms, const juce::AudioBuffer<float>& voice, float g, int numOutputChannels,
-                           bool leftOnlyToRight) const
+inline void ZelvSource::mixVoice (OutputTerms& terms, const juce::AudioBuffer<float>& voice, float g, int outputType,
+                           int numOutputChannels, bool leftOnlyToRight)
 {
     // (As the buffer's addFrom: a silent voice or a gain of 0 adds nothing.)
     if (voice.hasBeenCleared() || g == 0.0f)
         return;
 
-    const auto type = audioOutputType->getSelectedValue();
     const auto add = [&] (int destination, int source)
     {
         if (destination < numOutputChannels)
             terms.add (destination, voice.getReadPointer (source), g);
     };
 
-    if (type == chanterLeftDroneRight)
+    if (outputType == chanterLeftDroneRight)
     {
         add (leftOnlyToRight ? 1 : 0, 0);
     }
-    else if (type == monoOutput)
+    else if (outputType == monoOutput)
     {
         add (0, 0);
         add (1, 0);
@@ -935,51 +1065,34 @@ void ZelvSource::mixVoice (OutputTerms& terms, const juce::AudioBuffer<float>& v
     }
 }
 
-void ZelvSource::OutputTerms::add (int channel, const float* source, float gain) noexcept
-{
-    auto& count = counts[(size_t) channel];
-    jassert (count < maxTerms);
-    sources[(size_t) channel][(size_t) count] = source;
-    gains[(size_t) channel][(size_t) count] = gain;
-    ++count;
-}
-
-void ZelvSource::OutputTerms::writeTo (juce::AudioBuffer<float>& output, int n) const noexcept
+inline void ZelvSource::OutputTerms::writeTo (juce::AudioBuffer<float>& output, int n, bool avx2) const noexcept
 {
     // Each channel written once: its terms summed in the order they came (the sum the buffer's
     // clear and addFrom would leave), nothing where it has none.
+    const int size = output.getNumSamples();
+
     for (int ch = 0; ch < output.getNumChannels(); ++ch)
     {
         const int count = ch < 2 ? counts[(size_t) ch] : 0;
         float* out = output.getWritePointer (ch);
-        const auto& from = sources[(size_t) juce::jmin (ch, 1)];
-        const auto& gain = gains[(size_t) juce::jmin (ch, 1)];
 
         if (count == 0)
         {
-            juce::FloatVectorOperations::clear (out, output.getNumSamples());
+            juce::FloatVectorOperations::clear (out, size);
             continue;
         }
 
-        if (n < output.getNumSamples())
-            juce::FloatVectorOperations::clear (out + n, output.getNumSamples() - n);
+        if (n < size)
+            juce::FloatVectorOperations::clear (out + n, size - n);
 
-        if (count == 1)
-        {
-            juce::FloatVectorOperations::copyWithMultiply (out, from[0], gain[0], n);
-            continue;
-        }
-
-        const float* __restrict a = from[0];
-        const float* __restrict b = from[1];
-        const float ga = gain[0], gb = gain[1];
-
-        for (int i = 0; i < n; ++i)
-            out[i] = a[i] * ga + b[i] * gb;
+        const auto& from = sources[(size_t) ch];
+        const auto& gain = gains[(size_t) ch];
+        runScaled (avx2, writeScaledPlain, writeScaledAvx2, out, from[0], gain[0], count > 1 ? from[1] : nullptr,
+                   gain[1], n);
     }
 }
 
-void ZelvSource::updateMeters (const juce::AudioBuffer<float>& output, int numOutputChannels, int n)
+inline void ZelvSource::updateMeters (const juce::AudioBuffer<float>& output, int numOutputChannels, int n)
 {
     auto [left, right] = rmsLevels (output, numOutputChannels, n);
     const auto seconds = n / sampleRate.load();
@@ -1010,7 +1123,7 @@ void ZelvSource::updateMeters (const juce::AudioBuffer<float>& output, int numOu
     }
 }
 
-void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, const PieceEvents& piece, int numOutputChannels)
+inline void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, const PieceEvents& piece, int numOutputChannels)
 {
     const int n = output.getNumSamples();
     const auto rate = sampleRate.load();
@@ -1078,7 +1191,7 @@ void ZelvSource::renderBlock (juce::AudioBuffer<float>& output, const PieceEvent
     recorder->advanceTime (n);
 }
 
-ZelvSource::PieceEvents ZelvSource::takeTuneEvents (const PieceEvents& piece, int n, double rate, bool& tuneStopped)
+inline ZelvSource::PieceEvents ZelvSource::takeTuneEvents (const PieceEvents& piece, int n, double rate, bool& tuneStopped)
 {
     // While a MIDI tune plays, its events of the piece (at their samples in it) stand for the
     // played ones; its stop silences the chanter.
@@ -1092,7 +1205,7 @@ ZelvSource::PieceEvents ZelvSource::takeTuneEvents (const PieceEvents& piece, in
     return tuneEvents != piece.buffer ? PieceEvents { tuneEvents, 0, n, true, true } : piece;
 }
 
-void ZelvSource::readBlockControls()
+inline void ZelvSource::readBlockControls()
 {
     holdTime = midiHoldTime->getDoubleValue();
     controls.volume = (float) volume->getDoubleValue();
@@ -1104,7 +1217,7 @@ void ZelvSource::readBlockControls()
         controls.balance = 0.0f;
 }
 
-void ZelvSource::followHostTransport()
+inline void ZelvSource::followHostTransport()
 {
     if (standalone)
         return;
@@ -1126,7 +1239,7 @@ void ZelvSource::followHostTransport()
         automationOn->setBoolValue (playing, true, false);
 }
 
-void ZelvSource::takeKeyboardNotes()
+inline void ZelvSource::takeKeyboardNotes()
 {
     if (keyboardQueue.fifo.getNumReady() == 0)
         return;  // (a read of nothing would still write the queue's read position)
@@ -1134,7 +1247,7 @@ void ZelvSource::takeKeyboardNotes()
     keyboardQueue.drain ([this] (const juce::MidiMessage& m) { addBlockEvent (m.getRawData(), m.getRawDataSize(), 0); });
 }
 
-void ZelvSource::clearMeters()
+inline void ZelvSource::clearMeters()
 {
     if (levelLeft->getDoubleValue() != 0.0)
         levelLeft->setSnappedValue (0.0, false, false);
@@ -1144,17 +1257,16 @@ void ZelvSource::clearMeters()
     meterTime = 0.0;
 }
 
-void ZelvSource::clearWorkBuffers()
+inline void ZelvSource::clearWorkBuffers()
 {
-    if (! chanterBuffer.hasBeenCleared())
-        chanterBuffer.clear();
-    if (! droneBuffer.hasBeenCleared())
-        droneBuffer.clear();
+    // The chanter's and the drones' buffers are written whole by renderVoices (the voice, or
+    // silence where it does not sound). The second voice's and the auxiliary one stay clear where
+    // nothing is written: their flag tells the mix whether they hold anything.
     secondVoiceBuffer.clear();
     auxiliaryBuffer.clear();
 }
 
-bool ZelvSource::readTuneNotes (int n, double rate)
+inline bool ZelvSource::readTuneNotes (int n, double rate)
 {
     if (tuneReader == nullptr)
     {
@@ -1173,7 +1285,7 @@ void ZelvSource::mapEvents (const PieceEvents& events)
         mapEvent (*it, ignored);
 }
 
-void ZelvSource::finishEvents()
+inline void ZelvSource::finishEvents()
 {
     // The mapper's text of the last event.
     if (blockEventCount > 0 && midiMapper != nullptr)
@@ -1199,7 +1311,7 @@ int ZelvSource::PieceEvents::positionOf (const juce::MidiMessageMetadata& event)
     return juce::jlimit (0, juce::jmax (0, numSamples - 1), event.samplePosition - firstSample);
 }
 
-void ZelvSource::playPiece (const PieceEvents& events, bool tuneStopped, bool tuneInCharge, int n)
+inline void ZelvSource::playPiece (const PieceEvents& events, bool tuneStopped, bool tuneInCharge, int n)
 {
     auto next = events.begin();
     const auto end = events.end();
@@ -1284,7 +1396,7 @@ void ZelvSource::mapEvent (const juce::MidiMessageMetadata& event, NoteRequest& 
     }
 }
 
-void ZelvSource::takeOnScreenNoteRequest (NoteRequest& request)
+inline void ZelvSource::takeOnScreenNoteRequest (NoteRequest& request)
 {
     if (const auto next = nextNote->getNote(); next >= 0)
     {
@@ -1299,7 +1411,7 @@ void ZelvSource::takeOnScreenNoteRequest (NoteRequest& request)
     }
 }
 
-void ZelvSource::decideNote (const NoteRequest& request, bool reattack)
+inline void ZelvSource::decideNote (const NoteRequest& request, bool reattack)
 {
     const auto current = currentNote.load();
     const int h = request.kind == NoteRequest::Kind::play      ? request.note
@@ -1360,7 +1472,7 @@ void ZelvSource::startChanterOnFirstNote()
     startArmedAudioRecording();
 }
 
-void ZelvSource::applyPitch()
+inline void ZelvSource::applyPitch()
 {
     // Pitch bend: a bend up or down by the aftertouch, else the plain bend factor.
     double w = pitchbend->getDoubleValue();
@@ -1385,7 +1497,7 @@ void ZelvSource::applyPitch()
     bendApplied = bendNow;
 }
 
-int ZelvSource::samplesUntilHoldTimeEnds() const
+inline int ZelvSource::samplesUntilHoldTimeEnds() const
 {
     if (waitingForFirstNote.load() || currentNote.load() != -1)
         return std::numeric_limits<int>::max() / 2;
@@ -1395,7 +1507,7 @@ int ZelvSource::samplesUntilHoldTimeEnds() const
     return (int) juce::jlimit (1.0, (double) (std::numeric_limits<int>::max() / 2), remaining);
 }
 
-void ZelvSource::countHoldTime (int samples)
+inline void ZelvSource::countHoldTime (int samples)
 {
     if (waitingForFirstNote.load() || currentNote.load() != -1)
         return;
@@ -1421,10 +1533,11 @@ void ZelvSource::countHoldTime (int samples)
     stopAudioRecording (false);
 }
 
-void ZelvSource::renderVoices (int startSample, int numSamples)
+inline void ZelvSource::renderVoices (int startSample, int numSamples)
 {
     // The chanter's rows: row 0 into the chanter buffer, the second voice's row 1 into its own.
     // The second voice, while it is not heard, only moves on.
+    // A voice that does not sound leaves silence in its buffer.
     if (chanter->isSounding())
     {
         const auto notesHeld = chanter->holdNotes();  // one count for both rows
@@ -1435,34 +1548,50 @@ void ZelvSource::renderVoices (int startSample, int numSamples)
         else
             chanter->advanceRow (numSamples, 1);
     }
+    else
+    {
+        chanterBuffer.clear (startSample, numSamples);
+    }
 
     if (drones->isSounding())
         drones->renderBlock (juce::AudioSourceChannelInfo (&droneBuffer, startSample, numSamples), numSamples, 0);
+    else
+        droneBuffer.clear (startSample, numSamples);
 }
 
 //==============================================================================
-void ZelvSource::renderChanterChain (int n)
+inline void ZelvSource::renderChanterChain (int n)
 {
     const auto humanizeVolumeNow = humanizeFactors.volume.load();
 
     humanize->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
     vibrato->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
 
-    // The second voice joins at its presence.
-    const auto presence = (float) chanterSecondPresence->getDoubleValue();
-    if (secondVoiceHeard && n > 0 && ! secondVoiceBuffer.hasBeenCleared())
-        for (int ch = 0; ch < 2; ++ch)
-            chanterBuffer.addFrom (ch, 0, secondVoiceBuffer, ch, 0, n, presence);
-
-    // Valve noise, kept clear of the humanize loudness drift.
+    // The second voice joins at its presence, then the valve noise, kept clear of the humanize
+    // loudness drift: each where its buffer holds anything (as the buffer's addFrom would add).
     if (valveOn->getBoolValue() && valve != nullptr)
-    {
         valve->render (auxiliaryBuffer, n);
-        if (! auxiliaryBuffer.hasBeenCleared())
+
+    const auto presence = (float) chanterSecondPresence->getDoubleValue();
+    const bool secondJoins = secondVoiceHeard && presence != 0.0f && ! secondVoiceBuffer.hasBeenCleared();
+    const bool valveJoins = ! auxiliaryBuffer.hasBeenCleared();  // (clear unless the valve wrote it)
+    const auto valveGain = humanizeVolumeNow > 1.0e-6f ? 1.0f / humanizeVolumeNow : 1.0f;
+
+    if ((secondJoins || valveJoins) && n > 0)
+    {
+        const bool avx2 = ZelvSimd::useAvx2();
+
+        for (int ch = 0; ch < 2; ++ch)
         {
-            const auto valveGain = humanizeVolumeNow > 1.0e-6f ? 1.0f / humanizeVolumeNow : 1.0f;
-            for (int ch = 0; ch < 2; ++ch)
-                chanterBuffer.addFrom (ch, 0, auxiliaryBuffer, ch, 0, n, valveGain);
+            const float* second = secondVoiceBuffer.getReadPointer (ch);
+            const float* noise = auxiliaryBuffer.getReadPointer (ch);
+            float* out = chanterBuffer.getWritePointer (ch);
+
+            if (secondJoins)
+                runScaled (avx2, addScaledPlain, addScaledAvx2, out, second, presence, valveJoins ? noise : nullptr,
+                           valveGain, n);
+            else
+                runScaled (avx2, addScaledPlain, addScaledAvx2, out, noise, valveGain, nullptr, 0.0f, n);
         }
     }
 
@@ -1471,7 +1600,7 @@ void ZelvSource::renderChanterChain (int n)
     // Its equaliser runs with the drone chain's (renderDroneChain).
 }
 
-void ZelvSource::renderDroneChain (int n)
+inline void ZelvSource::renderDroneChain (int n)
 {
     droneReverb->process (droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), n);
 
@@ -1480,25 +1609,28 @@ void ZelvSource::renderDroneChain (int n)
                          *droneEqualiser, droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), n);
 }
 
-void ZelvSource::mixToOutput (juce::AudioBuffer<float>& output, int numOutputChannels, int n)
+inline void ZelvSource::mixToOutput (juce::AudioBuffer<float>& output, int numOutputChannels, int n)
 {
     OutputTerms terms;
+    const bool chanterMuted = chtMute->getBoolValue();
+    const auto outputType = audioOutputType->getSelectedValue();
 
-    if (! chtMute->getBoolValue())
+    if (! chanterMuted)
         mixVoice (terms, chanterBuffer,
-                  controls.volume * velocityGain.load() * controls.gain * humanizeFactors.volume.load(),
+                  controls.volume * velocityGain.load() * controls.gain * humanizeFactors.volume.load(), outputType,
                   numOutputChannels, false);
 
-    if (! (chtMute->getBoolValue() && droneAutoOnOff->getBoolValue()) && controls.balance > 0.01f)
-        mixVoice (terms, droneBuffer, controls.balance * controls.volume * controls.gain, numOutputChannels, true);
+    if (! (chanterMuted && droneAutoOnOff->getBoolValue()) && controls.balance > 0.01f)
+        mixVoice (terms, droneBuffer, controls.balance * controls.volume * controls.gain, outputType,
+                  numOutputChannels, true);
 
     if (terms.isEmpty())
         silence (output);
     else
-        terms.writeTo (output, n);
+        terms.writeTo (output, n, ZelvSimd::useAvx2());
 }
 
-void ZelvSource::runOutputChain (juce::AudioBuffer<float>& output, int numOutputChannels, int n)
+inline void ZelvSource::runOutputChain (juce::AudioBuffer<float>& output, int numOutputChannels, int n)
 {
     if (numOutputChannels == 2)
     {
@@ -1507,7 +1639,7 @@ void ZelvSource::runOutputChain (juce::AudioBuffer<float>& output, int numOutput
     }
 }
 
-void ZelvSource::addMetronome (juce::AudioBuffer<float>& output, int numOutputChannels, int n)
+inline void ZelvSource::addMetronome (juce::AudioBuffer<float>& output, int numOutputChannels, int n)
 {
     if (metronome == nullptr || ! metronomeOn->getBoolValue())
         return;

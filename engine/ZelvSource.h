@@ -291,14 +291,22 @@ private:
         std::array<std::array<float, maxTerms>, 2> gains {};
         std::array<int, 2> counts {};
 
-        void add (int channel, const float* source, float gain) noexcept;
+        void add (int channel, const float* source, float gain) noexcept
+        {
+            auto& count = counts[(size_t) channel];
+            jassert (count < maxTerms);
+            sources[(size_t) channel][(size_t) count] = source;
+            gains[(size_t) channel][(size_t) count] = gain;
+            ++count;
+        }
         bool isEmpty() const noexcept { return counts[0] + counts[1] == 0; }
-        // Writes every channel of the output (the first n samples from the terms, the rest clear).
-        void writeTo (juce::AudioBuffer<float>& output, int n) const noexcept;
+        // Writes every channel of the output (the first n samples from the terms, the rest clear),
+        // in the AVX2 form when asked.
+        void writeTo (juce::AudioBuffer<float>& output, int n, bool avx2) const noexcept;
     };
     // The voice's channels as terms of the output, by the output type.
-    void mixVoice (OutputTerms& terms, const juce::AudioBuffer<float>& voice, float gain, int numOutputChannels,
-                   bool leftOnlyToRight) const;
+    static void mixVoice (OutputTerms& terms, const juce::AudioBuffer<float>& voice, float gain, int outputType,
+                          int numOutputChannels, bool leftOnlyToRight);
     void updateMeters (const juce::AudioBuffer<float>& output, int numOutputChannels, int n);
     double referenceFrequency() const;
     double fundamentalToA() const;

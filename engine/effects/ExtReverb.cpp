@@ -184,28 +184,33 @@ void ExtReverb::Lines::rewind() noexcept
     room = length;
 }
 
+#if JUCE_USE_SSE_INTRINSICS
+namespace
+{
+// One bit a line, in line order, for each of the 24 rooms (four to a register) below limit: the
+// lanes' comparisons packed into bytes. (The rooms come by value, so that they stay in registers.)
+[[gnu::always_inline]] inline unsigned roomsBelow (__m128i r0, __m128i r1, __m128i r2, __m128i r3, __m128i r4, __m128i r5,
+                                                   int limit) noexcept
+{
+    const __m128i l = _mm_set1_epi32 (limit);
+    const __m128i first = _mm_packs_epi16 (_mm_packs_epi32 (_mm_cmplt_epi32 (r0, l), _mm_cmplt_epi32 (r1, l)),
+                                           _mm_packs_epi32 (_mm_cmplt_epi32 (r2, l), _mm_cmplt_epi32 (r3, l)));
+    const __m128i rest = _mm_packs_epi32 (_mm_cmplt_epi32 (r4, l), _mm_cmplt_epi32 (r5, l));
+    return (unsigned) _mm_movemask_epi8 (first) | ((unsigned) _mm_movemask_epi8 (_mm_packs_epi16 (rest, rest)) & 0xffu) << 16;
+}
+}
+#endif
+
 [[gnu::always_inline]] inline ExtReverb::Lines::Ends ExtReverb::Lines::endsWithin (int n) const noexcept
 {
     Ends ends { 0, 0 };
    #if JUCE_USE_SSE_INTRINSICS
     static_assert (numLines == 24);
-    __m128i rooms[6];
-    for (size_t r = 0; r < 6; ++r)
-        rooms[r] = _mm_load_si128 (reinterpret_cast<const __m128i*> (room.data() + 4 * r));
-
-    // The lanes' comparisons packed into bytes in line order, one bit a line.
-    const auto below = [&rooms] (int limit)
-    {
-        const __m128i l = _mm_set1_epi32 (limit);
-        __m128i less[6];
-        for (size_t r = 0; r < 6; ++r)
-            less[r] = _mm_cmplt_epi32 (rooms[r], l);
-        const __m128i first = _mm_packs_epi16 (_mm_packs_epi32 (less[0], less[1]), _mm_packs_epi32 (less[2], less[3]));
-        const __m128i rest = _mm_packs_epi32 (less[4], less[5]);
-        return (unsigned) _mm_movemask_epi8 (first) | ((unsigned) _mm_movemask_epi8 (_mm_packs_epi16 (rest, rest)) & 0xffu) << 16;
-    };
-    ends.wrapping = below (n);
-    ends.reached = below (n + 1);
+    const auto* rooms = reinterpret_cast<const __m128i*> (room.data());
+    const __m128i r0 = _mm_load_si128 (rooms), r1 = _mm_load_si128 (rooms + 1), r2 = _mm_load_si128 (rooms + 2);
+    const __m128i r3 = _mm_load_si128 (rooms + 3), r4 = _mm_load_si128 (rooms + 4), r5 = _mm_load_si128 (rooms + 5);
+    ends.wrapping = roomsBelow (r0, r1, r2, r3, r4, r5, n);
+    ends.reached = roomsBelow (r0, r1, r2, r3, r4, r5, n + 1);
    #else
     for (int l = 0; l < numLines; ++l)
     {

@@ -82,8 +82,13 @@ bool ZelvEQ::startBlock()
         return false;
 
     if (settingsChanges.take())
-        equaliser.setSettings (settings());
+        handOnSettings();
     return true;
+}
+
+void ZelvEQ::handOnSettings()
+{
+    equaliser.setSettings (settings());
 }
 
 void ZelvEQ::runBlock (float* left, float* right, int numSamples)

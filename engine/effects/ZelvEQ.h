@@ -42,6 +42,8 @@ private:
     bool startBlock();
     // The rest of the block, after startBlock said it runs.
     void runBlock (float* left, float* right, int numSamples);
+    // The filters recomputed for the settings (out of line: a block without a change sets up nothing for it).
+    [[gnu::noinline]] void handOnSettings();
     void updateBand (int band);
     ZelvDoubleParameter* bandGain (int band) const;
     ZelvShelfEqualiser::Settings settings() const;

@@ -100,78 +100,21 @@ void ZelvEchoLine::setDelaySeconds (double s)
     fraction.store (juce::jmax (0.0f, (float) ((samples - whole) / sampleRate * s)), std::memory_order_relaxed);
 }
 
-void ZelvEchoLine::process (float* left, float* right, int numSamples, float mixPercent, bool feedback) noexcept
-{
-    // (Looked at before it is taken: a block without a request does no locked exchange.)
-    if (clearRequested.load (std::memory_order_relaxed) && clearRequested.exchange (false, std::memory_order_acquire))
-        line.clear();
-
-    mix.follow (mixPercent / 100.0f);
-
-    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
-    for (int offset = 0; offset < numSamples; offset += maximumPiece)
-        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), feedback, wide);
-}
-
-void ZelvEchoLine::processPiece (float* left, float* right, int n, bool feedback, bool wide) noexcept
-{
-    line.write (left, right, n);
-
-    mix.fill (mixes.data(), n);
-
-    const int length = line.getLength();
-    const int position = line.getWritePosition();
-    const int delaySamples = delay.load (std::memory_order_relaxed);
-    const int read = position + length - delaySamples;
-    const float weight = fraction.load (std::memory_order_relaxed);
-    float* channels[2] = { left, right };
-
-    // An echo longer than the piece never reads what the piece feeds back: whole runs at once.
-    if (delaySamples > n)
-        echoRuns (channels, n, read >= length ? read - length : read, position, length, weight, feedback, wide);
-    else
-        for (int c = 0; c < 2; ++c)
-        {
-            float* samples = channels[c];
-            for (int i = 0; i < n; ++i)
-        {
-                const float echo = line.read (c, read + i, weight) * mixes[(size_t) i];
-                samples[i] += echo;
-                if (feedback)
-                    line.add (c, position + i, echo);
-            }
-        }
-
-    prefetchNext (read + n, position + n, n);
-    line.advance (n);
-}
-
-void ZelvEchoLine::prefetchNext (int read, int write, int n) noexcept
-{
-    // The next block most likely reads and writes on from here, as many samples again. A long
-    // echo reads samples written a delay ago and writes over samples read seconds ago, both long
-    // gone from the caches; in short blocks the processor's own prefetching has no time to find
-    // the streams, and every block would wait on memory. Asked for now, the lines arrive while
-    // the rest of the render runs.
-    constexpr int floatsPerLine = 64 / (int) sizeof (float);
-    const float* const data[2] = { line.channel (0), line.channel (1) };
-    for (int i = 0; i <= n; i += floatsPerLine)
-    {
-        const int r = line.wrap (read + i), w = line.wrap (write + i);
-        for (const float* channel : data)
-        {
-            _mm_prefetch (reinterpret_cast<const char*> (channel + r), _MM_HINT_T0);
-            _mm_prefetch (reinterpret_cast<const char*> (channel + w), _MM_HINT_T0);
-        }
-    }
-}
-
-void ZelvEchoLine::echoRuns (float* const* samples, int n, int read, int write, int length, float weight,
-                             bool feedback, bool wide) noexcept
+// Inline in processPiece, its only caller.
+[[gnu::always_inline]] inline void ZelvEchoLine::echoRuns (float* const* samples, int n, int read, int write, int length,
+                                                          float weight, bool feedback, bool wide) noexcept
 {
     const float keep = 1.0f - weight;
     const auto runEchoes = wide ? echoRunPairWide : echoRunPairBaseline;
     float* const data[2] = { line.channel (0), line.channel (1) };
+
+    // Most pieces read and write one stretch of each line: one run.
+    if (n <= length - 1 - read && n <= length - write)
+    {
+        const RunPlace at { { data[0] + read, data[1] + read }, { data[0] + write, data[1] + write }, { samples[0], samples[1] } };
+        runEchoes (at, mixes.data(), n, keep, weight, feedback);
+        return;
+    }
 
     for (int i = 0; i < n;)
     {
@@ -203,3 +146,91 @@ void ZelvEchoLine::echoRuns (float* const* samples, int n, int read, int write, 
         write = write >= length ? write - length : write;
     }
 }
+
+void ZelvEchoLine::fillMixes (int n) noexcept
+{
+    // Held still, the mix fills the whole array once and stays there for as long as it holds.
+    if (mix.isGliding())
+    {
+        mix.fill (mixes.data(), n);
+        mixesHeld = false;
+        return;
+    }
+    if (mixesHeld && heldMix == mix.target())
+        return;
+    mix.fill (mixes.data(), maximumPiece);
+    heldMix = mix.target();
+    mixesHeld = true;
+}
+
+// Inline in process, its only caller: a block of one piece makes one call.
+[[gnu::always_inline]] inline void ZelvEchoLine::processPiece (float* left, float* right, int n, bool feedback, bool wide) noexcept
+{
+    line.write (left, right, n);
+
+    fillMixes (n);
+
+    const int length = line.getLength();
+    const int position = line.getWritePosition();
+    const int delaySamples = delay.load (std::memory_order_relaxed);
+    const int read = position + length - delaySamples;
+    const float weight = fraction.load (std::memory_order_relaxed);
+    float* channels[2] = { left, right };
+
+    // An echo longer than the piece never reads what the piece feeds back: whole runs at once.
+    if (delaySamples > n)
+        echoRuns (channels, n, read >= length ? read - length : read, position, length, weight, feedback, wide);
+    else
+        for (int c = 0; c < 2; ++c)
+        {
+            float* samples = channels[c];
+            for (int i = 0; i < n; ++i)
+            {
+                const float echo = line.read (c, read + i, weight) * mixes[(size_t) i];
+                samples[i] += echo;
+                if (feedback)
+                    line.add (c, position + i, echo);
+            }
+        }
+
+    prefetchNext (read + n, position + n, n);
+    line.advance (n);
+}
+
+void ZelvEchoLine::process (float* left, float* right, int numSamples, float mixPercent, bool feedback) noexcept
+{
+    // (Looked at before it is taken: a block without a request does no locked exchange.)
+    if (clearRequested.load (std::memory_order_relaxed) && clearRequested.exchange (false, std::memory_order_acquire))
+        line.clear();
+
+    mix.follow (mixPercent / 100.0f);
+
+    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
+    for (int offset = 0; offset < numSamples; offset += maximumPiece)
+        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), feedback, wide);
+}
+
+void ZelvEchoLine::prefetchNext (int read, int write, int n) noexcept
+{
+    // The next block most likely reads and writes on from here, as many samples again. A long
+    // echo reads samples written a delay ago and writes over samples read seconds ago, both long
+    // gone from the caches; in short blocks the processor's own prefetching has no time to find
+    // the streams, and every block would wait on memory. Asked for now, the lines arrive while
+    // the rest of the render runs.
+    // (The line is far longer than a cache line: each step wraps at most once.)
+    constexpr int floatsPerLine = 64 / (int) sizeof (float);
+    const float* const data[2] = { line.channel (0), line.channel (1) };
+    const int length = line.getLength();
+    int r = line.wrap (read), w = line.wrap (write);
+    for (int i = 0; i <= n; i += floatsPerLine)
+    {
+        for (const float* channel : data)
+        {
+            _mm_prefetch (reinterpret_cast<const char*> (channel + r), _MM_HINT_T0);
+            _mm_prefetch (reinterpret_cast<const char*> (channel + w), _MM_HINT_T0);
+        }
+        r = r + floatsPerLine >= length ? r + floatsPerLine - length : r + floatsPerLine;
+        w = w + floatsPerLine >= length ? w + floatsPerLine - length : w + floatsPerLine;
+    }
+}
+

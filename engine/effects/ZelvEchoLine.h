@@ -46,6 +46,8 @@ private:
     void echoRuns (float* const* samples, int numSamples, int read, int write, int length, float weight, bool feedback,
                    bool wide) noexcept;
     void prefetchNext (int read, int write, int numSamples) noexcept;
+    // The mix of the piece's first numSamples samples into mixes.
+    void fillMixes (int numSamples) noexcept;
 
     ZelvStereoLine line;
     ZelvRelaxed<double> sampleRate { 44000.0 };  // these two are read by setDelaySeconds on any thread
@@ -58,4 +60,7 @@ private:
     // Audio thread only.
     ZelvGlide mix;
     std::array<float, maximumPiece> mixes {};
+    // Whether mixes holds heldMix all through.
+    bool mixesHeld = false;
+    float heldMix = 0.0f;
 };

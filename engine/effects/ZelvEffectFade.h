@@ -35,6 +35,24 @@ public:
     template <typename Run>
     void process (float* left, float* right, int numSamples, Run&& run) noexcept
     {
+        // At rest, one check: the effect runs on the whole block, or the block is left as it is.
+        if (! level.isGliding())
+        {
+            if (level.target() > 0.0f)
+                run (left, right, numSamples);
+            return;
+        }
+        fadeBlock (left, right, numSamples, run);
+    }
+
+private:
+    static constexpr int pieceLength = 256;
+
+    // A block in which the fade runs: faded pieces until it ends, then the rest as the switch
+    // says. Kept out of line, so that the block at rest sets up nothing it does not use.
+    template <typename Run>
+    [[gnu::noinline]] void fadeBlock (float* left, float* right, int numSamples, Run& run) noexcept
+    {
         const bool on = level.target() > 0.0f;
         int done = 0;
         while (done < numSamples && level.isGliding())
@@ -47,9 +65,6 @@ public:
         if (done < numSamples && on)
             run (left + done, right + done, numSamples - done);
     }
-
-private:
-    static constexpr int pieceLength = 256;
 
     template <typename Run>
     void fadePiece (float* left, float* right, int n, Run& run) noexcept

@@ -28,8 +28,10 @@ public:
         if (started)
             value.setTargetValue (target);
         else
+        {
             value.setCurrentAndTargetValue (target);
-        started = true;
+            started = true;
+        }
     }
 
     bool isGliding() const noexcept { return value.isSmoothing(); }

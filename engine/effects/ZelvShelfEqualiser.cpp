@@ -15,13 +15,16 @@ struct Channels
 };
 
 // Each channel's three bands (lanes 0 to 2 of its register) added in band order, left and right
-// divided in one step, into frame i.
+// scaled by a third in one step (a product: a division would be the loop's slowest step), into
+// frame i.
+constexpr float third = 1.0f / 3.0f;
+
 inline void storeMeans (const Channels& channels, int i, __m128 leftBands, __m128 rightBands) noexcept
 {
     const __m128 firstTwo = _mm_unpacklo_ps (leftBands, rightBands);  // l0 r0 l1 r1
-    const __m128 third = _mm_unpackhi_ps (leftBands, rightBands);     // l2 r2 ..
-    const __m128 sums = _mm_add_ps (_mm_add_ps (firstTwo, _mm_movehl_ps (firstTwo, firstTwo)), third);
-    const __m128 means = _mm_div_ps (sums, _mm_set1_ps (3.0f));
+    const __m128 thirdBand = _mm_unpackhi_ps (leftBands, rightBands); // l2 r2 ..
+    const __m128 sums = _mm_add_ps (_mm_add_ps (firstTwo, _mm_movehl_ps (firstTwo, firstTwo)), thirdBand);
+    const __m128 means = _mm_mul_ps (sums, _mm_set1_ps (third));
     _mm_store_ss (channels.left + i, means);
     _mm_store_ss (channels.right + i, _mm_shuffle_ps (means, means, 1));
 }
@@ -58,9 +61,9 @@ ZELV_AVX2_FUNCTION void runWide (ZelvBiquadLanes* const (&sets)[2], const Channe
         [a, b] (int i, const __m256* y) ZELV_AVX2_FUNCTION
         {
             const __m256 firstTwo = _mm256_unpacklo_ps (y[0], y[1]);  // al0 bl0 al1 bl1 | ar0 br0 ar1 br1
-            const __m256 third = _mm256_unpackhi_ps (y[0], y[1]);     // al2 bl2 .. | ar2 br2 ..
+            const __m256 thirdBand = _mm256_unpackhi_ps (y[0], y[1]); // al2 bl2 .. | ar2 br2 ..
             const __m256 second = _mm256_permute_ps (firstTwo, _MM_SHUFFLE (3, 2, 3, 2));
-            const __m256 means = _mm256_div_ps (_mm256_add_ps (_mm256_add_ps (firstTwo, second), third), _mm256_set1_ps (3.0f));
+            const __m256 means = _mm256_mul_ps (_mm256_add_ps (_mm256_add_ps (firstTwo, second), thirdBand), _mm256_set1_ps (third));
             const __m128 lefts = _mm256_castps256_ps128 (means), rights = _mm256_extractf128_ps (means, 1);
             _mm_store_ss (a.left + i, lefts);
             _mm_store_ss (b.left + i, _mm_movehdup_ps (lefts));

@@ -55,6 +55,7 @@ void ZelvSweptDelay::setSampleRate (double rate)
     writePosition = 0;
     sweepTime = 0.0;
     sweepSteps.known = false;
+    depthInLine.known = false;
     clearRequested.store (false, std::memory_order_relaxed);
     for (auto* glide : { &depth, &wet, &dry })
         glide->reset (rate, glideSeconds);
@@ -87,64 +88,77 @@ void ZelvSweptDelay::writeFramesInTurn (const float* left, const float* right, i
     }
 }
 
-// Inline in process, its only caller: a block of one piece makes one call.
-[[gnu::always_inline]] inline void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Settings& s, bool wide) noexcept
+[[gnu::always_inline]] inline ZelvSweptDelay::PieceStart ZelvSweptDelay::startPiece (float frequency, int n) noexcept
 {
-    // (The wide form writes each chunk's input frames as it reads the chunk.)
-    if (! wide)
-        writeFrames (left, right, n);
-    const int position = writePosition;
+    followSweepSteps (frequency, n);
+    return { writePosition, sweepTime * (double) frequency, sweepSteps.cyclesPerSample };
+}
 
-    // The sweep's cycles at the piece's first sample and their growth per sample.
-    followSweepSteps (s.frequency, n);
-    const double startCycles = sweepTime * (double) s.frequency;
-    const double cyclesPerSample = sweepSteps.cyclesPerSample;
-
-    for (int offset = 0; offset < n; offset += chunk)
-    {
-        const int m = juce::jmin (chunk, n - offset);
-        if (wide)
-        {
-            const double firstCycles = startCycles + (double) offset * cyclesPerSample;
-            Chunk c;
-            c.firstPhase = (float) (firstCycles - (double) (int) firstCycles);
-            c.step = (float) cyclesPerSample;
-            c.first = position + length + offset;
-            c.back = position + offset >= length ? position + offset - length : position + offset;
-            // A sample that reads no delay takes the frame after its own, with no weight: the
-            // chunk writes the frame after its last too, where the piece has one.
-            c.framesToWrite = offset + m < n ? m + 1 : m;
-            c.held = ! (depth.isGliding() || wet.isGliding() || dry.isGliding());
-            c.depthSamples = _mm_cvtss_f32 (_mm_min_ss (_mm_set_ss ((float) (length - maximumPiece - 2)),
-                                                        _mm_max_ss (_mm_setzero_ps(), _mm_set_ss (depth.target() * (float) sampleRate))));
-            c.wetGain = wet.target();
-            c.dryGain = dry.target();
-            c.regeneration = s.regeneration;
-            c.shape = s.shape;
-            if (! c.held)
-                fillGains (m);
-            wideChunk (left + offset, right + offset, m, c);
-            continue;
-        }
-
-        sweepChunk (offset, m, startCycles, cyclesPerSample, s.shape);
-        fillGains (m);
-
-        positionChunk (offset, m, position);
-        readChunk (offset, m, position, s.regeneration);
-        mixChunk (left + offset, right + offset, m);
-    }
-
+[[gnu::always_inline]] inline void ZelvSweptDelay::endPiece (float frequency, int n) noexcept
+{
     // A piece is shorter than the line, and a time short of the period is its own remainder.
     writePosition = writePosition + n >= length ? writePosition + n - length : writePosition + n;
 
     sweepTime += sweepSteps.pieceSeconds;
-    if (s.frequency > 0.0f)
+    if (frequency > 0.0f)
     {
         const double period = sweepSteps.period;
         if (sweepTime >= period)
             sweepTime = std::fmod (sweepTime, period);
     }
+}
+
+// Inline in process, its only caller: a block of one piece makes one call.
+[[gnu::always_inline]] inline void ZelvSweptDelay::processPiece (float* left, float* right, int n, const Settings& s) noexcept
+{
+    writeFrames (left, right, n);
+    const auto piece = startPiece (s.frequency, n);
+
+    for (int offset = 0; offset < n; offset += chunk)
+    {
+        const int m = juce::jmin (chunk, n - offset);
+        sweepChunk (offset, m, piece.startCycles, piece.cyclesPerSample, s.shape);
+        fillGains (m);
+
+        positionChunk (offset, m, piece.position);
+        readChunk (offset, m, piece.position, s.regeneration);
+        mixChunk (left + offset, right + offset, m);
+    }
+
+    endPiece (s.frequency, n);
+}
+
+[[gnu::always_inline]] inline ZelvSweptDelay::Chunk ZelvSweptDelay::chunkAt (int offset, int m, int n, const PieceStart& piece,
+                                                                            const Settings& s) noexcept
+{
+    const double firstCycles = piece.startCycles + (double) offset * piece.cyclesPerSample;
+    Chunk c;
+    c.firstPhase = (float) (firstCycles - (double) (int) firstCycles);
+    c.step = (float) piece.cyclesPerSample;
+    c.first = piece.position + length + offset;
+    c.back = piece.position + offset >= length ? piece.position + offset - length : piece.position + offset;
+    // A sample that reads no delay takes the frame after its own, with no weight: the chunk
+    // writes the frame after its last too, where the piece has one.
+    c.framesToWrite = offset + m < n ? m + 1 : m;
+    c.held = ! (depth.isGliding() || wet.isGliding() || dry.isGliding());
+    c.depthSamples = heldDepthSamples();
+    c.wetGain = wet.target();
+    c.dryGain = dry.target();
+    c.regeneration = s.regeneration;
+    c.shape = s.shape;
+    return c;
+}
+
+[[gnu::always_inline]] inline float ZelvSweptDelay::heldDepthSamples() noexcept
+{
+    const float seconds = depth.target();
+    if (! depthInLine.known || seconds != depthInLine.seconds)
+    {
+        const float samples = _mm_cvtss_f32 (_mm_min_ss (_mm_set_ss ((float) (length - maximumPiece - 2)),
+                                                         _mm_max_ss (_mm_setzero_ps(), _mm_set_ss (seconds * (float) sampleRate))));
+        depthInLine = { true, seconds, samples };
+    }
+    return depthInLine.samples;
 }
 
 [[gnu::always_inline]] inline void ZelvSweptDelay::followSweepSteps (float frequency, int n) noexcept
@@ -173,9 +187,15 @@ void ZelvSweptDelay::process (float* left, float* right, int numSamples, const S
     wet.follow (settings.wetGain);
     dry.follow (settings.dryGain);
 
-    const bool wide = ZELV_HAS_AVX2_FORM && ZelvSimd::useAvx2();
+   #if ZELV_HAS_AVX2_FORM
+    if (ZelvSimd::useAvx2())
+    {
+        processWide (left, right, numSamples, settings);
+        return;
+    }
+   #endif
     for (int offset = 0; offset < numSamples; offset += maximumPiece)
-        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), settings, wide);
+        processPiece (left + offset, right + offset, juce::jmin (maximumPiece, numSamples - offset), settings);
 }
 
 void ZelvSweptDelay::fillGains (int m) noexcept
@@ -526,7 +546,9 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::readInSteps (int j, int width, int back,
     }
 }
 
-ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, int m, const Chunk& c) noexcept
+// Inline in processWide, its only caller.
+ZELV_AVX2_FUNCTION [[gnu::always_inline]] inline void ZelvSweptDelay::wideChunk (float* left, float* right, int m,
+                                                                              const Chunk& c) noexcept
 {
     // First the frames and weights of every sample, eight at a time; then the reads, feedback
     // and mix, eight at a time where all eight read nine frames back or more (they read nothing
@@ -670,6 +692,24 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::wideChunk (float* left, float* right, in
         readInTurn (left, right, wide, m, back, c);
     }
 }
-#else
-void ZelvSweptDelay::wideChunk (float*, float*, int, const Chunk&) noexcept {}
+
+ZELV_AVX2_FUNCTION void ZelvSweptDelay::processWide (float* left, float* right, int numSamples, const Settings& s) noexcept
+{
+    // The pieces as processPiece takes them, each chunk in one step that writes its input frames
+    // as it reads them.
+    for (int done = 0; done < numSamples; done += maximumPiece)
+    {
+        const int n = juce::jmin (maximumPiece, numSamples - done);
+        const auto piece = startPiece (s.frequency, n);
+        for (int offset = 0; offset < n; offset += chunk)
+        {
+            const int m = juce::jmin (chunk, n - offset);
+            const Chunk c = chunkAt (offset, m, n, piece, s);
+            if (! c.held)
+                fillGains (m);
+            wideChunk (left + done + offset, right + done + offset, m, c);
+        }
+        endPiece (s.frequency, n);
+    }
+}
 #endif

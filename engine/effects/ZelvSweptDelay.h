@@ -130,8 +130,23 @@ private:
     void writeFrames (const float* left, const float* right, int numSamples) noexcept;
     // Samples from .. to of left and right into the line from frame on, one after another.
     void writeFramesInTurn (const float* left, const float* right, int from, int to, int frame) noexcept;
-    void processPiece (float* left, float* right, int numSamples, const Settings& settings, bool wide) noexcept;
+    // Where a piece starts: the frame it is written to, the sweep's cycles at its first sample
+    // and their growth per sample.
+    struct PieceStart
+    {
+        int position;
+        double startCycles, cyclesPerSample;
+    };
+    PieceStart startPiece (float frequency, int numSamples) noexcept;
+    // After the piece: the line and the sweep moved on by it.
+    void endPiece (float frequency, int numSamples) noexcept;
+    void processPiece (float* left, float* right, int numSamples, const Settings& settings) noexcept;
+    // The block in the wide form, piece by piece.
+    void processWide (float* left, float* right, int numSamples, const Settings& settings) noexcept;
+    Chunk chunkAt (int offset, int numSamples, int pieceLength, const PieceStart& piece, const Settings& settings) noexcept;
     void followSweepSteps (float frequency, int numSamples) noexcept;
+    // The depth's target in samples, kept within the line.
+    float heldDepthSamples() noexcept;
     void fillGains (int numSamples) noexcept;
     void sweepChunk (int offset, int numSamples, double startCycles, double cyclesPerSample, Shape shape) noexcept;
     void positionChunk (int offset, int numSamples, int position) noexcept;
@@ -162,6 +177,14 @@ private:
         double cyclesPerSample = 0.0, period = 0.0, pieceSeconds = 0.0;
     };
     SweepSteps sweepSteps;
+
+    // The depth's target, and in samples within the line: worked out again only when it changes.
+    struct HeldDepth
+    {
+        bool known = false;
+        float seconds = 0.0f, samples = 0.0f;
+    };
+    HeldDepth depthInLine;
 
     // One chunk: the sweep (0 .. 1), the depth, the gains, the two frames each sample reads and
     // their weights with the wet gain in them (the nearer frame's for left and right, then the

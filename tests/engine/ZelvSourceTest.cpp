@@ -27,6 +27,7 @@
 #include "MessagePump.h"
 #include "ParameterTestSupport.h"
 #include "RealTimeCheck.h"
+#include "effects/BothForms.h"
 
 #include <gtest/gtest.h>
 
@@ -800,5 +801,51 @@ TEST (ZelvSourceStandalone, AFullDroneStartStrikesInWhereAShortOneBeginsInTheSte
     EXPECT_NEAR (ZelvSampleChecks::decibels (full.steadyRms / quick.steadyRms), 0.0, 0.3);
     EXPECT_NEAR (1200.0 * std::log2 (full.steadyHz / quick.steadyHz), 0.0, 0.3);
     EXPECT_NEAR (full.steadyCentroid / quick.steadyCentroid, 1.0, 0.03);
+}
+}
+
+namespace
+{
+// The whole instrument with every voice and effect on, in short blocks of an odd length (so that
+// every kernel meets its tails), playing notes through the valve's first noise; the meters' last
+// steps with it.
+zelvtest::Stereo renderEveryEffect()
+{
+    const zelvtest::FactoryLibraryFolders folders { "zelvforms" };
+    auto context = ZelvContext::createForTest ({});
+    auto* source = context->getSource();
+    auto* registry = context->getParameterRegistry();
+    constexpr int block = 61;
+    source->prepareToPlay (block, rate);
+
+    for (auto* id : { CHANTER_SECOND_ACTIVE, VALVE_ON, DRONE_ON_GEN, REV_CHT_ON, REV_DRO_ON, EQ_CHT_ON, EQ_DRO_ON,
+                      SPREAD_ON, DELAY_ON, FLANGER_ON, VIBRATO_ON, HUMANIZE_ON })
+        registry->getBoolParameter (id)->setBoolValue (true, false, false);
+
+    const int notes[] { 70, 72, 74, 75, 71 };
+    const int length = (int) (5.5 * rate);
+    zelvtest::Stereo out ((size_t) length + 2);
+    juce::AudioBuffer<float> buffer (2, block);
+
+    for (int done = 0, b = 0; done + block <= length; done += block, ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b % 700 == 1)
+            midi.addEvent (juce::MidiMessage::noteOn (1, notes[(b / 700) % 5], (juce::uint8) 100), b % 37);
+
+        buffer.clear();
+        source->processBlock (buffer, midi);
+        std::copy_n (buffer.getReadPointer (0), block, out.left.begin() + done);
+        std::copy_n (buffer.getReadPointer (1), block, out.right.begin() + done);
+    }
+
+    out.left.back() = (float) registry->getDoubleParameter (LEVEL_LEFT)->getDoubleValue();
+    out.right.back() = (float) registry->getDoubleParameter (LEVEL_RIGHT)->getDoubleValue();
+    return out;
+}
+
+TEST (ZelvSourceForms, EveryEffectRendersTheSameSamplesInTheWideAndThePlainForms)
+{
+    zelvtest::expectBothFormsAlike (renderEveryEffect, "every voice and effect on");
 }
 }

@@ -170,6 +170,19 @@ TEST (ZelvEchoLine, AMixThatChangesGlidesOverTwentyMilliseconds)
         ASSERT_GT (s.left[i], s.left[i - 1]) << i;
     for (size_t i = 960; i < s.size(); ++i)
         ASSERT_FLOAT_EQ (s.left[i], 2.0f) << i;
+
+    // A glide turned back before its end: once it is over, the first mix holds again, in every
+    // sample of the block (none left from the glide's steps).
+    ZelvEchoLine turned;
+    turned.setSampleRate (48000.0);
+    turned.setDelaySeconds (0.0);
+    auto held = ones, part = Stereo (256), again = ones;
+    std::fill (part.left.begin(), part.left.end(), 1.0f);
+    runBlocks (processOf (turned, 40.0f, false), held, 256);
+    runBlocks (processOf (turned, 100.0f, false), part, 256);
+    runBlocks (processOf (turned, 40.0f, false), again, 256);
+    for (size_t i = 960; i < again.size(); ++i)
+        ASSERT_FLOAT_EQ (again.left[i], 1.4f) << i;
 }
 
 TEST (ZelvEchoLine, TheWideFormSoundsAsTheBaselineBitForBit)
