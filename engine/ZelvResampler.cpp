@@ -155,6 +155,8 @@ void ZelvResampler::flush()
     readPos = 1.0;
     filter.x1 = filter.x2 = filter.y1 = filter.y2 = 0.0;
     quietRun = valid;
+    plainHeld = 0;
+    plainHeldEnd = nullptr;
 
     // A fresh start of the note where its sequence starts, at the sequence's ratio: copied from it.
     const bool onSequence = sequence != nullptr && note.isPlaying() && note.getDefinition() == sequenceDefinition
@@ -310,12 +312,32 @@ void ZelvResampler::skip (int n)
     render (nullptr, n);
 }
 
-inline void ZelvResampler::readInput (int required, bool filtered, int keptFrom, bool wide)
+[[gnu::always_inline]] inline const float* ZelvResampler::readInput (int required, bool filtered, int keptFrom, bool wide)
 {
     const int fresh = required - valid;
 
     if (fresh <= 0)
-        return;
+        return input.get();
+
+    // Unfiltered outputs whose held samples are the note's data up to where it stands, and whose
+    // fresh ones are a plain run of it: read from the data itself rather than copied here first
+    // (the same samples; the wide form's windows may look a few samples past them).
+    if (! filtered && keptFrom == 0 && plainHeld >= valid)
+    {
+        const float* run = note.plainRun (valid, fresh, windowSlack);
+
+        if (run != nullptr && run == plainHeldEnd)
+        {
+            note.passPlain (fresh);
+            keepFilterOnSignal (run, fresh);
+            quietRun = 0;
+            const float* in = run - valid;
+            valid = required;
+            plainHeld = required;
+            plainHeldEnd = run + fresh;
+            return in;
+        }
+    }
 
     // Without the low-pass filter, the samples that no output will need (those before keptFrom,
     // dropped at once) are passed over in the note rather than read.
@@ -323,9 +345,10 @@ inline void ZelvResampler::readInput (int required, bool filtered, int keptFrom,
     const int passed = filtered || keptFrom <= valid ? 0 : juce::jmax (0, juce::jmin (fresh - 2, keptFrom - valid));
     const bool passedSounded = passed > 0 && note.skip (passed);
     float* x = input.get() + valid + passed;
-    const bool sounded = note.read (x, fresh - passed) || passedSounded;
-    valid = required;
     const int readCount = fresh - passed;
+    const float* run = filtered || passed > 0 ? nullptr : note.plainRun (0, readCount, 0);
+    const bool sounded = note.read (x, readCount) || passedSounded;
+    valid = required;
 
     if (filtered)
     {
@@ -338,12 +361,22 @@ inline void ZelvResampler::readInput (int required, bool filtered, int keptFrom,
     }
     else
     {
-        // Keep the filter's memory on the signal, so that switching it on does not click.
-        filter.x2 = filter.y2 = readCount > 1 ? x[readCount - 2] : filter.x1;
-        filter.x1 = filter.y1 = x[readCount - 1];
+        keepFilterOnSignal (x, readCount);
     }
 
     countQuiet (x, readCount, sounded);
+
+    // (A plain read that follows the held plain samples adds to them.)
+    plainHeld = run != nullptr && sounded ? (run == plainHeldEnd ? plainHeld : 0) + readCount : 0;
+    plainHeldEnd = plainHeld > 0 ? run + readCount : nullptr;
+    return input.get();
+}
+
+inline void ZelvResampler::keepFilterOnSignal (const float* x, int count) noexcept
+{
+    // Keep the filter's memory on the signal, so that switching it on does not click.
+    filter.x2 = filter.y2 = count > 1 ? x[count - 2] : filter.x1;
+    filter.x1 = filter.y1 = x[count - 1];
 }
 
 void ZelvResampler::lowPass (LowPass& filter, float* x, int count) noexcept
@@ -612,12 +645,11 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
     const int endIndex = (int) endPos;  // (positions are never below 1: the truncation is the floor)
     // (Without outputs to make, only what stays held after this part is read.)
     const int keptFrom = out != nullptr ? 0 : endIndex - 1;
-    readInput (juce::jmin (capacity, endIndex + 3), filtered, keptFrom, wide);
+    const float* const in = readInput (juce::jmin (capacity, endIndex + 3), filtered, keptFrom, wide);
 
     // Each output's position on its own (no sum carried from one output to the next), a stretch
     // of outputs at a time: their input indices and fractions (a loop the compiler turns into
     // vector code), then the interpolation from each output's four neighbours.
-    const float* const __restrict in = input.get();
     int* const __restrict index = chunkIndices.data();
     float* const __restrict fraction = chunkFractions.data();
 
@@ -651,29 +683,32 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
         interpolate (in, index, fraction, out + first, length);
     }
 
-    // Drop what no later output needs: keep one sample before the next read position.
+    // Drop what no later output needs: keep one sample before the next read position (moved
+    // into the input buffer when the outputs read the note's data).
     readPos = endPos;
     const int drop = juce::jlimit (0, valid, endIndex - 1);
+    float* const held = input.get();
 
-    if (drop > 0)
+    if (drop > 0 || in != held)
     {
-        float* data = input.get();
+        const float* const from = in + drop;
         const int kept = valid - drop;
 
         // (Reading on as a rate near 1 does, the samples kept are the interpolation's four: one
         // load and one store, through a copy as the two places may overlap.)
         if (kept == history)
         {
-            float held[history];
-            std::memcpy (held, data + drop, sizeof (held));
-            std::memcpy (data, held, sizeof (held));
+            float four[history];
+            std::memcpy (four, from, sizeof (four));
+            std::memcpy (held, four, sizeof (four));
         }
         else
             for (int k = 0; k < kept; ++k)
-                data[k] = data[k + drop];
+                held[k] = from[k];
 
-        valid -= drop;
+        valid = kept;
         quietRun = juce::jmin (quietRun, valid);
+        plainHeld = juce::jmin (plainHeld, valid);
         readPos -= drop;
     }
 }
