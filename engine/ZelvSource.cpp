@@ -859,7 +859,7 @@ ZelvSource::StructuralChange::StructuralChange (ZelvSource& s) : source (s)
 
     // A block that started before the change finishes first; later ones see the change and stay silent.
     if (source.renderThread.load() != juce::Thread::getCurrentThreadId())
-        while (source.rendering.load())
+        while (source.audioWorkDepth.load() != 0)
             juce::Thread::yield();
 }
 
@@ -922,30 +922,26 @@ void ZelvSource::publishNote (int note)
 
 inline bool ZelvSource::enterAudioWork() noexcept
 {
-    if (audioWorkDepth.fetch_add (1, std::memory_order_relaxed) > 0)
-        return true;  // within a hold of this thread already
+    // Counted before the changes are looked at, as a structural change counts itself before it
+    // looks at this count (both in one total order): one of the two always sees the other.
+    if (audioWorkDepth.fetch_add (1) > 0)
+        return true;  // within a hold already
 
     // (Written only when another thread rendered last: the same value again orders nothing.)
     if (const auto self = juce::Thread::getCurrentThreadId(); renderThread.load (std::memory_order_relaxed) != self)
         renderThread = self;
 
-    // Announced before the changes are looked at, as a structural change counts itself before it
-    // looks at the render (both in one total order): one of the two always sees the other.
-    rendering.store (true);
-
     if (structuralChanges.load() == 0)
         return true;
 
-    rendering.store (false);
-    audioWorkDepth.fetch_sub (1, std::memory_order_relaxed);
+    audioWorkDepth.fetch_sub (1, std::memory_order_release);
     return false;
 }
 
 inline void ZelvSource::exitAudioWork() noexcept
 {
-    // (Release: a structural change that sees the hold end sees everything the hold did.)
-    if (audioWorkDepth.fetch_sub (1, std::memory_order_relaxed) == 1)
-        rendering.store (false, std::memory_order_release);
+    // (Release: a structural change that sees the holds end sees everything they did.)
+    audioWorkDepth.fetch_sub (1, std::memory_order_release);
 }
 
 bool ZelvSource::isUsedEvent (const juce::uint8* data, int numBytes) noexcept

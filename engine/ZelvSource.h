@@ -373,8 +373,7 @@ private:
 
     // The guard of the render against structural changes.
     std::atomic<int> structuralChanges { 0 };
-    std::atomic<bool> rendering { false };
-    std::atomic<int> audioWorkDepth { 0 };
+    std::atomic<int> audioWorkDepth { 0 };  // holds of the render and of reactions on audio threads
     std::atomic<juce::Thread::ThreadID> renderThread { nullptr };
 
     std::atomic<double> tuningFactor { 1.0 };

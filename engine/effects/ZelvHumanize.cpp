@@ -45,10 +45,9 @@ void ZelvHumanize::process (float*, float*, int numSamples)
     if (restartRequested.load (std::memory_order_relaxed) && restartRequested.exchange (false, std::memory_order_acquire))
         time = 0.0;
 
-    time += (double) ((float) numSamples / (float) sampleRate);
-    const double r = RATE->getDoubleValue();
-    const double s = std::sin (2.0 * time * r / 100.0) + std::sin (13.0 * time * r / 1000.0)
-                   + std::sin (34.0 * time * r / 10000.0);
+    const double step = (double) ((float) numSamples / (float) sampleRate);
+    time += step;
+    const double s = sines.at (time, step, RATE->getDoubleValue());
 
     const double pitch = s * TONE->getDoubleValue() / 30000.0 + 1.0;
     const float volume = (float) VOLUME->getDoubleValue() * (float) s / 300.0f + 1.0f;
@@ -57,6 +56,43 @@ void ZelvHumanize::process (float*, float*, int numSamples)
         factors->pitch.store (pitch, std::memory_order_relaxed);
         factors->volume.store (volume, std::memory_order_relaxed);
     }
+}
+
+double ZelvHumanize::Sines::at (double time, double step, double rate) noexcept
+{
+    // Sine k's angle is numerators[k] * time * rate / denominators[k].
+    static constexpr double numerators[numSines] { 2.0, 13.0, 34.0 }, denominators[numSines] { 100.0, 1000.0, 10000.0 };
+
+    const bool follows = time == lastTime + step && step == lastStep && rate == lastRate && sinceResync < resyncBlocks;
+
+    if (follows)
+    {
+        for (int k = 0; k < numSines; ++k)
+        {
+            const double s = sine[k] * stepCosine[k] + cosine[k] * stepSine[k];
+            cosine[k] = cosine[k] * stepCosine[k] - sine[k] * stepSine[k];
+            sine[k] = s;
+        }
+        ++sinceResync;
+    }
+    else
+    {
+        for (int k = 0; k < numSines; ++k)
+        {
+            const double angle = numerators[k] * time * rate / denominators[k];
+            const double stepAngle = numerators[k] * step * rate / denominators[k];
+            sine[k] = std::sin (angle);
+            cosine[k] = std::cos (angle);
+            stepSine[k] = std::sin (stepAngle);
+            stepCosine[k] = std::cos (stepAngle);
+        }
+        sinceResync = 0;
+    }
+
+    lastTime = time;
+    lastStep = step;
+    lastRate = rate;
+    return sine[0] + sine[1] + sine[2];
 }
 
 void ZelvHumanize::returnToUnity()

@@ -29,7 +29,22 @@ private:
     void restart() { restartRequested.store (true, std::memory_order_release); }
     void returnToUnity();
 
+    // The sum of the drift's three sines at the running time. Each is worked out with the library's
+    // sine every resyncBlocks blocks and whenever the time jumps or the block's step or the rate
+    // changes; in between it is turned on by its step's angle (a rotation in double, which stays
+    // within a few units in the last place of the library's values).
+    struct Sines
+    {
+        static constexpr int numSines = 3, resyncBlocks = 256;
+        double at (double time, double step, double rate) noexcept;
+
+        double sine[numSines] {}, cosine[numSines] {}, stepSine[numSines] {}, stepCosine[numSines] {};
+        double lastTime = -1.0, lastStep = 0.0, lastRate = 0.0;
+        int sinceResync = 0;
+    };
+
     double time = 0.0;
+    Sines sines;
     std::atomic<bool> restartRequested { false };
     ZelvHumanizeFactors own;
     ZelvDoubleParameter* const TONE;

@@ -64,6 +64,44 @@ TEST_F (HumanizeFixture, TheDriftsStayWithinTheirBoundsAndUseThem)
     EXPECT_GT (highVolume, 1.5);
 }
 
+TEST_F (HumanizeFixture, TheDriftFollowsItsThreeSinesThroughLongRunsAndChanges)
+{
+    // The factors as the three sines of the running time give them, through ten minutes of short
+    // blocks, a change of rate, a change of block length and a restart.
+    const auto expectedPitch = [this] (double tone, double speed)
+    {
+        const double t = chain.humanize->getTime();
+        const double s = std::sin (2.0 * t * speed / 100.0) + std::sin (13.0 * t * speed / 1000.0)
+                         + std::sin (34.0 * t * speed / 10000.0);
+        return s * tone / 30000.0 + 1.0;
+    };
+
+    struct Stretch
+    {
+        double speed;
+        int blockSize, blocks;
+        bool restart;
+    };
+    switchOn (100, 100, 100);
+    double worst = 0.0;
+    for (const auto& stretch : { Stretch { 100, 64, 150000, false }, Stretch { 37, 64, 100000, false },
+                                 Stretch { 37, 333, 20000, false }, Stretch { 80, 64, 200000, true } })
+    {
+        chain.set (HUMANIZE_RATE, stretch.speed);
+        if (stretch.restart)
+        {
+            chain.setOn (HUMANIZE_ON, false);
+            chain.setOn (HUMANIZE_ON, true);
+        }
+        for (int block = 0; block < stretch.blocks; ++block)
+        {
+            run (1, stretch.blockSize);
+            worst = std::max (worst, std::abs (chain.humanize->getPitchFactor() - expectedPitch (100, stretch.speed)));
+        }
+    }
+    EXPECT_LT (worst, 1.0e-12);
+}
+
 TEST_F (HumanizeFixture, ZeroRateHoldsBothFactorsAtOne)
 {
     switchOn (100, 100, 0);
