@@ -53,6 +53,24 @@ public:
     bool read (float* out, int n);
     // Moves the note on as read (out, n) would, without producing the samples.
     bool skip (int n);
+    // Where the note's next n samples lie in its data, when reading them is one plain copy with
+    // `behind` samples of data before them and at least `past` after them (the first of them:
+    // null otherwise, or outside a render of the note's group, which keeps the data bound while
+    // the caller reads it). passPlain (n) then moves the note on past them as read would.
+    const float* plainRun (int behind, int n, int past) const noexcept
+    {
+        const int from = position;
+        const bool plain = groupRenders != nullptr && groupRenders->load (std::memory_order_relaxed) != 0
+                           && ! swapping.load() && playing && data != nullptr && from >= behind
+                           && from + n <= plainEnd && from + n + past <= markers.length;
+        return plain ? data + from : nullptr;
+    }
+    void passPlain (int n) noexcept
+    {
+        const int end = position + n;
+        position = end;
+        prefetchFrom (data, markers.length, end, n);
+    }
 
     // Renders of a group of notes (a voice's) counted once for all of them. While the render's
     // thread holds a RenderScope on the group's count, the notes' reads on that thread need not

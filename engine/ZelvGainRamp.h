@@ -11,19 +11,18 @@ class ZelvGainRamp
 {
 public:
     // Forgets the present value: the next one is taken at once.
-    void reset() noexcept { primed = false; remaining = 0; }
+    void reset() noexcept { remaining = unprimed; }
     void jumpTo (float gain) noexcept
     {
         current = target = gain;
         step = 0.0f;
         remaining = 0;
-        primed = true;
     }
     // Heads for the gain from where the ramp stands now, over the given number of samples; a gain
     // it is already heading for changes nothing.
     void rampTo (float gain, int samples) noexcept
     {
-        if (! primed || samples <= 0)
+        if (remaining == unprimed || samples <= 0)
             jumpTo (gain);
         else if (gain != target)
         {
@@ -37,9 +36,9 @@ public:
     float getTarget() const noexcept { return target; }
     bool isRamping() const noexcept { return remaining > 0; }
     // Standing still at the gain: heading for it would change nothing, nor would passing over samples.
-    bool isHeldAt (float gain) const noexcept { return primed && remaining <= 0 && target == gain; }
+    bool isHeldAt (float gain) const noexcept { return remaining == 0 && target == gain; }
     // Nothing to add: the gain is 0 and stays there.
-    bool isSilent() const noexcept { return current == 0.0f && remaining == 0; }
+    bool isSilent() const noexcept { return current == 0.0f && remaining <= 0; }
 
     // destination[i] += source[i] × gain for n samples; the ramp moves on by n.
     void addTo (float* destination, const float* source, int n) noexcept;
@@ -87,7 +86,9 @@ private:
     template <bool add>
     void apply (float* destination, const float* source, int n) noexcept;
 
+    // Samples of the ramp still to come: 0 while the gain stands still, unprimed before it has
+    // been given a value.
+    static constexpr int unprimed = -1;
     float current = 0.0f, target = 0.0f, step = 0.0f;
-    int remaining = 0;
-    bool primed = false;
+    int remaining = unprimed;
 };

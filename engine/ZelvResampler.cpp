@@ -58,7 +58,9 @@ void ZelvResampler::prepareToPlay (int samplesPerBlockExpected, double sampleRat
     // Any request is read in parts that fit: twice a block (at least 256 samples) and room for
     // the highest ratio's step and the interpolation's neighbours.
     capacity = 2 * juce::jmax (blockSize, 256) + 2 * (int) highestRatio + 4 * history;
-    input.allocate ((size_t) capacity, true);
+    // (The wide form reads its neighbours in windows of eight: up to six samples past the last
+    // one held, in zeros kept after the buffer.)
+    input.allocate ((size_t) (capacity + windowSlack), true);
     preparedRate = sampleRate;
     note.prepareToPlay (juce::roundToInt (blockSize * ratio.get()), sampleRate * ratio.get());
     designedRatio = 0.0;
@@ -153,6 +155,8 @@ void ZelvResampler::flush()
     readPos = 1.0;
     filter.x1 = filter.x2 = filter.y1 = filter.y2 = 0.0;
     quietRun = valid;
+    plainHeld = 0;
+    plainHeldEnd = nullptr;
 
     // A fresh start of the note where its sequence starts, at the sequence's ratio: copied from it.
     const bool onSequence = sequence != nullptr && note.isPlaying() && note.getDefinition() == sequenceDefinition
@@ -308,12 +312,32 @@ void ZelvResampler::skip (int n)
     render (nullptr, n);
 }
 
-inline void ZelvResampler::readInput (int required, bool filtered, int keptFrom, bool wide)
+[[gnu::always_inline]] inline const float* ZelvResampler::readInput (int required, bool filtered, int keptFrom, bool wide)
 {
     const int fresh = required - valid;
 
     if (fresh <= 0)
-        return;
+        return input.get();
+
+    // Unfiltered outputs whose held samples are the note's data up to where it stands, and whose
+    // fresh ones are a plain run of it: read from the data itself rather than copied here first
+    // (the same samples; the wide form's windows may look a few samples past them).
+    if (! filtered && keptFrom == 0 && plainHeld >= valid)
+    {
+        const float* run = note.plainRun (valid, fresh, windowSlack);
+
+        if (run != nullptr && run == plainHeldEnd)
+        {
+            note.passPlain (fresh);
+            keepFilterOnSignal (run, fresh);
+            quietRun = 0;
+            const float* in = run - valid;
+            valid = required;
+            plainHeld = required;
+            plainHeldEnd = run + fresh;
+            return in;
+        }
+    }
 
     // Without the low-pass filter, the samples that no output will need (those before keptFrom,
     // dropped at once) are passed over in the note rather than read.
@@ -321,9 +345,10 @@ inline void ZelvResampler::readInput (int required, bool filtered, int keptFrom,
     const int passed = filtered || keptFrom <= valid ? 0 : juce::jmax (0, juce::jmin (fresh - 2, keptFrom - valid));
     const bool passedSounded = passed > 0 && note.skip (passed);
     float* x = input.get() + valid + passed;
-    const bool sounded = note.read (x, fresh - passed) || passedSounded;
-    valid = required;
     const int readCount = fresh - passed;
+    const float* run = filtered || passed > 0 ? nullptr : note.plainRun (0, readCount, 0);
+    const bool sounded = note.read (x, readCount) || passedSounded;
+    valid = required;
 
     if (filtered)
     {
@@ -336,12 +361,22 @@ inline void ZelvResampler::readInput (int required, bool filtered, int keptFrom,
     }
     else
     {
-        // Keep the filter's memory on the signal, so that switching it on does not click.
-        filter.x2 = filter.y2 = readCount > 1 ? x[readCount - 2] : filter.x1;
-        filter.x1 = filter.y1 = x[readCount - 1];
+        keepFilterOnSignal (x, readCount);
     }
 
     countQuiet (x, readCount, sounded);
+
+    // (A plain read that follows the held plain samples adds to them.)
+    plainHeld = run != nullptr && sounded ? (run == plainHeldEnd ? plainHeld : 0) + readCount : 0;
+    plainHeldEnd = plainHeld > 0 ? run + readCount : nullptr;
+    return input.get();
+}
+
+inline void ZelvResampler::keepFilterOnSignal (const float* x, int count) noexcept
+{
+    // Keep the filter's memory on the signal, so that switching it on does not click.
+    filter.x2 = filter.y2 = count > 1 ? x[count - 2] : filter.x1;
+    filter.x1 = filter.y1 = x[count - 1];
 }
 
 void ZelvResampler::lowPass (LowPass& filter, float* x, int count) noexcept
@@ -523,14 +558,46 @@ ZELV_AVX2_FUNCTION inline __m256 neighbourRow (const float* in, __m128i lowIndic
     const float* high = in + _mm_extract_epi32 (highIndices, k) - 1;
     return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (low)), _mm_loadu_ps (high), 1);
 }
+
+// The neighbours of eight outputs (xm1, x0, x1, x2: one vector each, output k in lane k).
+struct Neighbours
+{
+    __m256 xm1, x0, x1, x2;
+};
+
+ZELV_AVX2_FUNCTION inline Neighbours gatherNeighbours (const float* in, __m128i lowIndices, __m128i highIndices) noexcept
+{
+    const int first = _mm_cvtsi128_si32 (lowIndices);
+
+    // Outputs whose indices lie within eight of the first one's (any ratio up to 1, most a little
+    // above): each neighbour is picked from one window of eight inputs.
+    if (_mm_extract_epi32 (highIndices, 3) - first < 8)
+    {
+        const auto indices = _mm256_insertf128_si256 (_mm256_castsi128_si256 (lowIndices), highIndices, 1);
+        const auto offsets = _mm256_sub_epi32 (indices, _mm256_set1_epi32 (first));
+        const float* window = in + first - 1;
+        return { _mm256_permutevar8x32_ps (_mm256_loadu_ps (window), offsets),
+                 _mm256_permutevar8x32_ps (_mm256_loadu_ps (window + 1), offsets),
+                 _mm256_permutevar8x32_ps (_mm256_loadu_ps (window + 2), offsets),
+                 _mm256_permutevar8x32_ps (_mm256_loadu_ps (window + 3), offsets) };
+    }
+
+    // Otherwise four neighbours of each output, one unaligned load each, transposed: output k's
+    // in row k % 4, lane k / 4.
+    const auto r0 = neighbourRow<0> (in, lowIndices, highIndices), r1 = neighbourRow<1> (in, lowIndices, highIndices);
+    const auto r2 = neighbourRow<2> (in, lowIndices, highIndices), r3 = neighbourRow<3> (in, lowIndices, highIndices);
+    const auto t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpacklo_ps (r2, r3);
+    const auto t2 = _mm256_unpackhi_ps (r0, r1), t3 = _mm256_unpackhi_ps (r2, r3);
+    return { _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0)), _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2)),
+             _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0)), _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2)) };
+}
 }
 
 ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double from, double localRatio, float* out,
                                                     int length) noexcept
 {
     // Eight outputs at a time, their positions worked out on the way: the same operations in
-    // the same order as the position loop and interpolate (four neighbours of each output, one
-    // unaligned load each, transposed), so the result is the same to the bit.
+    // the same order as the position loop and interpolate, so the result is the same to the bit.
     const auto half = _mm256_set1_ps (0.5f), twoAndHalf = _mm256_set1_ps (2.5f), two = _mm256_set1_ps (2.0f),
                oneAndHalf = _mm256_set1_ps (1.5f);
     const auto fromV = _mm256_set1_pd (from), ratioV = _mm256_set1_pd (localRatio), eight = _mm256_set1_pd (8.0);
@@ -547,15 +614,7 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
         mLow = _mm256_add_pd (mLow, eight);
         mHigh = _mm256_add_pd (mHigh, eight);
 
-        // Output k's neighbours in row k % 4, lane k / 4.
-        const auto r0 = neighbourRow<0> (in, iLow, iHigh), r1 = neighbourRow<1> (in, iLow, iHigh);
-        const auto r2 = neighbourRow<2> (in, iLow, iHigh), r3 = neighbourRow<3> (in, iLow, iHigh);
-        const auto t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpacklo_ps (r2, r3);
-        const auto t2 = _mm256_unpackhi_ps (r0, r1), t3 = _mm256_unpackhi_ps (r2, r3);
-        const auto xm1 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0));
-        const auto x0 = _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2));
-        const auto x1 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0));
-        const auto x2 = _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        const auto [xm1, x0, x1, x2] = gatherNeighbours (in, iLow, iHigh);
 
         const auto f = _mm256_insertf128_ps (_mm256_castps128_ps256 (fLow), fHigh, 1);
         const auto c1 = _mm256_mul_ps (half, _mm256_sub_ps (x1, xm1));
@@ -586,12 +645,11 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
     const int endIndex = (int) endPos;  // (positions are never below 1: the truncation is the floor)
     // (Without outputs to make, only what stays held after this part is read.)
     const int keptFrom = out != nullptr ? 0 : endIndex - 1;
-    readInput (juce::jmin (capacity, endIndex + 3), filtered, keptFrom, wide);
+    const float* const in = readInput (juce::jmin (capacity, endIndex + 3), filtered, keptFrom, wide);
 
     // Each output's position on its own (no sum carried from one output to the next), a stretch
     // of outputs at a time: their input indices and fractions (a loop the compiler turns into
     // vector code), then the interpolation from each output's four neighbours.
-    const float* const __restrict in = input.get();
     int* const __restrict index = chunkIndices.data();
     float* const __restrict fraction = chunkFractions.data();
 
@@ -625,24 +683,32 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
         interpolate (in, index, fraction, out + first, length);
     }
 
-    // Drop what no later output needs: keep one sample before the next read position.
+    // Drop what no later output needs: keep one sample before the next read position (moved
+    // into the input buffer when the outputs read the note's data).
     readPos = endPos;
     const int drop = juce::jlimit (0, valid, endIndex - 1);
+    float* const held = input.get();
 
-    if (drop > 0)
+    if (drop > 0 || in != held)
     {
-        float* data = input.get();
+        const float* const from = in + drop;
         const int kept = valid - drop;
 
-        // (Reading on as a rate near 1 does, the samples kept are the interpolation's four.)
+        // (Reading on as a rate near 1 does, the samples kept are the interpolation's four: one
+        // load and one store, through a copy as the two places may overlap.)
         if (kept == history)
-            std::memmove (data, data + drop, (size_t) history * sizeof (float));
+        {
+            float four[history];
+            std::memcpy (four, from, sizeof (four));
+            std::memcpy (held, four, sizeof (four));
+        }
         else
             for (int k = 0; k < kept; ++k)
-                data[k] = data[k + drop];
+                held[k] = from[k];
 
-        valid -= drop;
+        valid = kept;
         quietRun = juce::jmin (quietRun, valid);
+        plainHeld = juce::jmin (plainHeld, valid);
         readPos -= drop;
     }
 }

@@ -111,7 +111,10 @@ private:
     void renderPart (float* out, int count, double localRatio, bool filtered, bool wide);
     static void interpolate (const float* in, const int* index, const float* fraction, float* out, int length) noexcept;
     static void resampleWide (const float* in, double from, double localRatio, float* out, int length) noexcept;
-    void readInput (int required, bool filtered, int keptFrom, bool wide);
+    // Reads what the next outputs need (up to index required) and gives the samples they read
+    // from: the input buffer, or the note's data itself where every one of them is plain data.
+    const float* readInput (int required, bool filtered, int keptFrom, bool wide);
+    void keepFilterOnSignal (const float* x, int count) noexcept;
     void designLowPass (double localRatio);
     // Filters count samples in place, the filter's memory carried on (lowPassWide: the AVX2
     // form, which gives the same samples).
@@ -122,6 +125,7 @@ private:
 
     static constexpr int history = 4; // samples kept ahead of and behind the read position
     static constexpr int chunk = 128;  // outputs whose positions are worked out at once
+    static constexpr int windowSlack = 8; // samples allocated after the input buffer's capacity
 
     // What every render reads and writes comes first, up to the filter's memory: the first two
     // cache lines of the resampler (the filter's coefficients follow, for the ratios that use them).
@@ -133,6 +137,10 @@ private:
     int valid = 0;        // input samples held, from index 0
     double readPos = 1.0; // position of the next output in the input buffer, at least 1
     int quietRun = 0;     // the last held samples read from a silent note and below -180 dB
+    // The last held samples that are the note's data as it is (read by plain copies, unfiltered):
+    // how many, and where in the data the one after them lies.
+    int plainHeld = 0;
+    const float* plainHeldEnd = nullptr;
     std::atomic<bool> flushRequested { false };
     int sequenceAt = -1;       // the next output of the sequence, or -1 while the note is read
     juce::int64 sequenceRead = 0; // samples of the note read (or passed over) from the sequence's start

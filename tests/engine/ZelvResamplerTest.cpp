@@ -197,6 +197,41 @@ TEST_F (ZelvResamplerTest, WideAndPlainFormsGiveTheSameSamplesBitForBit)
     }
 }
 
+TEST_F (ZelvResamplerTest, ReadingTheNotesDataInPlaceGivesTheSameSamplesAsCopyingIt)
+{
+    // Inside a render of the note's group the unfiltered outputs read plain runs of the data in
+    // place; alone the note is copied into the input buffer. Both across loop ends (the ramp
+    // loops every 20000 samples, the sine every 48000) and blocks of any length.
+    for (const juce::String sample : { "ramp", "sine" })
+    {
+        for (const double ratio : { 0.5, 0.9187, 1.0, 1.0594631, 1.8375 })
+        {
+            for (const int blockSize : { 64, 37 })
+            {
+                auto inPlace = makeVoice (sample, blockSize, ratio);
+                auto copied = makeVoice (sample, blockSize, ratio);
+                std::atomic<int> groupRenders { 0 };
+                inPlace.note->setGroupRenders (&groupRenders);
+                std::vector<float> inPlaceOut (60000), copiedOut (60000);
+
+                for (int done = 0; done < 60000; done += blockSize)
+                {
+                    const int count = std::min (blockSize, 60000 - done);
+                    {
+                        const SampleNote::RenderScope scope (groupRenders);
+                        inPlace.resampler->render (inPlaceOut.data() + done, count);
+                    }
+                    copied.resampler->render (copiedOut.data() + done, count);
+                }
+
+                EXPECT_EQ (std::memcmp (inPlaceOut.data(), copiedOut.data(), inPlaceOut.size() * sizeof (float)), 0)
+                    << sample << ", ratio " << ratio << ", block " << blockSize;
+                EXPECT_EQ (inPlace.note->getPosition(), copied.note->getPosition()) << sample << ", ratio " << ratio;
+            }
+        }
+    }
+}
+
 TEST_F (ZelvResamplerTest, AFixedOneShotCopiesWhatReadingItGivesUntilItsRatioChanges)
 {
     // Two one-shots over the same sample: one reads it, one copies its worked-out outputs. From
