@@ -112,7 +112,7 @@ void SampleNote::setDefinition (ZelvSampleDefinition* newDefinition, int newPack
             newDefinition->acquire();
 
         definition = newDefinition;
-        sampleGain = newDefinition != nullptr ? newDefinition->getGain() : 1.0f;
+        setGainField (sampleGain, newDefinition != nullptr ? newDefinition->getGain() : 1.0f);
         packageIndex = newPackageIndex;
         sampleIndex = newSampleIndex;
         sampleName = newDefinition != nullptr ? newDefinition->getName() : juce::String ("unknown");

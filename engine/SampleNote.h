@@ -121,6 +121,18 @@ public:
 
         return p >= 0.0f ? ChannelGains { total * (1.0f - 0.3f * p), total } : ChannelGains { total, total * (1.0f + 0.3f * p) };
     }
+    // getChannelGains as the render last worked them out, worked out again only when the gain, pan,
+    // side, spread position or sample gain has changed since (or firstOnly has). Audio thread only.
+    ChannelGains getRenderGains (bool firstOnly) noexcept
+    {
+        // (Read before the fields: a render that sees a new count sees the fields it covers.)
+        const auto changes = gainChanges.load (std::memory_order_acquire);
+
+        if (changes != renderGains.changes || firstOnly != renderGains.firstOnly)
+            renderGains = { getChannelGains (firstOnly), changes, firstOnly };
+
+        return renderGains.gains;
+    }
 
     // The gains the voice mixes the note's channels with: they follow getChannelGains, in a short
     // ramp when it changes. Audio thread only.
@@ -184,13 +196,13 @@ public:
     void setVoiceTransposition (int semitones) noexcept;
 
     float getGain() const noexcept { return gain; }
-    void setGain (float g) noexcept { gain = g; }
+    void setGain (float g) noexcept { setGainField (gain, g); }
     float getPan() const noexcept { return pan; }
-    void setPan (float p) noexcept { pan = p; }
+    void setPan (float p) noexcept { setGainField (pan, p); }
     float getSide() const noexcept { return side; }
-    void setSide (float s) noexcept { side = s; }
+    void setSide (float s) noexcept { setGainField (side, s); }
     float getSpreadPosition() const noexcept { return spreadPosition; }
-    void setSpreadPosition (float s) noexcept { spreadPosition = s; }
+    void setSpreadPosition (float s) noexcept { setGainField (spreadPosition, s); }
 
     bool isActiveAtStart() const noexcept { return activeAtStart; }
     void setActiveAtStart (bool a) noexcept { activeAtStart = a; }
@@ -213,6 +225,16 @@ private:
     void copyData (int from, float* out, int count) const;
     static void prefetchFrom (const float* data, int length, int from, int n) noexcept;
     void releaseDefinition();
+    // Sets one of the fields getChannelGains reads, then counts the change (any thread; a value
+    // that stands already changes nothing).
+    void setGainField (ZelvRelaxed<float>& field, float value) noexcept
+    {
+        if (field.get() == value)
+            return;
+
+        field = value;
+        gainChanges.fetch_add (1, std::memory_order_release);
+    }
     void updateNoteNumber() noexcept;
     // Copies what the render reads of the definition (data and markers) into the note.
     void copyDefinitionView() noexcept;
@@ -226,11 +248,16 @@ private:
     std::atomic<bool> swapping { false };
     ZelvRelaxed<int> position { 0 };
     const float* data = nullptr;  // the sample's first channel, null while there is none to read
-    ZelvRelaxed<float> sampleGain { 1.0f };  // the definition's, kept for the render
-    ZelvRelaxed<float> gain { 1.0f };
-    ZelvRelaxed<float> spreadPosition { 0.0f };
-    ZelvRelaxed<float> side { 0.0f };
-    ZelvRelaxed<float> pan { 0.0f };
+    // Changes of the fields getChannelGains reads, counted after each (release), and what the
+    // render last worked out of them at which count (audio thread only).
+    std::atomic<juce::uint32> gainChanges { 0 };
+    struct RenderGains
+    {
+        ChannelGains gains;
+        juce::uint32 changes = ~0u;  // (none worked out yet)
+        bool firstOnly = false;
+    };
+    RenderGains renderGains;
     ZelvRelaxed<int> noteNumber { 1 };
     std::atomic<int> renders { 0 }; // renders inside read
     // Reads that end at or before this index are one plain copy: inside the data, and before
@@ -246,6 +273,12 @@ private:
     };
     Markers markers;
     ZelvSampleDefinition* definition = nullptr;
+
+    ZelvRelaxed<float> sampleGain { 1.0f };  // the definition's, kept for the render
+    ZelvRelaxed<float> gain { 1.0f };
+    ZelvRelaxed<float> spreadPosition { 0.0f };
+    ZelvRelaxed<float> side { 0.0f };
+    ZelvRelaxed<float> pan { 0.0f };
 
     juce::String name { "unknown" }, sampleName { "unknown" }, instrumentName { "unknown" };
     ZelvRelaxed<double> pitch { 1.0 }, temperedPitch { 1.0 };

@@ -988,7 +988,7 @@ inline void ZelvVoiceSource::mixAtGains (Part& part, SampleNote& note, int mixed
 {
     // The note's channels at their gains, which ramp when they change: the first note mixed
     // writes the part, the others add to it.
-    const auto gains = note.getChannelGains (part.firstOnly);
+    const auto gains = note.getRenderGains (part.firstOnly);
     const bool making = part.buffer != nullptr;
 
     // (Most blocks the gains stand where they are: nothing to head for, nothing to pass over.)

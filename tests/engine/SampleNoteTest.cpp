@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -273,6 +275,32 @@ TEST_F (SampleNoteTest, GainsSideWeightingAndPan)
     out = render (*note, 0, 1);
     EXPECT_FLOAT_EQ (out.getSample (0, 0), rampValue (2003) * 1.2f * 0.5f);
     EXPECT_EQ (out.getSample (1, 0), untouched);
+}
+
+TEST_F (SampleNoteTest, TheRenderGainsFollowEveryChangeOfTheFieldsTheyComeFrom)
+{
+    auto note = makeNote ("hard");
+    note->setSide (0.2f);
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        { "gain", [&] { note->setGain (0.5f); } },
+        { "pan", [&] { note->setPan (-0.5f); } },
+        { "side", [&] { note->setSide (0.4f); } },
+        { "spread position", [&] { note->setSpreadPosition (-1.0f); } },
+        { "the same pan again", [&] { note->setPan (-0.5f); } },
+    };
+
+    for (const bool firstOnly : { false, true, false })
+        for (const auto& [what, change] : changes)
+        {
+            note->getRenderGains (firstOnly);
+            change();
+            const auto expected = note->getChannelGains (firstOnly);
+            const auto gains = note->getRenderGains (firstOnly);
+            EXPECT_EQ (gains.first, expected.first) << what;
+            EXPECT_EQ (gains.second, expected.second) << what;
+            EXPECT_EQ (note->getRenderGains (! firstOnly).second, note->getChannelGains (! firstOnly).second) << what;
+            note->setGain (1.0f);
+        }
 }
 
 TEST_F (SampleNoteTest, NoteWithoutSampleOrNotPlayingIsSilent)
