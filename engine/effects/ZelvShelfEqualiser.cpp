@@ -15,8 +15,7 @@ struct Channels
 };
 
 // Each channel's three bands (lanes 0 to 2 of its register) added in band order, left and right
-// scaled by a third in one step (a product: a division would be the loop's slowest step), into
-// frame i.
+// scaled by a third in one step (a product, cheaper than a division), into frame i.
 constexpr float third = 1.0f / 3.0f;
 
 inline void storeMeans (const Channels& channels, int i, __m128 leftBands, __m128 rightBands) noexcept
