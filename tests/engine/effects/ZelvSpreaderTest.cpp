@@ -164,3 +164,20 @@ TEST (ZelvSpreader, TheWideFormGivesTheBaselineSamplesBitForBit)
         },
         "spreader");
 }
+
+TEST (ZelvSpreader, BothFormsAgreeInBlocksOfLengthsThatAreNoMultipleOfFour)
+{
+    // The wide form runs four frames at a time, and a block's last one to three frames alone.
+    expectBothFormsAlike (
+        []
+        {
+            EffectChain chain;
+            chain.prepare (rate, 512);
+            chain.set (SPREAD_VOLUME, 1.6);
+            chain.setOn (SPREAD_ON, true);
+            auto s = stereoNoise (4096, 0.5f, 66);
+            runVaryingBlocks (EffectChain::processOf (*chain.spreader), s, { 61, 7, 1, 66, 3 });
+            return s;
+        },
+        "spreader");
+}
