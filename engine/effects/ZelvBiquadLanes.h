@@ -175,6 +175,7 @@ private:
     // wherever it is used through it, rather than held in a register from an earlier read (the
     // compiler would hold a set's coefficients over four frames, and the registers would not hold
     // them: it would store them to the stack and read them from there, at an extra instruction each).
+    // Only the speed depends on it: the values read are the same either way.
     static ZelvBiquadLanes* unknownToTheCompiler (ZelvBiquadLanes* set) noexcept
     {
         asm ("" : "+r"(set));
