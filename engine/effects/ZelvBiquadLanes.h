@@ -105,7 +105,7 @@ public:
 
 #if ZELV_HAS_AVX2_FORM
     // Calls frame (j) for j = 0 to 3 in turn, j a std::integral_constant (so that a shuffle may take it
-    // as its immediate): for the four frames of processWideTogether's four.
+    // as its immediate): for the four frames of processWideTogether's fourFrames.
     template <typename Frame>
     ZELV_AVX2_FUNCTION static void forEachOfFour (Frame&& frame) noexcept
     {
@@ -115,10 +115,10 @@ public:
         frame (std::integral_constant<int, 3> {});
     }
 
-    // As processTogether, in AVX2 registers, the caller arranging the frames: four (i, step) runs
-    // frames i to i + 3 (calling step (x, y) on each in turn, set s's lanes in x[s] and y[s]) and
-    // one (i, step) runs frame i alone, for the frames past the last multiple of four. Call only
-    // when ZelvSimd::useAvx2() allows it; four and one must be ZELV_AVX2_FUNCTION too.
+    // As processTogether, in AVX2 registers, the caller arranging the frames: fourFrames (i, step)
+    // runs frames i to i + 3 (calling step (x, y) on each in turn, set s's lanes in x[s] and y[s])
+    // and oneFrame (i, step) runs frame i alone, for the frames past the last multiple of four. Call
+    // only when ZelvSimd::useAvx2() allows it; fourFrames and oneFrame must be ZELV_AVX2_FUNCTION too.
     //
     // Why it is laid out so: a frame's inputs and outputs are a few lanes of a register (the
     // equaliser's channels, the spreader's signed sum), and gathering or storing them one frame at
@@ -131,7 +131,7 @@ public:
     ZELV_AVX2_FUNCTION static void processWideTogether (ZelvBiquadLanes* const (&setsToRun)[numSets], int numFrames,
                                                         Four fourFrames, One oneFrame) noexcept
     {
-        // The sets' pointers, and four and one by value: local copies stay in registers, where the
+        // The sets' pointers, and the callers' functions by value: local copies stay in registers, where the
         // callers' stores (which may alias anything) would have them read again for every group.
         ZelvBiquadLanes* sets[numSets];
         __m256 s1[numSets], s2[numSets];
