@@ -388,7 +388,8 @@ ZELV_AVX2_FUNCTION inline void transposeHalves (__m256* v) noexcept
 // comb and of the right comb of the same rank, so a sum of registers in comb order is both
 // channels' sums at once; within each half the samples are turned into the lanes for the damping
 // filter, as in the four-wide form. The first group starts the sums from zero; a later one goes on
-// from the sums the groups before it left.
+// from the sums the groups before it left. The line pointers are copied out of lines, so that
+// they stay in registers (a vector store may alias anything, the array too).
 template <bool firstGroup>
 ZELV_AVX2_FUNCTION inline void runCombGroupAvx2 (float* const* lines, float* storesOut, const float* input,
                                                  float* sumLeft, float* sumRight, int steps, __m256 damp1,
@@ -587,21 +588,24 @@ void mixSteady (const float* l, const float* r, const float* inLeft, const float
 #if ZELV_HAS_AVX2_FORM
 // The allpasses of both channels (x[c] their samples, a the left channel's four lines, then the
 // right's), eight samples at a time (a line is only read where it was written before the piece,
-// so the samples of a piece are independent); true when any output is at least level.
+// so the samples of a piece are independent); true when any output is at least level. The line
+// pointers are copied out of a first: a vector store may alias anything, so pointers left in the
+// array would be read again after every store.
 ZELV_AVX2_FUNCTION bool allpassesInSeriesAvx2 (float* const* x, float* const* a, const float* f, int n, float level) noexcept
 {
     const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
-    const __m256 threshold = _mm256_set1_ps (level);
     __m256 gains[4];
     for (int k = 0; k < 4; ++k)
         gains[k] = _mm256_set1_ps (f[k]);
-    __m256 loud = _mm256_setzero_ps();
+    // The largest magnitude given out (outputs are never NaN): one comparison with level at the end.
+    __m256 loudest = _mm256_setzero_ps();
     const int whole = n & ~7;
     bool loudTail = false;
     for (int c = 0; c < 2; ++c)
     {
         float* const samples = x[c];
-        float* const* lines = a + 4 * c;
+        float* lines[4];
+        std::copy (a + 4 * c, a + 4 * c + 4, lines);
         for (int i = 0; i < whole; i += 8)
         {
             __m256 v = _mm256_loadu_ps (samples + i);
@@ -612,7 +616,7 @@ ZELV_AVX2_FUNCTION bool allpassesInSeriesAvx2 (float* const* x, float* const* a,
                 v = _mm256_sub_ps (b, v);
             }
             _mm256_storeu_ps (samples + i, v);
-            loud = _mm256_or_ps (loud, _mm256_cmp_ps (_mm256_and_ps (v, magnitude), threshold, _CMP_GE_OQ));
+            loudest = _mm256_max_ps (loudest, _mm256_and_ps (v, magnitude));
         }
 
         if (whole < n)
@@ -622,6 +626,7 @@ ZELV_AVX2_FUNCTION bool allpassesInSeriesAvx2 (float* const* x, float* const* a,
             loudTail = loudTail || anyAtLeast (samples + whole, n - whole, level);
         }
     }
+    const __m256 loud = _mm256_cmp_ps (loudest, _mm256_set1_ps (level), _CMP_GE_OQ);
     return _mm256_movemask_ps (loud) != 0 || loudTail;
 }
 
