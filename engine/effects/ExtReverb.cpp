@@ -383,73 +383,70 @@ ZELV_AVX2_FUNCTION inline void transposeHalves (__m256* v) noexcept
     v[3] = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
 }
 
-// Whole steps of four samples of one group of four ranks of combs (lines and stores: the group's
-// left combs, with the right ones numCombs further on). A register holds four samples of a left
-// comb and of the right comb of the same rank, so a sum of registers in comb order is both
-// channels' sums at once; within each half the samples are turned into the lanes for the damping
-// filter, as in the four-wide form. The first group starts the sums from zero; a later one goes on
-// from the sums the groups before it left. The line pointers are copied out of lines, so that
-// they stay in registers (a vector store may alias anything, the array too).
-template <bool firstGroup>
-ZELV_AVX2_FUNCTION inline void runCombGroupAvx2 (float* const* lines, float* storesOut, const float* input,
-                                                 float* sumLeft, float* sumRight, int steps, __m256 damp1,
-                                                 __m256 damp2, __m256 feedback) noexcept
+// One step of four samples of one group of four ranks of combs, its outputs added to sum in comb
+// order; store is the group's damping filter. A register holds four samples of a left comb and of
+// the right comb of the same rank, so a sum of registers in comb order is both channels' sums at
+// once; within each half the samples are turned into the lanes for the damping filter, as in the
+// four-wide form.
+ZELV_AVX2_FUNCTION inline __m256 runCombGroupStep (float* const* left, float* const* right, int i, __m256 x,
+                                                   __m256 sum, __m256& store, __m256 damp1, __m256 damp2,
+                                                   __m256 feedback) noexcept
 {
-    constexpr int half = ExtReverb::numCombs;
-    float* left[4];
-    float* right[4];
+    // Four samples of each pair of combs, into the sums.
+    __m256 v[4];
     for (int c = 0; c < 4; ++c)
     {
-        left[c] = lines[c];
-        right[c] = lines[half + c];
+        v[c] = loadPair (left[c] + i, right[c] + i);
+        sum = _mm256_add_ps (sum, v[c]);
+        v[c] = _mm256_mul_ps (v[c], damp2);
     }
-    __m256 store = loadPair (storesOut, storesOut + half);
 
-    for (int i = 0; i < steps; i += 4)
+    // The damping filter sample by sample, the group's combs in the lanes.
+    transposeHalves (v);
+    for (int s = 0; s < 4; ++s)
     {
-        // Four samples of each pair of combs, into the sums in comb order.
-        __m256 v[4];
-        __m256 sum = firstGroup ? _mm256_setzero_ps() : loadPair (sumLeft + i, sumRight + i);
-        for (int c = 0; c < 4; ++c)
-        {
-            v[c] = loadPair (left[c] + i, right[c] + i);
-            sum = _mm256_add_ps (sum, v[c]);
-            v[c] = _mm256_mul_ps (v[c], damp2);
-        }
-        storePair (sumLeft + i, sumRight + i, sum);
-
-        // The damping filter sample by sample, the group's combs in the lanes.
-        transposeHalves (v);
-        for (int s = 0; s < 4; ++s)
-        {
-            store = _mm256_add_ps (v[s], _mm256_mul_ps (store, damp1));
-            v[s] = store;
-        }
-        transposeHalves (v);
-
-        // What each comb writes back: the input plus its filtered output fed back.
-        const __m256 x = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (input + i));
-        for (int c = 0; c < 4; ++c)
-            storePair (left[c] + i, right[c] + i, _mm256_add_ps (x, _mm256_mul_ps (v[c], feedback)));
+        store = _mm256_add_ps (v[s], _mm256_mul_ps (store, damp1));
+        v[s] = store;
     }
+    transposeHalves (v);
 
-    storePair (storesOut, storesOut + half, store);
+    // What each comb writes back: the input plus its filtered output fed back.
+    for (int c = 0; c < 4; ++c)
+        storePair (left[c] + i, right[c] + i, _mm256_add_ps (x, _mm256_mul_ps (v[c], feedback)));
+    return sum;
 }
 
 // Whole steps of four samples of all sixteen combs (lines and stores: the left combs, then the
-// right ones). The two groups of four ranks are independent but for the sums, so they run as two
-// passes over the piece: each pass keeps its eight line pointers and every running value in
-// registers (all sixteen pointers at once do not fit, and reloading them cost more than the real
-// work), and the second pass adds its combs to the sums the first left, in the same order as one
-// pass would.
+// right ones). Each step runs the two groups of four ranks one after the other, so that only one
+// group's samples are in registers at a time (all of them at once would not fit, and the spills
+// cost more than the work); the groups' damping filters are independent, so the processor
+// overlaps the one's with the other's. The line pointers are copied out of lines first: a vector
+// store may alias anything, the array too, so pointers left there would be read again after
+// every store.
 ZELV_AVX2_FUNCTION void runCombStepsAvx2 (float* const* lines, float* storesOut, const float* input, float* sumLeft,
                                           float* sumRight, int steps, float damp1Value, float damp2Value,
                                           float feedbackValue) noexcept
 {
+    constexpr int half = ExtReverb::numCombs;
     const __m256 damp1 = _mm256_set1_ps (damp1Value), damp2 = _mm256_set1_ps (damp2Value);
     const __m256 feedback = _mm256_set1_ps (feedbackValue);
-    runCombGroupAvx2<true> (lines, storesOut, input, sumLeft, sumRight, steps, damp1, damp2, feedback);
-    runCombGroupAvx2<false> (lines + 4, storesOut + 4, input, sumLeft, sumRight, steps, damp1, damp2, feedback);
+    float* left[half];
+    float* right[half];
+    std::copy (lines, lines + half, left);
+    std::copy (lines + half, lines + 2 * half, right);
+    __m256 stores[2] = { loadPair (storesOut, storesOut + half), loadPair (storesOut + 4, storesOut + half + 4) };
+
+    for (int i = 0; i < steps; i += 4)
+    {
+        const __m256 x = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (input + i));
+        __m256 sum = _mm256_setzero_ps();
+        for (int g = 0; g < 2; ++g)
+            sum = runCombGroupStep (left + 4 * g, right + 4 * g, i, x, sum, stores[g], damp1, damp2, feedback);
+        storePair (sumLeft + i, sumRight + i, sum);
+    }
+
+    storePair (storesOut, storesOut + half, stores[0]);
+    storePair (storesOut + 4, storesOut + half + 4, stores[1]);
 }
 }
 #endif
