@@ -400,6 +400,10 @@ ZELV_AVX2_FUNCTION inline __m256 runCombGroupStep (float* const* left, float* co
         sum = _mm256_add_ps (sum, v[c]);
         v[c] = _mm256_mul_ps (v[c], damp2);
     }
+    // The group's samples go into the sum now (the empty asm needs the sum in a register here):
+    // left to itself the compiler keeps them in registers to add them after the next group's,
+    // and spills others for it.
+    asm ("" : "+x" (sum));
 
     // The damping filter sample by sample, the group's combs in the lanes.
     transposeHalves (v);
