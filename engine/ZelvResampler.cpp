@@ -259,10 +259,12 @@ void ZelvResampler::render (float* out, int n, bool wide)
     if (filtered && localRatio != designedRatio)
         designLowPass (localRatio);
 
+    const Form form = ! wide ? Form::plain : ZelvSimd::useAvx512() ? Form::avx512 : Form::avx2;
+
     // (Well inside the input buffer, as a short block always is, the request is one part.)
     if ((double) n * localRatio + 1.0 < capacity - history - readPos)
     {
-        renderPart (out, n, localRatio, filtered, wide);
+        renderPart (out, n, localRatio, filtered, form);
         return;
     }
 
@@ -274,7 +276,7 @@ void ZelvResampler::render (float* out, int n, bool wide)
         const double room = capacity - history - readPos;
         const int fits = (double) rest * localRatio + 1.0 < room ? rest : (int) std::floor (room / localRatio);
         const int count = juce::jlimit (1, rest, fits);
-        renderPart (out != nullptr ? out + done : nullptr, count, localRatio, filtered, wide);
+        renderPart (out != nullptr ? out + done : nullptr, count, localRatio, filtered, form);
         done += count;
     }
 }
@@ -591,18 +593,19 @@ ZELV_AVX2_FUNCTION inline Neighbours gatherNeighbours (const float* in, __m128i 
     return { _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0)), _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2)),
              _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0)), _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2)) };
 }
-}
 
-ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double from, double localRatio, float* out,
-                                                    int length) noexcept
+
+// Outputs m to length - 1 of a stretch, eight at a time and then one at a time: the same
+// operations in the same order as the position loop and interpolate, so the result is the same to
+// the bit. (Output m's position is from + m * localRatio wherever the stretch is begun.)
+[[gnu::always_inline]] ZELV_AVX2_FUNCTION inline void resampleEights (const float* in, double from, double localRatio,
+                                                                     float* out, int m, int length) noexcept
 {
-    // Eight outputs at a time, their positions worked out on the way: the same operations in
-    // the same order as the position loop and interpolate, so the result is the same to the bit.
     const auto half = _mm256_set1_ps (0.5f), twoAndHalf = _mm256_set1_ps (2.5f), two = _mm256_set1_ps (2.0f),
                oneAndHalf = _mm256_set1_ps (1.5f);
     const auto fromV = _mm256_set1_pd (from), ratioV = _mm256_set1_pd (localRatio), eight = _mm256_set1_pd (8.0);
-    auto mLow = _mm256_setr_pd (0.0, 1.0, 2.0, 3.0), mHigh = _mm256_setr_pd (4.0, 5.0, 6.0, 7.0);
-    int m = 0;
+    auto mLow = _mm256_add_pd (_mm256_set1_pd ((double) m), _mm256_setr_pd (0.0, 1.0, 2.0, 3.0));
+    auto mHigh = _mm256_add_pd (_mm256_set1_pd ((double) m), _mm256_setr_pd (4.0, 5.0, 6.0, 7.0));
 
     for (; m + 8 <= length; m += 8)
     {
@@ -635,9 +638,102 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
         out[m] = cubic (x[-1], x[0], x[1], x[2], (float) (t - (double) i));
     }
 }
+}
+
+ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double from, double localRatio, float* out,
+                                                    int length) noexcept
+{
+    resampleEights (in, from, localRatio, out, 0, length);
+}
 #endif
 
-[[gnu::always_inline]] inline void ZelvResampler::renderPart (float* out, int count, double localRatio, bool filtered, bool wide)
+#if ZELV_HAS_AVX512_FORM
+namespace
+{
+// The neighbours of sixteen outputs (output k in lane k).
+struct WideNeighbours
+{
+    __m512 xm1, x0, x1, x2;
+};
+
+ZELV_AVX512_FUNCTION inline __m512 joined (__m256 low, __m256 high) noexcept
+{
+    return _mm512_insertf32x8 (_mm512_castps256_ps512 (low), high, 1);
+}
+
+ZELV_AVX512_FUNCTION inline WideNeighbours gatherWideNeighbours (const float* in, __m256i lowIndices,
+                                                                 __m256i highIndices) noexcept
+{
+    const int first = _mm256_cvtsi256_si32 (lowIndices);
+    const int spread = _mm256_extract_epi32 (highIndices, 7) - first;
+
+    // Outputs whose indices lie within 28 of the first one's (any ratio up to 1.8 or so): each
+    // neighbour is picked from one window of 32 inputs, of which only those up to the last
+    // output's are loaded (the rest may lie past the samples held).
+    if (spread <= 28)
+    {
+        const auto needed = (unsigned int) ((1ull << (spread + 4)) - 1);
+        const float* window = in + first - 1;
+        const auto lowWindow = _mm512_maskz_loadu_ps ((__mmask16) needed, window);
+        const auto highWindow = _mm512_maskz_loadu_ps ((__mmask16) (needed >> 16), window + 16);
+        const auto indices = _mm512_inserti64x4 (_mm512_castsi256_si512 (lowIndices), highIndices, 1);
+        const auto offsets = _mm512_sub_epi32 (indices, _mm512_set1_epi32 (first));
+        const auto one = _mm512_set1_epi32 (1), two = _mm512_set1_epi32 (2), three = _mm512_set1_epi32 (3);
+        return { _mm512_permutex2var_ps (lowWindow, offsets, highWindow),
+                 _mm512_permutex2var_ps (lowWindow, _mm512_add_epi32 (offsets, one), highWindow),
+                 _mm512_permutex2var_ps (lowWindow, _mm512_add_epi32 (offsets, two), highWindow),
+                 _mm512_permutex2var_ps (lowWindow, _mm512_add_epi32 (offsets, three), highWindow) };
+    }
+
+    // Otherwise eight outputs at a time as the AVX2 form gathers them.
+    const auto low = gatherNeighbours (in, _mm256_castsi256_si128 (lowIndices), _mm256_extracti128_si256 (lowIndices, 1));
+    const auto high = gatherNeighbours (in, _mm256_castsi256_si128 (highIndices), _mm256_extracti128_si256 (highIndices, 1));
+    return { joined (low.xm1, high.xm1), joined (low.x0, high.x0), joined (low.x1, high.x1), joined (low.x2, high.x2) };
+}
+}
+
+ZELV_AVX512_FUNCTION void ZelvResampler::resampleWidest (const float* in, double from, double localRatio, float* out,
+                                                        int length) noexcept
+{
+    // Sixteen outputs a step: the interpolation is bound by the vector units' throughput, and a
+    // sixteen-lane operation costs no more than an eight-lane one where AVX-512 is full width. The
+    // same operations in the same order as resampleWide in each lane (the rest of a stretch is
+    // made by its steps), so the result is the same to the bit.
+    const auto half = _mm512_set1_ps (0.5f), twoAndHalf = _mm512_set1_ps (2.5f), two = _mm512_set1_ps (2.0f),
+               oneAndHalf = _mm512_set1_ps (1.5f);
+    const auto fromV = _mm512_set1_pd (from), ratioV = _mm512_set1_pd (localRatio), sixteen = _mm512_set1_pd (16.0);
+    auto mLow = _mm512_setr_pd (0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0);
+    auto mHigh = _mm512_setr_pd (8.0, 9.0, 10.0, 11.0, 12.0, 13.0, 14.0, 15.0);
+    int m = 0;
+
+    for (; m + 16 <= length; m += 16)
+    {
+        const auto tLow = _mm512_add_pd (fromV, _mm512_mul_pd (mLow, ratioV));
+        const auto tHigh = _mm512_add_pd (fromV, _mm512_mul_pd (mHigh, ratioV));
+        const auto iLow = _mm512_cvttpd_epi32 (tLow), iHigh = _mm512_cvttpd_epi32 (tHigh);
+        const auto fLow = _mm512_cvtpd_ps (_mm512_sub_pd (tLow, _mm512_cvtepi32_pd (iLow)));
+        const auto fHigh = _mm512_cvtpd_ps (_mm512_sub_pd (tHigh, _mm512_cvtepi32_pd (iHigh)));
+        mLow = _mm512_add_pd (mLow, sixteen);
+        mHigh = _mm512_add_pd (mHigh, sixteen);
+
+        const auto [xm1, x0, x1, x2] = gatherWideNeighbours (in, iLow, iHigh);
+
+        const auto f = joined (fLow, fHigh);
+        const auto c1 = _mm512_mul_ps (half, _mm512_sub_ps (x1, xm1));
+        const auto c2 = _mm512_sub_ps (_mm512_add_ps (_mm512_sub_ps (xm1, _mm512_mul_ps (twoAndHalf, x0)), _mm512_mul_ps (two, x1)),
+                                       _mm512_mul_ps (half, x2));
+        const auto c3 = _mm512_add_ps (_mm512_mul_ps (half, _mm512_sub_ps (x2, xm1)),
+                                       _mm512_mul_ps (oneAndHalf, _mm512_sub_ps (x0, x1)));
+        const auto y = _mm512_add_ps (
+            _mm512_mul_ps (_mm512_add_ps (_mm512_mul_ps (_mm512_add_ps (_mm512_mul_ps (c3, f), c2), f), c1), f), x0);
+        _mm512_storeu_ps (out + m, y);
+    }
+
+    resampleEights (in, from, localRatio, out, m, length);
+}
+#endif
+
+[[gnu::always_inline]] inline void ZelvResampler::renderPart (float* out, int count, double localRatio, bool filtered, Form form)
 {
     // Read what the outputs need: up to two samples past the position after the last output.
     const double start = readPos;
@@ -645,7 +741,7 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
     const int endIndex = (int) endPos;  // (positions are never below 1: the truncation is the floor)
     // (Without outputs to make, only what stays held after this part is read.)
     const int keptFrom = out != nullptr ? 0 : endIndex - 1;
-    const float* const in = readInput (juce::jmin (capacity, endIndex + 3), filtered, keptFrom, wide);
+    const float* const in = readInput (juce::jmin (capacity, endIndex + 3), filtered, keptFrom, form != Form::plain);
 
     // Each output's position on its own (no sum carried from one output to the next), a stretch
     // of outputs at a time: their input indices and fractions (a loop the compiler turns into
@@ -654,9 +750,16 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
     float* const __restrict fraction = chunkFractions.data();
 
    #if ZELV_HAS_AVX2_FORM
+    const auto resampleWider = [form, in, localRatio] (double from, float* to, int length) {
+        if (form == Form::avx512)
+            resampleWidest (in, from, localRatio, to, length);
+        else
+            resampleWide (in, from, localRatio, to, length);
+    };
+
     // (A part that fits one stretch, as a short block's does, goes to the wide form at once.)
-    if (wide && out != nullptr && count <= chunk)
-        resampleWide (in, start, localRatio, out, count);
+    if (form != Form::plain && out != nullptr && count <= chunk)
+        resampleWider (start, out, count);
     else
    #endif
     for (int first = 0; out != nullptr && first < count; first += chunk)
@@ -665,9 +768,9 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
         const double from = start + (double) first * localRatio;
 
        #if ZELV_HAS_AVX2_FORM
-        if (wide)
+        if (form != Form::plain)
         {
-            resampleWide (in, from, localRatio, out + first, length);
+            resampleWider (from, out + first, length);
             continue;
         }
        #endif
