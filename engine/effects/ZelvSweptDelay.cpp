@@ -641,20 +641,28 @@ ZELV_AVX2_FUNCTION [[gnu::always_inline]] inline int ZelvSweptDelay::wideEights 
     const int turnAt = (lineLength - c.back) & ~7;
     const bool overTheEnd = (lineLength - c.back) % 8 != 0;
 
+    // The delays in a pass of their own: the sweep is a long chain of steps per eight samples,
+    // and in a loop of its own the processor runs several of them at once.
     for (int j = 0; j < wide; j += 8)
     {
         const __m256 phase = phasesAt (places, firstPhase, step);
         const __m256 sweep = shape == Shape::triangle ? triangleWide (phase) : raisedCosineWide (phase);
-        __m256 depthSamples = heldDepth, wetGain = heldWet, dryGain = heldDry;
+        __m256 depthSamples = heldDepth;
+        if constexpr (! held)
+            depthSamples = _mm256_min_ps (deepest, _mm256_max_ps (_mm256_setzero_ps(), _mm256_mul_ps (_mm256_loadu_ps (depths.data() + j), rate)));
+        _mm256_store_ps (delays.data() + j, _mm256_mul_ps (sweep, depthSamples));
+        places = _mm256_add_ps (places, _mm256_set1_ps (8.0f));
+    }
+
+    for (int j = 0; j < wide; j += 8)
+    {
+        __m256 wetGain = heldWet, dryGain = heldDry;
         if constexpr (! held)
         {
-            const __m256 zero = _mm256_setzero_ps();
-            depthSamples = _mm256_min_ps (deepest, _mm256_max_ps (zero, _mm256_mul_ps (_mm256_loadu_ps (depths.data() + j), rate)));
             wetGain = _mm256_loadu_ps (wets.data() + j);
             dryGain = _mm256_loadu_ps (dries.data() + j);
         }
-        const TapsWide t = tapsWide (_mm256_mul_ps (sweep, depthSamples), wetGain, at, lengthV);
-        places = _mm256_add_ps (places, _mm256_set1_ps (8.0f));
+        const TapsWide t = tapsWide (_mm256_load_ps (delays.data() + j), wetGain, at, lengthV);
         at = _mm256_add_epi32 (at, _mm256_set1_epi32 (8));
 
         if (j == turnAt)

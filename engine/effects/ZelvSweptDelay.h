@@ -199,6 +199,7 @@ private:
     // Whether depths, wets and dries hold heldValues over a whole chunk.
     bool heldInArrays = false;
     std::array<float, 3> heldValues {};
-    // The wide form's weights of the two frames each sample reads, the wet gain in them.
-    alignas (32) std::array<float, chunk> nearers {}, furthers {};
+    // The wide form's delays of one chunk, and the weights of the two frames each sample reads,
+    // the wet gain in them.
+    alignas (32) std::array<float, chunk> delays {}, nearers {}, furthers {};
 };
