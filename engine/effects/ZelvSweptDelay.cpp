@@ -618,12 +618,13 @@ ZELV_AVX2_FUNCTION inline EightFrames readEightInSteps (float* f, float* into, c
 template <ZelvSweptDelay::Shape shape, bool held>
 ZELV_AVX2_FUNCTION [[gnu::always_inline]] inline int ZelvSweptDelay::wideEights (float* left, float* right, int wide, const Chunk& c) noexcept
 {
-    // Eight samples at a time from the sweep to the mix in one pass, the taps kept in registers
-    // (a pass per step stored and loaded them again, and a call inside the loop left no register
-    // free across it). The reads, feedback and mix take eight at once where all eight read nine
-    // frames back or more (they read nothing the eight feed back), else go in steps of two or
-    // one, as short as the shortest delay of the eight asks. The same arithmetic in each lane as
-    // the chunk steps. Gives the frame the sample after the eights feeds back into.
+    // Eight samples at a time: first the delays of all, then from the delay to the mix in one
+    // pass, the taps kept in registers (a pass per step stored and loaded them again, and a call
+    // inside the loop left no register free across it). The reads, feedback and mix take eight
+    // at once where all eight read nine frames back or more (they read nothing the eight feed
+    // back), else go in steps of two or one, as short as the shortest delay of the eight asks.
+    // The same arithmetic in each lane as the chunk steps. Gives the frame the sample after the
+    // eights feeds back into.
     float* const f = frames.get();
     const int lineLength = length;  // (held apart from the stores into the line)
     float* const lineEnd = f + 2 * (size_t) lineLength;
