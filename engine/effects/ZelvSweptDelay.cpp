@@ -508,8 +508,8 @@ ZELV_AVX2_FUNCTION inline void storeReads (const TapsWide& t, __m256i lengthV, i
     _mm256_storeu_si256 (reinterpret_cast<__m256i*> (nextRead), wrappedWide (_mm256_add_epi32 (t.read, _mm256_set1_epi32 (1)), lengthV));
 }
 
-// Whether eight taps read frames one after another, all more than sixteen frames back, none of
-// them nor the frame after the last past the line's end. (Frames in a row reach equally far
+// Whether eight taps read frames one after another, all more than eight frames back (so none
+// that the eight feed back into), none of them nor the frame after the last past the line's end. (Frames in a row reach equally far
 // back; taps that reach equally far back read frames in a row unless they pass the line's last
 // frame.) beforeLast holds the index of the frame before the line's last.
 ZELV_AVX2_FUNCTION inline bool readsInARow (const TapsWide& t, __m256i beforeLast) noexcept
@@ -517,7 +517,7 @@ ZELV_AVX2_FUNCTION inline bool readsInARow (const TapsWide& t, __m256i beforeLas
     const __m128i firstReach = _mm256_castsi256_si128 (t.reach);
     const __m256i sameReach = _mm256_cmpeq_epi32 (t.reach, _mm256_broadcastd_epi32 (firstReach));
     const __m256i inARow = _mm256_andnot_si256 (_mm256_cmpgt_epi32 (t.read, beforeLast), sameReach);
-    return _mm256_movemask_ps (_mm256_castsi256_ps (inARow)) == 0xff && _mm_cvtsi128_si32 (firstReach) > 16;
+    return _mm256_movemask_ps (_mm256_castsi256_ps (inARow)) == 0xff && _mm_cvtsi128_si32 (firstReach) > 8;
 }
 
 // Left and right of eight samples as frames, those of samples 0 1 4 5 in low and of 2 3 6 7 in
@@ -526,9 +526,9 @@ ZELV_AVX2_FUNCTION inline __m256 firstFourFrames (__m256 low, __m256 high) noexc
 ZELV_AVX2_FUNCTION inline __m256 lastFourFrames (__m256 low, __m256 high) noexcept { return _mm256_permute2f128_ps (low, high, 0x31); }
 
 // Eight samples reading frames in a row, and the eight after each: four loads instead of
-// thirty-two. (Only from frames the eight before did not feed back into: a wide load that
-// overlaps a store just made waits for it to reach the cache.) Their input frames, with the
-// feedback, go to into.
+// thirty-two. (Also from frames the eight before have just fed back into: a wide load that
+// overlaps a store just made may wait for it, but measured it costs less than loads one by
+// one.) Their input frames, with the feedback, go to into.
 ZELV_AVX2_FUNCTION inline void readEightInARow (const float* f, float* left, float* right, float* into, const TapsWide& t,
                                                 __m256 dryGain, __m256 feedback) noexcept
 {
@@ -545,7 +545,7 @@ ZELV_AVX2_FUNCTION inline void readEightInARow (const float* f, float* left, flo
     _mm256_storeu_ps (into + 8, _mm256_add_ps (lastFourFrames (inputLow, inputHigh), keptOf (high, feedback)));
 }
 
-// Eight samples reading frames apart, all more than eight frames back (so none that the eight
+// Eight samples reading frames apart (or at the line's end), all more than eight frames back (so none that the eight
 // feed back into), from the index arrays near and far. Frames of samples 0 1 4 5 and 2 3 6 7 are
 // read together, so that their left and right halves come out in order with one shuffle each.
 ZELV_AVX2_FUNCTION inline void readEightApart (const float* f, float* left, float* right, float* into, const int* near, const int* far,
