@@ -428,11 +428,11 @@ ZELV_AVX2_FUNCTION inline __m256 phasesAt (__m256 places, __m256 firstPhase, __m
     return _mm256_sub_ps (cycles, _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (cycles)));
 }
 
-// Two frames, of the samples a and b, from memory into one register (a frame is as wide as a
-// double, so that an index reaches its frame in one step).
-ZELV_AVX2_FUNCTION inline __m128d loadTwoFrames (const float* f, const int* index, int a, int b) noexcept
+// Two frames, of the samples a and b (or the frames after theirs), from memory into one register
+// (a frame is as wide as a double, so that an index reaches its frame in one step).
+ZELV_AVX2_FUNCTION inline __m128d loadTwoFrames (const float* f, const int* index, int a, int b, int after = 0) noexcept
 {
-    const auto* frame = reinterpret_cast<const double*> (f);
+    const auto* frame = reinterpret_cast<const double*> (f) + after;
     return _mm_loadh_pd (_mm_load_sd (frame + index[a]), frame + index[b]);
 }
 
@@ -576,12 +576,13 @@ struct EightFrames
 };
 
 // Eight samples that may read frames the eight feed back into, whose input frames are in the
-// line already: in steps of two (pairs) or one, each step reading only frames fed back before it
+// line already and none of which reads the line's last frame (so each reads the frame after its
+// nearer one): in steps of two (pairs) or one, each step reading only frames fed back before it
 // and adding its feedback to into (the steps of readChunk). (Two at a time is as quick as four
 // where all read more than four frames back: the pairs then form two chains the processor runs
 // side by side, each shorter than a chain of fours.)
-ZELV_AVX2_FUNCTION inline EightFrames readEightInSteps (float* f, float* into, const int* near, const int* far, const float* nearer,
-                                                        const float* further, bool pairs, __m256 feedbackWide) noexcept
+ZELV_AVX2_FUNCTION inline EightFrames readEightInSteps (float* f, float* into, const int* near, const float* nearer, const float* further,
+                                                        bool pairs, __m256 feedbackWide) noexcept
 {
     const auto* frame = reinterpret_cast<const double*> (f);
     const __m128 feedback = _mm256_castps256_ps128 (feedbackWide);
@@ -592,7 +593,7 @@ ZELV_AVX2_FUNCTION inline EightFrames readEightInSteps (float* f, float* into, c
             const __m128 nearerPair = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (nearer + k)));
             const __m128 furtherPair = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (further + k)));
             const __m128 both = _mm_add_ps (_mm_mul_ps (_mm_castpd_ps (loadTwoFrames (f, near, k, k + 1)), _mm_unpacklo_ps (nearerPair, nearerPair)),
-                                            _mm_mul_ps (_mm_castpd_ps (loadTwoFrames (f, far, k, k + 1)), _mm_unpacklo_ps (furtherPair, furtherPair)));
+                                            _mm_mul_ps (_mm_castpd_ps (loadTwoFrames (f, near, k, k + 1, 1)), _mm_unpacklo_ps (furtherPair, furtherPair)));
             _mm_storeu_ps (into + 2 * k, _mm_add_ps (_mm_loadu_ps (into + 2 * k), keptOf (both, feedback)));
             read[k / 2] = both;
         }
@@ -604,7 +605,7 @@ ZELV_AVX2_FUNCTION inline EightFrames readEightInSteps (float* f, float* into, c
             {
                 const int s = k + i;
                 one[i] = _mm_add_ps (_mm_mul_ps (_mm_castpd_ps (_mm_load_sd (frame + near[s])), _mm_set1_ps (nearer[s])),
-                                              _mm_mul_ps (_mm_castpd_ps (_mm_load_sd (frame + far[s])), _mm_set1_ps (further[s])));
+                                              _mm_mul_ps (_mm_castpd_ps (_mm_load_sd (frame + near[s] + 1)), _mm_set1_ps (further[s])));
                 float* fed = into + 2 * s;
                 storeFrame (fed, _mm_add_ps (loadFrame (fed), keptOf (one[i], feedback)));
             }
@@ -703,10 +704,19 @@ ZELV_AVX2_FUNCTION [[gnu::always_inline]] inline int ZelvSweptDelay::wideEights 
 
             _mm256_storeu_ps (nearers.data() + j, t.nearer);
             _mm256_storeu_ps (furthers.data() + j, t.further);
-            storeReads (t, lengthV, reads.data() + j, nextReads.data() + j);
-            const auto read = readEightInSteps (f, into, reads.data() + j, nextReads.data() + j, nearers.data() + j, furthers.data() + j,
-                                                allBeyond (t.reach, 2) != 0, feedback);
-            mixEight (left + j, right + j, read.low, read.high, dryGain);
+            if (_mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpgt_epi32 (t.read, beforeLast))) == 0)
+            {
+                _mm256_storeu_si256 (reinterpret_cast<__m256i*> (reads.data() + j), t.read);
+                const auto read = readEightInSteps (f, into, reads.data() + j, nearers.data() + j, furthers.data() + j,
+                                                    allBeyond (t.reach, 2) != 0, feedback);
+                mixEight (left + j, right + j, read.low, read.high, dryGain);
+            }
+            else
+            {
+                // One reads the line's last frame and its start: one after another.
+                storeReads (t, lengthV, reads.data() + j, nextReads.data() + j);
+                readInTurn (left, right, j, j + 8, (int) (into - f) / 2, c);
+            }
         }
         into += 16;
     }
