@@ -383,10 +383,50 @@ ZELV_AVX2_FUNCTION inline void transposeHalves (__m256* v) noexcept
     v[3] = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
 }
 
+// One step of four samples of one group of four ranks of combs, its outputs added to sum in comb
+// order; store is the group's damping filter. A register holds four samples of a left comb and of
+// the right comb of the same rank, so a sum of registers in comb order is both channels' sums at
+// once; within each half the samples are turned into the lanes for the damping filter, as in the
+// four-wide form.
+ZELV_AVX2_FUNCTION inline __m256 runCombGroupStep (float* const* left, float* const* right, int i, __m256 x,
+                                                   __m256 sum, __m256& store, __m256 damp1, __m256 damp2,
+                                                   __m256 feedback) noexcept
+{
+    // Four samples of each pair of combs, into the sums.
+    __m256 v[4];
+    for (int c = 0; c < 4; ++c)
+    {
+        v[c] = loadPair (left[c] + i, right[c] + i);
+        sum = _mm256_add_ps (sum, v[c]);
+        v[c] = _mm256_mul_ps (v[c], damp2);
+    }
+    // The group's samples go into the sum now (the empty asm needs the sum in a register here):
+    // left to itself the compiler keeps them in registers to add them after the next group's,
+    // and spills others for it.
+    asm ("" : "+x" (sum));
+
+    // The damping filter sample by sample, the group's combs in the lanes.
+    transposeHalves (v);
+    for (int s = 0; s < 4; ++s)
+    {
+        store = _mm256_add_ps (v[s], _mm256_mul_ps (store, damp1));
+        v[s] = store;
+    }
+    transposeHalves (v);
+
+    // What each comb writes back: the input plus its filtered output fed back.
+    for (int c = 0; c < 4; ++c)
+        storePair (left[c] + i, right[c] + i, _mm256_add_ps (x, _mm256_mul_ps (v[c], feedback)));
+    return sum;
+}
+
 // Whole steps of four samples of all sixteen combs (lines and stores: the left combs, then the
-// right ones). A register holds four samples of a left comb and of the right comb of the same
-// rank, so a sum of registers in comb order is both channels' sums at once; within each half the
-// samples are turned into the lanes for the damping filter, as in the four-wide form.
+// right ones). Each step runs the two groups of four ranks one after the other, so that only one
+// group's samples are in registers at a time (all of them at once would not fit, and the spills
+// cost more than the work); the groups' damping filters are independent, so the processor
+// overlaps the one's with the other's. The line pointers are copied out of lines first: a vector
+// store may alias anything, the array too, so pointers left there would be read again after
+// every store.
 ZELV_AVX2_FUNCTION void runCombStepsAvx2 (float* const* lines, float* storesOut, const float* input, float* sumLeft,
                                           float* sumRight, int steps, float damp1Value, float damp2Value,
                                           float feedbackValue) noexcept
@@ -394,35 +434,19 @@ ZELV_AVX2_FUNCTION void runCombStepsAvx2 (float* const* lines, float* storesOut,
     constexpr int half = ExtReverb::numCombs;
     const __m256 damp1 = _mm256_set1_ps (damp1Value), damp2 = _mm256_set1_ps (damp2Value);
     const __m256 feedback = _mm256_set1_ps (feedbackValue);
+    float* left[half];
+    float* right[half];
+    std::copy (lines, lines + half, left);
+    std::copy (lines + half, lines + 2 * half, right);
     __m256 stores[2] = { loadPair (storesOut, storesOut + half), loadPair (storesOut + 4, storesOut + half + 4) };
 
     for (int i = 0; i < steps; i += 4)
     {
         const __m256 x = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (input + i));
-        __m256 v[half];
         __m256 sum = _mm256_setzero_ps();
-        for (int c = 0; c < half; ++c)
-        {
-            v[c] = loadPair (lines[c] + i, lines[half + c] + i);
-            sum = _mm256_add_ps (sum, v[c]);
-            v[c] = _mm256_mul_ps (v[c], damp2);
-        }
-        storePair (sumLeft + i, sumRight + i, sum);
-
         for (int g = 0; g < 2; ++g)
-        {
-            __m256* group = v + 4 * g;
-            transposeHalves (group);
-            for (int s = 0; s < 4; ++s)
-            {
-                stores[g] = _mm256_add_ps (group[s], _mm256_mul_ps (stores[g], damp1));
-                group[s] = stores[g];
-            }
-            transposeHalves (group);
-        }
-
-        for (int c = 0; c < half; ++c)
-            storePair (lines[c] + i, lines[half + c] + i, _mm256_add_ps (x, _mm256_mul_ps (v[c], feedback)));
+            sum = runCombGroupStep (left + 4 * g, right + 4 * g, i, x, sum, stores[g], damp1, damp2, feedback);
+        storePair (sumLeft + i, sumRight + i, sum);
     }
 
     storePair (storesOut, storesOut + half, stores[0]);
@@ -565,21 +589,24 @@ void mixSteady (const float* l, const float* r, const float* inLeft, const float
 #if ZELV_HAS_AVX2_FORM
 // The allpasses of both channels (x[c] their samples, a the left channel's four lines, then the
 // right's), eight samples at a time (a line is only read where it was written before the piece,
-// so the samples of a piece are independent); true when any output is at least level.
+// so the samples of a piece are independent); true when any output is at least level. The line
+// pointers are copied out of a first: a vector store may alias anything, so pointers left in the
+// array would be read again after every store.
 ZELV_AVX2_FUNCTION bool allpassesInSeriesAvx2 (float* const* x, float* const* a, const float* f, int n, float level) noexcept
 {
     const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
-    const __m256 threshold = _mm256_set1_ps (level);
     __m256 gains[4];
     for (int k = 0; k < 4; ++k)
         gains[k] = _mm256_set1_ps (f[k]);
-    __m256 loud = _mm256_setzero_ps();
+    // The largest magnitude given out (outputs are never NaN): one comparison with level at the end.
+    __m256 loudest = _mm256_setzero_ps();
     const int whole = n & ~7;
     bool loudTail = false;
     for (int c = 0; c < 2; ++c)
     {
         float* const samples = x[c];
-        float* const* lines = a + 4 * c;
+        float* lines[4];
+        std::copy (a + 4 * c, a + 4 * c + 4, lines);
         for (int i = 0; i < whole; i += 8)
         {
             __m256 v = _mm256_loadu_ps (samples + i);
@@ -590,7 +617,7 @@ ZELV_AVX2_FUNCTION bool allpassesInSeriesAvx2 (float* const* x, float* const* a,
                 v = _mm256_sub_ps (b, v);
             }
             _mm256_storeu_ps (samples + i, v);
-            loud = _mm256_or_ps (loud, _mm256_cmp_ps (_mm256_and_ps (v, magnitude), threshold, _CMP_GE_OQ));
+            loudest = _mm256_max_ps (loudest, _mm256_and_ps (v, magnitude));
         }
 
         if (whole < n)
@@ -600,6 +627,7 @@ ZELV_AVX2_FUNCTION bool allpassesInSeriesAvx2 (float* const* x, float* const* a,
             loudTail = loudTail || anyAtLeast (samples + whole, n - whole, level);
         }
     }
+    const __m256 loud = _mm256_cmp_ps (loudest, _mm256_set1_ps (level), _CMP_GE_OQ);
     return _mm256_movemask_ps (loud) != 0 || loudTail;
 }
 

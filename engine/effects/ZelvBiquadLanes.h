@@ -5,6 +5,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <type_traits>
+
 #if ZELV_HAS_AVX2_FORM
  #include <immintrin.h>
 #endif
@@ -19,9 +21,9 @@
 // (a residual below -90 dB on the bands the equaliser and the spreader use).
 //
 // Two forms run the lanes: process, in two SSE registers (juce::dsp::SIMDRegister), and
-// processWide, in one AVX2 register, for callers that ZelvSimd::useAvx2 allows it. Both do the
-// same arithmetic in each lane, so they give the same samples bit for bit. Each also runs several
-// sets of lanes together (processTogether, processWideTogether): a frame's recursion is a chain
+// processWideTogether, in one AVX2 register, for callers that ZelvSimd::useAvx2 allows it. Both do
+// the same arithmetic in each lane, so they give the same samples bit for bit. Each runs several
+// sets of lanes together too (processTogether, processWideTogether): a frame's recursion is a chain
 // of dependent steps, and the processor overlaps the chains of independent sets.
 //
 // Audio thread only: the kernel that owns the lanes sets their coefficients on the thread that
@@ -102,48 +104,62 @@ public:
     }
 
 #if ZELV_HAS_AVX2_FORM
-    // As process, the eight lanes in one AVX2 register: fill (i, x) sets x, take (i, y) reads y.
-    // Call only when ZelvSimd::useAvx2() allows it; fill and take must be ZELV_AVX2_FUNCTION too.
-    template <typename Fill, typename Take>
-    ZELV_AVX2_FUNCTION void processWide (int numFrames, Fill&& fill, Take&& take) noexcept
+    // Calls frame (j) for j = 0 to 3 in turn, j a std::integral_constant (so that a shuffle may take it
+    // as its immediate): for the four frames of processWideTogether's fourFrames.
+    template <typename Frame>
+    ZELV_AVX2_FUNCTION static void forEachOfFour (Frame&& frame) noexcept
     {
-        ZelvBiquadLanes* const sets[] { this };
-        processWideTogether (
-            sets, numFrames, [&] (int i, __m256* x) ZELV_AVX2_FUNCTION { fill (i, *x); },
-            [&] (int i, const __m256* y) ZELV_AVX2_FUNCTION { take (i, *y); });
+        frame (std::integral_constant<int, 0> {});
+        frame (std::integral_constant<int, 1> {});
+        frame (std::integral_constant<int, 2> {});
+        frame (std::integral_constant<int, 3> {});
     }
 
-    // As processTogether, in AVX2 registers: set s's lanes are x[s] and y[s].
-    template <size_t numSets, typename Fill, typename Take>
-    ZELV_AVX2_FUNCTION static void processWideTogether (ZelvBiquadLanes* const (&sets)[numSets], int numFrames,
-                                                        Fill&& fill, Take&& take) noexcept
+    // As processTogether, in AVX2 registers, the caller arranging the frames: fourFrames (i, step)
+    // runs frames i to i + 3 (calling step (x, y) on each in turn, set s's lanes in x[s] and y[s])
+    // and oneFrame (i, step) runs frame i alone, for the frames past the last multiple of four. Call
+    // only when ZelvSimd::useAvx2() allows it; fourFrames and oneFrame must be ZELV_AVX2_FUNCTION too.
+    //
+    // Why it is laid out so: a frame's inputs and outputs are a few lanes of a register (the
+    // equaliser's channels, the spreader's signed sum), and gathering or storing them one frame at
+    // a time takes more instructions than the filtering; four frames at a time they are moved with
+    // full 128-bit loads, shuffles and stores. Only the states stay in registers over the run: the
+    // coefficients are read from memory by each product (as its memory operand, at no cost in
+    // instructions), so that two sets' states and four frames' outputs fit in the 16 registers
+    // without spilling the states, on which each frame's recursion waits.
+    template <size_t numSets, typename Four, typename One>
+    ZELV_AVX2_FUNCTION static void processWideTogether (ZelvBiquadLanes* const (&setsToRun)[numSets], int numFrames,
+                                                        Four fourFrames, One oneFrame) noexcept
     {
-        __m256 c0[numSets], c1[numSets], c2[numSets], c3[numSets], c4[numSets], s1[numSets], s2[numSets];
+        // The sets' pointers, and the callers' functions by value: local copies stay in registers, where the
+        // callers' stores (which may alias anything) would have them read again for every group.
+        ZelvBiquadLanes* sets[numSets];
+        __m256 s1[numSets], s2[numSets];
         for (size_t s = 0; s < numSets; ++s)
         {
-            const auto& set = *sets[s];
-            c0[s] = _mm256_load_ps (set.b0);
-            c1[s] = _mm256_load_ps (set.m1);
-            c2[s] = _mm256_load_ps (set.m2);
-            c3[s] = _mm256_load_ps (set.a1);
-            c4[s] = _mm256_load_ps (set.a2);
-            s1[s] = _mm256_load_ps (set.state1);
-            s2[s] = _mm256_load_ps (set.state2);
+            sets[s] = setsToRun[s];
+            s1[s] = _mm256_load_ps (sets[s]->state1);
+            s2[s] = _mm256_load_ps (sets[s]->state2);
         }
 
-        for (int i = 0; i < numFrames; ++i)
+        const auto step = [&] (const __m256 (&x)[numSets], __m256 (&y)[numSets]) ZELV_AVX2_FUNCTION
         {
-            __m256 x[numSets], y[numSets];
-            fill (i, x);
             for (size_t s = 0; s < numSets; ++s)
             {
-                y[s] = _mm256_add_ps (_mm256_mul_ps (c0[s], x[s]), s1[s]);
-                const __m256 next = _mm256_sub_ps (_mm256_add_ps (_mm256_mul_ps (c1[s], x[s]), s2[s]), _mm256_mul_ps (c3[s], s1[s]));
-                s2[s] = _mm256_sub_ps (_mm256_mul_ps (c2[s], x[s]), _mm256_mul_ps (c4[s], s1[s]));
+                const auto& set = *unknownToTheCompiler (sets[s]);
+                const auto times = [&x, s] (const float* c) ZELV_AVX2_FUNCTION { return _mm256_mul_ps (_mm256_load_ps (c), x[s]); };
+                y[s] = _mm256_add_ps (times (set.b0), s1[s]);
+                const __m256 next = _mm256_sub_ps (_mm256_add_ps (times (set.m1), s2[s]), _mm256_mul_ps (_mm256_load_ps (set.a1), s1[s]));
+                s2[s] = _mm256_sub_ps (times (set.m2), _mm256_mul_ps (_mm256_load_ps (set.a2), s1[s]));
                 s1[s] = next;
             }
-            take (i, y);
-        }
+        };
+
+        int i = 0;
+        for (; i + 4 <= numFrames; i += 4)
+            fourFrames (i, step);
+        for (; i < numFrames; ++i)
+            oneFrame (i, step);
 
         for (size_t s = 0; s < numSets; ++s)
         {
@@ -154,6 +170,19 @@ public:
 #endif
 
 private:
+#if ZELV_HAS_AVX2_FORM
+    // The same pointer, the compiler no longer knowing that it is: what it points to is read again
+    // wherever it is used through it, rather than held in a register from an earlier read (the
+    // compiler would hold a set's coefficients over four frames, and the registers would not hold
+    // them: it would store them to the stack and read them from there, at an extra instruction each).
+    // Only the speed depends on it: the values read are the same either way.
+    static ZelvBiquadLanes* unknownToTheCompiler (ZelvBiquadLanes* set) noexcept
+    {
+        asm ("" : "+r"(set));
+        return set;
+    }
+#endif
+
     // States below tinyState in size become 0, lane by lane.
     static constexpr float tinyState = 1.0e-8f;
     static Register flushTiny (Register v) noexcept

@@ -3,6 +3,7 @@
 #include "engine/ZelvNoDenormals.h"
 
 #include <emmintrin.h>
+#include <type_traits>
 
 namespace
 {
@@ -29,45 +30,96 @@ inline void storeMeans (const Channels& channels, int i, __m128 leftBands, __m12
 }
 
 #if ZELV_HAS_AVX2_FORM
-// The wide form: one equaliser's left bands in lanes 0 to 3 of its register, right in 4 to 7, as
-// the two registers of the baseline form.
-ZELV_AVX2_FUNCTION inline __m256 wideInput (const Channels& channels, int i) noexcept
+// The wide form: an equaliser's left bands in lanes 0 to 3 of its register, right in 4 to 7, as
+// the two registers of the baseline form. Four frames at a time (see processWideTogether): the
+// inputs of frames i to i + 3, left in the low half and right in the high half, each frame's
+// then spread over its half by one shuffle; the outputs of four frames transposed, so that each
+// band's four frames are in one register, their means made in the same order as storeMeans's and
+// stored with one 128-bit store per channel.
+ZELV_AVX2_FUNCTION inline __m256 inputsOfFour (const Channels& channels, int i) noexcept
 {
-    return _mm256_blend_ps (_mm256_broadcast_ss (channels.left + i), _mm256_broadcast_ss (channels.right + i), 0xf0);
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (channels.left + i)), _mm_loadu_ps (channels.right + i), 1);
 }
 
-ZELV_AVX2_FUNCTION void runWide (ZelvBiquadLanes* const (&sets)[1], const Channels (&channels)[1], int numSamples) noexcept
+template <int j>
+ZELV_AVX2_FUNCTION inline __m256 inputOfFrame (__m256 inputs, std::integral_constant<int, j>) noexcept
 {
-    const Channels c = channels[0];
-    ZelvBiquadLanes::processWideTogether (
-        sets, numSamples, [c] (int i, __m256* x) ZELV_AVX2_FUNCTION { x[0] = wideInput (c, i); },
-        [c] (int i, const __m256* y) ZELV_AVX2_FUNCTION
-        { storeMeans (c, i, _mm256_castps256_ps128 (y[0]), _mm256_extractf128_ps (y[0], 1)); });
+    return _mm256_permute_ps (inputs, _MM_SHUFFLE (j, j, j, j));
 }
 
-// A pair: the sums and means of both in one register, as storeMeans makes them for each; the
-// first's left mean in lane 0, the second's in lane 1, their right ones in lanes 4 and 5.
-ZELV_AVX2_FUNCTION void runWide (ZelvBiquadLanes* const (&sets)[2], const Channels (&channels)[2], int numSamples) noexcept
+// Two frames' bands interleaved: band 0 and 1 of frames f and f + 1 in low, band 2 (and the
+// unused lane 3) in high, each half of the register a channel.
+struct TwoFrames
 {
-    const Channels a = channels[0], b = channels[1];
+    __m256 low, high;
+};
+
+ZELV_AVX2_FUNCTION inline TwoFrames interleave (__m256 first, __m256 second) noexcept
+{
+    return { _mm256_unpacklo_ps (first, second), _mm256_unpackhi_ps (first, second) };
+}
+
+// The first (or second) two lanes of each half of a, then of b.
+ZELV_AVX2_FUNCTION inline __m256 joinLow (__m256 a, __m256 b) noexcept
+{
+    return _mm256_castpd_ps (_mm256_unpacklo_pd (_mm256_castps_pd (a), _mm256_castps_pd (b)));
+}
+
+ZELV_AVX2_FUNCTION inline __m256 joinHigh (__m256 a, __m256 b) noexcept
+{
+    return _mm256_castpd_ps (_mm256_unpackhi_pd (_mm256_castps_pd (a), _mm256_castps_pd (b)));
+}
+
+ZELV_AVX2_FUNCTION inline void storeMeansOfFour (const Channels& channels, int i, TwoFrames firstTwo, TwoFrames lastTwo) noexcept
+{
+    const __m256 band0 = joinLow (firstTwo.low, lastTwo.low);  // frames i to i + 3, left | right
+    const __m256 band1 = joinHigh (firstTwo.low, lastTwo.low);
+    const __m256 band2 = joinLow (firstTwo.high, lastTwo.high);
+    const __m256 means = _mm256_mul_ps (_mm256_add_ps (_mm256_add_ps (band0, band1), band2), _mm256_set1_ps (third));
+    _mm_storeu_ps (channels.left + i, _mm256_castps256_ps128 (means));
+    _mm_storeu_ps (channels.right + i, _mm256_extractf128_ps (means, 1));
+}
+
+template <size_t numSets>
+ZELV_AVX2_FUNCTION void runWide (ZelvBiquadLanes* const (&sets)[numSets], const Channels (&channels)[numSets], int numSamples) noexcept
+{
     ZelvBiquadLanes::processWideTogether (
         sets, numSamples,
-        [a, b] (int i, __m256* x) ZELV_AVX2_FUNCTION
+        [channels] (int i, const auto& step) ZELV_AVX2_FUNCTION
         {
-            x[0] = wideInput (a, i);
-            x[1] = wideInput (b, i);
+            __m256 inputs[numSets];
+            for (size_t s = 0; s < numSets; ++s)
+                inputs[s] = inputsOfFour (channels[s], i);
+
+            TwoFrames pairs[2][numSets];
+            __m256 previous[numSets];
+            ZelvBiquadLanes::forEachOfFour (
+                [&] (auto j) ZELV_AVX2_FUNCTION
+                {
+                    __m256 x[numSets], y[numSets];
+                    for (size_t s = 0; s < numSets; ++s)
+                        x[s] = inputOfFrame (inputs[s], j);
+                    step (x, y);
+                    for (size_t s = 0; s < numSets; ++s)
+                    {
+                        if constexpr (j % 2 == 0)
+                            previous[s] = y[s];
+                        else
+                            pairs[j / 2][s] = interleave (previous[s], y[s]);
+                    }
+                });
+
+            for (size_t s = 0; s < numSets; ++s)
+                storeMeansOfFour (channels[s], i, pairs[0][s], pairs[1][s]);
         },
-        [a, b] (int i, const __m256* y) ZELV_AVX2_FUNCTION
+        [channels] (int i, const auto& step) ZELV_AVX2_FUNCTION
         {
-            const __m256 firstTwo = _mm256_unpacklo_ps (y[0], y[1]);  // al0 bl0 al1 bl1 | ar0 br0 ar1 br1
-            const __m256 thirdBand = _mm256_unpackhi_ps (y[0], y[1]); // al2 bl2 .. | ar2 br2 ..
-            const __m256 second = _mm256_permute_ps (firstTwo, _MM_SHUFFLE (3, 2, 3, 2));
-            const __m256 means = _mm256_mul_ps (_mm256_add_ps (_mm256_add_ps (firstTwo, second), thirdBand), _mm256_set1_ps (third));
-            const __m128 lefts = _mm256_castps256_ps128 (means), rights = _mm256_extractf128_ps (means, 1);
-            _mm_store_ss (a.left + i, lefts);
-            _mm_store_ss (b.left + i, _mm_movehdup_ps (lefts));
-            _mm_store_ss (a.right + i, rights);
-            _mm_store_ss (b.right + i, _mm_movehdup_ps (rights));
+            __m256 x[numSets], y[numSets];
+            for (size_t s = 0; s < numSets; ++s)
+                x[s] = _mm256_blend_ps (_mm256_broadcast_ss (channels[s].left + i), _mm256_broadcast_ss (channels[s].right + i), 0xf0);
+            step (x, y);
+            for (size_t s = 0; s < numSets; ++s)
+                storeMeans (channels[s], i, _mm256_castps256_ps128 (y[s]), _mm256_extractf128_ps (y[s], 1));
         });
 }
 #endif

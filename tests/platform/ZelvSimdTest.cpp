@@ -17,3 +17,32 @@ TEST (ZelvSimdTest, BaselineIsForcedWhileAGuardLivesAndNestedGuardsCount)
     }
     EXPECT_EQ (ZelvSimd::useAvx2(), natural);
 }
+
+TEST (ZelvSimdTest, TheWidestFormIsHeldBackWhileAGuardLivesAndNeverRunsWithoutTheWideOne)
+{
+    const bool natural = ZelvSimd::useAvx512();
+    EXPECT_EQ (natural, ZelvSimd::avx512Supported());
+    if (ZelvSimd::avx512Supported())
+    {
+        EXPECT_TRUE (ZelvSimd::avx2Supported());
+    }
+
+    const bool wide = ZelvSimd::useAvx2();
+    {
+        const ZelvSimd::ScopedNoAvx512 outer;
+        EXPECT_FALSE (ZelvSimd::useAvx512());
+        EXPECT_EQ (ZelvSimd::useAvx2(), wide);
+        {
+            const ZelvSimd::ScopedNoAvx512 inner;
+            EXPECT_FALSE (ZelvSimd::useAvx512());
+        }
+        EXPECT_FALSE (ZelvSimd::useAvx512());
+    }
+    EXPECT_EQ (ZelvSimd::useAvx512(), natural);
+
+    {
+        const ZelvSimd::ScopedBaseline baseline;
+        EXPECT_FALSE (ZelvSimd::useAvx512());
+    }
+    EXPECT_EQ (ZelvSimd::useAvx512(), natural);
+}

@@ -187,3 +187,40 @@ TEST (ZelvEQ, APairSoundsAsEachAloneInEitherVectorForm)
     expectBothFormsAlike ([&] { return render (true); }, "the pair");
     expectBothFormsAlike ([&] { return render (false); }, "each alone");
 }
+
+TEST (ZelvEQ, BothFormsAgreeInBlocksOfLengthsThatAreNoMultipleOfFour)
+{
+    // The wide form runs four frames at a time, and a block's last one to three frames alone; the
+    // blocks go in turn through the pair and through each equaliser alone.
+    expectBothFormsAlike (
+        []
+        {
+            EffectChain chain;
+            chain.prepare (rate, 512);
+            chain.set (EQ_CHT_TREB, 1.6);
+            chain.set (EQ_DRO_BASS, 0.4);
+            chain.setOn (EQ_CHT_ON, true);
+            chain.setOn (EQ_DRO_ON, true);
+            auto chanter = stereoNoise (4096, 0.5f, 73), drone = stereoNoise (4096, 0.5f, 74);
+            int block = 0;
+            runVaryingBlocks (
+                [&] (float* left, float* right, int n)
+                {
+                    const auto at = left - chanter.left.data();
+                    float* const droneLeft = drone.left.data() + at;
+                    float* const droneRight = drone.right.data() + at;
+                    if (block++ % 2 == 0)
+                        ZelvEQ::processPair (*chain.chanterEq, left, right, *chain.droneEq, droneLeft, droneRight, n);
+                    else
+                    {
+                        chain.chanterEq->process (left, right, n);
+                        chain.droneEq->process (droneLeft, droneRight, n);
+                    }
+                },
+                chanter, { 61, 7, 1, 66, 3 });
+            chanter.left.insert (chanter.left.end(), drone.left.begin(), drone.left.end());
+            chanter.right.insert (chanter.right.end(), drone.right.begin(), drone.right.end());
+            return chanter;
+        },
+        "the pair and each alone");
+}

@@ -145,22 +145,28 @@ TEST (ZelvSpreader, SoundsAsItsSixteenShelvesFilteredOneByOne)
 
 TEST (ZelvSpreader, TheWideFormGivesTheBaselineSamplesBitForBit)
 {
-    // Through a change of volume (the bands glide) and into the decay after a burst.
-    expectBothFormsAlike (
-        []
-        {
-            EffectChain chain;
-            chain.prepare (rate, 64);
-            chain.set (SPREAD_VOLUME, 1.6);
-            chain.setOn (SPREAD_ON, true);
-            auto s = burstThenSilence (rate, 0.5, 1.0, 65);
-            for (size_t at = 0; at < s.size(); at += 64)
+    // Through a change of volume (the bands glide) and into the decay after a burst, in blocks of 64
+    // and in blocks of lengths that are no multiple of four (the wide form runs four frames at a
+    // time, and a block's last one to three frames alone).
+    for (const auto& lengths : { std::vector<size_t> { 64 }, std::vector<size_t> { 61, 7, 1, 63, 3 } })
+        expectBothFormsAlike (
+            [&lengths]
             {
-                if (at == 64 * 100)
-                    chain.set (SPREAD_VOLUME, 1.1);
-                chain.spreader->process (s.left.data() + at, s.right.data() + at, (int) std::min<size_t> (64, s.size() - at));
-            }
-            return s;
-        },
-        "spreader");
+                EffectChain chain;
+                chain.prepare (rate, 64);
+                chain.set (SPREAD_VOLUME, 1.6);
+                chain.setOn (SPREAD_ON, true);
+                auto s = burstThenSilence (rate, 0.5, 1.0, 65);
+                size_t at = 0;
+                for (size_t block = 0; at < s.size(); ++block)
+                {
+                    if (block == 100)
+                        chain.set (SPREAD_VOLUME, 1.1);
+                    const auto n = std::min (lengths[block % lengths.size()], s.size() - at);
+                    chain.spreader->process (s.left.data() + at, s.right.data() + at, (int) n);
+                    at += n;
+                }
+                return s;
+            },
+            "spreader in blocks of " + std::to_string (lengths[0]) + " samples and on");
 }
