@@ -13,20 +13,35 @@
 
 namespace
 {
+// The line and the buffers hold floats, moved here a frame (two of them) at a time as one double:
+// read and written only through FrameBits and __m64, types the compiler takes as aliasing the
+// floats, so that it never moves such a read past a store of the floats it reads.
+using FrameBits = double __attribute__ ((may_alias));
+
+inline __m128d loadFrameBits (const void* at) noexcept
+{
+    return _mm_set_sd (*static_cast<const FrameBits*> (at));
+}
+
+inline __m128d loadFrameBitsHigh (__m128d low, const void* at) noexcept
+{
+    return _mm_castps_pd (_mm_loadh_pi (_mm_castpd_ps (low), static_cast<const __m64*> (at)));
+}
+
 // Two floats (a frame) from memory into the low half of a register, and back.
 inline __m128 loadFrame (const float* at) noexcept
 {
-    return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (at)));
+    return _mm_castpd_ps (loadFrameBits (at));
 }
 
 inline __m128 loadFrameHigh (__m128 low, const float* at) noexcept
 {
-    return _mm_castpd_ps (_mm_loadh_pd (_mm_castps_pd (low), reinterpret_cast<const double*> (at)));
+    return _mm_castpd_ps (loadFrameBitsHigh (_mm_castps_pd (low), at));
 }
 
 inline void storeFrame (float* at, __m128 frame) noexcept
 {
-    _mm_store_sd (reinterpret_cast<double*> (at), _mm_castps_pd (frame));
+    _mm_storel_pi (reinterpret_cast<__m64*> (at), frame);
 }
 
 // Left and right side by side into frames.
@@ -287,13 +302,13 @@ void ZelvSweptDelay::positionChunk (int offset, int m, int position) noexcept
 
     for (; j < m; ++j)
     {
-        const auto at = (size_t) j;
-        const auto tap = tapOf (sweeps[at] * std::min (deepest, std::max (0.0f, depths[at] * rate)), wets[at], first + j);
+        const auto k = (size_t) j;
+        const auto tap = tapOf (sweeps[k] * std::min (deepest, std::max (0.0f, depths[k] * rate)), wets[k], first + j);
         float* weightsOut = readWeights.data() + 4 * j;
         weightsOut[0] = weightsOut[1] = tap.nearer;
         weightsOut[2] = weightsOut[3] = tap.further;
-        reads[at] = tap.read;
-        nextReads[at] = tap.nextRead;
+        reads[k] = tap.read;
+        nextReads[k] = tap.nextRead;
     }
 }
 
@@ -432,8 +447,8 @@ ZELV_AVX2_FUNCTION inline __m256 phasesAt (__m256 places, __m256 firstPhase, __m
 // (a frame is as wide as a double, so that an index reaches its frame in one step).
 ZELV_AVX2_FUNCTION inline __m128d loadTwoFrames (const float* f, const int* index, int a, int b, int after = 0) noexcept
 {
-    const auto* frame = reinterpret_cast<const double*> (f) + after;
-    return _mm_loadh_pd (_mm_load_sd (frame + index[a]), frame + index[b]);
+    const auto* frame = reinterpret_cast<const FrameBits*> (f) + after;
+    return loadFrameBitsHigh (loadFrameBits (frame + index[a]), frame + index[b]);
 }
 
 // Four frames, of the samples a, b, c and d, from memory into one register.
@@ -532,7 +547,7 @@ ZELV_AVX2_FUNCTION inline __m256 lastFourFrames (__m256 low, __m256 high) noexce
 ZELV_AVX2_FUNCTION inline void readEightInARow (const float* f, float* left, float* right, float* into, const TapsWide& t,
                                                 __m256 dryGain, __m256 feedback) noexcept
 {
-    const float* near = reinterpret_cast<const float*> (reinterpret_cast<const double*> (f) + _mm_cvtsi128_si32 (_mm256_castsi256_si128 (t.read)));
+    const float* near = reinterpret_cast<const float*> (reinterpret_cast<const FrameBits*> (f) + _mm_cvtsi128_si32 (_mm256_castsi256_si128 (t.read)));
     const __m256i firstHalf = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3), secondHalf = _mm256_setr_epi32 (4, 4, 5, 5, 6, 6, 7, 7);
     const __m256 low = _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (near), _mm256_permutevar8x32_ps (t.nearer, firstHalf)),
                                       _mm256_mul_ps (_mm256_loadu_ps (near + 2), _mm256_permutevar8x32_ps (t.further, firstHalf)));
@@ -584,14 +599,14 @@ struct EightFrames
 ZELV_AVX2_FUNCTION inline EightFrames readEightInSteps (float* f, float* into, const int* near, const float* nearer, const float* further,
                                                         bool pairs, __m256 feedbackWide) noexcept
 {
-    const auto* frame = reinterpret_cast<const double*> (f);
+    const auto* frame = reinterpret_cast<const FrameBits*> (f);
     const __m128 feedback = _mm256_castps256_ps128 (feedbackWide);
     __m128 read[4];  // two frames each
     if (pairs)
         for (int k = 0; k < 8; k += 2)
         {
-            const __m128 nearerPair = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (nearer + k)));
-            const __m128 furtherPair = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (further + k)));
+            const __m128 nearerPair = _mm_castpd_ps (loadFrameBits (nearer + k));
+            const __m128 furtherPair = _mm_castpd_ps (loadFrameBits (further + k));
             const __m128 both = _mm_add_ps (_mm_mul_ps (_mm_castpd_ps (loadTwoFrames (f, near, k, k + 1)), _mm_unpacklo_ps (nearerPair, nearerPair)),
                                             _mm_mul_ps (_mm_castpd_ps (loadTwoFrames (f, near, k, k + 1, 1)), _mm_unpacklo_ps (furtherPair, furtherPair)));
             _mm_storeu_ps (into + 2 * k, _mm_add_ps (_mm_loadu_ps (into + 2 * k), keptOf (both, feedback)));
@@ -604,8 +619,8 @@ ZELV_AVX2_FUNCTION inline EightFrames readEightInSteps (float* f, float* into, c
             for (int i = 0; i < 2; ++i)
             {
                 const int s = k + i;
-                one[i] = _mm_add_ps (_mm_mul_ps (_mm_castpd_ps (_mm_load_sd (frame + near[s])), _mm_set1_ps (nearer[s])),
-                                              _mm_mul_ps (_mm_castpd_ps (_mm_load_sd (frame + near[s] + 1)), _mm_set1_ps (further[s])));
+                one[i] = _mm_add_ps (_mm_mul_ps (_mm_castpd_ps (loadFrameBits (frame + near[s])), _mm_set1_ps (nearer[s])),
+                                              _mm_mul_ps (_mm_castpd_ps (loadFrameBits (frame + near[s] + 1)), _mm_set1_ps (further[s])));
                 float* fed = into + 2 * s;
                 storeFrame (fed, _mm_add_ps (loadFrame (fed), keptOf (one[i], feedback)));
             }
