@@ -1,7 +1,7 @@
 // The shelf kernels at 48 kHz: nanoseconds per stereo frame of one equaliser, of the chanter and
 // drone equalisers run as a pair (a frame of each), and of the spreader, in the baseline form or
-// the AVX2 one (where the processor has it), with the gains held still or gliding in every block
-// (their coefficients recomputed each block).
+// the widest the processor has (AVX2, or AVX-512 for the pair), with the gains held still or
+// gliding in every block (their coefficients recomputed each block).
 #include "engine/effects/ZelvShelfEqualiser.h"
 #include "engine/effects/ZelvShelfSpreader.h"
 #include "platform/ZelvSimd.h"

@@ -20,8 +20,9 @@
 // what bounds these filters' speed. It gives a juce::IIRFilter's output to within its own rounding
 // (a residual below -90 dB on the bands the equaliser and the spreader use).
 //
-// Two forms run the lanes: process, in two SSE registers (juce::dsp::SIMDRegister), and
-// processWideTogether, in one AVX2 register, for callers that ZelvSimd::useAvx2 allows it. Both do
+// Three forms run the lanes: process, in two SSE registers (juce::dsp::SIMDRegister),
+// processWideTogether, in one AVX2 register, for callers that ZelvSimd::useAvx2 allows it, and
+// processWidestPair, two sets in one AVX-512 register, where ZelvSimd::useAvx512 allows it. All do
 // the same arithmetic in each lane, so they give the same samples bit for bit. Each runs several
 // sets of lanes together too (processTogether, processWideTogether): a frame's recursion is a chain
 // of dependent steps, and the processor overlaps the chains of independent sets.
@@ -169,6 +170,46 @@ public:
     }
 #endif
 
+#if ZELV_HAS_AVX512_FORM
+    // As processWideTogether for two sets, in one AVX-512 register of sixteen lanes: the first set's
+    // lanes in its low 256 bits and the second's in its high 256 bits, each half as one AVX2 register
+    // of processWideTogether, with the same arithmetic in each lane. step (x) runs one frame of
+    // both sets, x the inputs, and returns the outputs. Call only when ZelvSimd::useAvx512() allows it; fourFrames and
+    // oneFrame must be ZELV_AVX512_FUNCTION too.
+    //
+    // Why it has this form: two sets in two AVX2 registers keep the vector units busy (ten products
+    // and eight sums a frame) for longer than a frame's recursion takes; in one register they take
+    // half the products and sums. And with 32 registers, the coefficients stay in registers over the run.
+    template <typename Four, typename One>
+    ZELV_AVX512_FUNCTION static void processWidestPair (ZelvBiquadLanes* const (&sets)[2], int numFrames, Four fourFrames,
+                                                        One oneFrame) noexcept
+    {
+        const auto& one = *sets[0];
+        const auto& two = *sets[1];
+        const __m512 b0s = ofBoth (one.b0, two.b0), m1s = ofBoth (one.m1, two.m1), m2s = ofBoth (one.m2, two.m2);
+        const __m512 a1s = ofBoth (one.a1, two.a1), a2s = ofBoth (one.a2, two.a2);
+        __m512 s1 = ofBoth (one.state1, two.state1), s2 = ofBoth (one.state2, two.state2);
+
+        const auto step = [&] (__m512 x) ZELV_AVX512_FUNCTION
+        {
+            const __m512 y = _mm512_add_ps (_mm512_mul_ps (b0s, x), s1);
+            const __m512 next = _mm512_sub_ps (_mm512_add_ps (_mm512_mul_ps (m1s, x), s2), _mm512_mul_ps (a1s, s1));
+            s2 = _mm512_sub_ps (_mm512_mul_ps (m2s, x), _mm512_mul_ps (a2s, s1));
+            s1 = next;
+            return y;
+        };
+
+        int i = 0;
+        for (; i + 4 <= numFrames; i += 4)
+            fourFrames (i, step);
+        for (; i < numFrames; ++i)
+            oneFrame (i, step);
+
+        storeBoth (s1, sets[0]->state1, sets[1]->state1);
+        storeBoth (s2, sets[0]->state2, sets[1]->state2);
+    }
+#endif
+
 private:
 #if ZELV_HAS_AVX2_FORM
     // The same pointer, the compiler no longer knowing that it is: what it points to is read again
@@ -197,6 +238,18 @@ private:
         const __m256 large = _mm256_or_ps (_mm256_cmp_ps (v, _mm256_set1_ps (tinyState), _CMP_GT_OQ),
                                            _mm256_cmp_ps (v, _mm256_set1_ps (-tinyState), _CMP_LT_OQ));
         return _mm256_and_ps (v, large);
+    }
+#endif
+#if ZELV_HAS_AVX512_FORM
+    // Two sets' rows of lanes in the halves of one register, and back (the states flushed as above).
+    ZELV_AVX512_FUNCTION static __m512 ofBoth (const float* first, const float* second) noexcept
+    {
+        return _mm512_insertf32x8 (_mm512_castps256_ps512 (_mm256_load_ps (first)), _mm256_load_ps (second), 1);
+    }
+    ZELV_AVX512_FUNCTION static void storeBoth (__m512 states, float* first, float* second) noexcept
+    {
+        _mm256_store_ps (first, flushTinyWide (_mm512_extractf32x8_ps (states, 0)));
+        _mm256_store_ps (second, flushTinyWide (_mm512_extractf32x8_ps (states, 1)));
     }
 #endif
 

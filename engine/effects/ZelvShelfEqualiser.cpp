@@ -124,11 +124,92 @@ ZELV_AVX2_FUNCTION void runWide (ZelvBiquadLanes* const (&sets)[numSets], const 
 }
 #endif
 
+#if ZELV_HAS_AVX512_FORM
+// (GCC 12's AVX-512 intrinsics read an undefined register on purpose, and warn of it where inlined.)
+ #pragma GCC diagnostic push
+ #pragma GCC diagnostic ignored "-Wuninitialized"
+// The widest form, for a pair: in one register the first equaliser's lanes in the low 256 bits and
+// the second's in the high, each half as the wide form's register; so each 128 bits of it are one
+// channel (first left, first right, second left, second right), and the inputs, the transposition
+// and the means are the wide form's within each 128 bits, for both equalisers at once. The
+// coefficients stay in registers, and a frame costs half the wide form's products and sums.
+ZELV_AVX512_FUNCTION inline __m512 inputsOfFour (const Channels (&channels)[2], int i) noexcept
+{
+    const __m512 firstLeft = _mm512_castps128_ps512 (_mm_loadu_ps (channels[0].left + i));
+    const __m512 firstTwo = _mm512_insertf32x4 (firstLeft, _mm_loadu_ps (channels[0].right + i), 1);
+    return _mm512_insertf32x8 (firstTwo, inputsOfFour (channels[1], i), 1);
+}
+
+ZELV_AVX512_FUNCTION inline __m512 inputsOfOne (const Channels (&channels)[2], int i) noexcept
+{
+    const auto ofSet = [i] (const Channels& c) ZELV_AVX512_FUNCTION
+    { return _mm256_blend_ps (_mm256_broadcast_ss (c.left + i), _mm256_broadcast_ss (c.right + i), 0xf0); };
+    return _mm512_insertf32x8 (_mm512_castps256_ps512 (ofSet (channels[0])), ofSet (channels[1]), 1);
+}
+
+template <int j>
+ZELV_AVX512_FUNCTION inline __m512 inputOfFrame (__m512 inputs) noexcept
+{
+    return _mm512_permute_ps (inputs, _MM_SHUFFLE (j, j, j, j));
+}
+
+ZELV_AVX512_FUNCTION inline __m512d asPairs (__m512 v) noexcept
+{
+    return _mm512_castps_pd (v);
+}
+
+// The four frames' outputs transposed within each 128 bits, as the wide form's interleave, joinLow
+// and joinHigh do (with 32 registers, all four frames' outputs are held to the end), so that each
+// band's four frames of a channel are in one 128 bits; their means made and stored as the wide form's.
+ZELV_AVX512_FUNCTION inline void storeMeansOfFour (const Channels (&channels)[2], int i, __m512 y0, __m512 y1, __m512 y2,
+                                                   __m512 y3) noexcept
+{
+    const __m512d low01 = asPairs (_mm512_unpacklo_ps (y0, y1)), low23 = asPairs (_mm512_unpacklo_ps (y2, y3));
+    const __m512d high01 = asPairs (_mm512_unpackhi_ps (y0, y1)), high23 = asPairs (_mm512_unpackhi_ps (y2, y3));
+    const __m512 band0 = _mm512_castpd_ps (_mm512_unpacklo_pd (low01, low23));
+    const __m512 band1 = _mm512_castpd_ps (_mm512_unpackhi_pd (low01, low23));
+    const __m512 band2 = _mm512_castpd_ps (_mm512_unpacklo_pd (high01, high23));
+    const __m512 means = _mm512_mul_ps (_mm512_add_ps (_mm512_add_ps (band0, band1), band2), _mm512_set1_ps (third));
+    _mm_storeu_ps (channels[0].left + i, _mm512_castps512_ps128 (means));
+    _mm_storeu_ps (channels[0].right + i, _mm512_extractf32x4_ps (means, 1));
+    _mm_storeu_ps (channels[1].left + i, _mm512_extractf32x4_ps (means, 2));
+    _mm_storeu_ps (channels[1].right + i, _mm512_extractf32x4_ps (means, 3));
+}
+
+ZELV_AVX512_FUNCTION void runWidest (ZelvBiquadLanes* const (&sets)[2], const Channels (&channels)[2], int numSamples) noexcept
+{
+    ZelvBiquadLanes::processWidestPair (
+        sets, numSamples,
+        [channels] (int i, const auto& step) ZELV_AVX512_FUNCTION
+        {
+            const __m512 inputs = inputsOfFour (channels, i);
+            const __m512 y0 = step (inputOfFrame<0> (inputs)), y1 = step (inputOfFrame<1> (inputs));
+            const __m512 y2 = step (inputOfFrame<2> (inputs)), y3 = step (inputOfFrame<3> (inputs));
+            storeMeansOfFour (channels, i, y0, y1, y2, y3);
+        },
+        [channels] (int i, const auto& step) ZELV_AVX512_FUNCTION
+        {
+            const __m512 y = step (inputsOfOne (channels, i));
+            storeMeans (channels[0], i, _mm512_castps512_ps128 (y), _mm512_extractf32x4_ps (y, 1));
+            storeMeans (channels[1], i, _mm512_extractf32x4_ps (y, 2), _mm512_extractf32x4_ps (y, 3));
+        });
+}
+ #pragma GCC diagnostic pop
+#endif
+
 template <size_t numSets>
 void run (ZelvBiquadLanes* const (&sets)[numSets], const Channels (&channels)[numSets], int numSamples) noexcept
 {
     // A decaying shelf may pass through denormal values within a block.
     const ZelvNoDenormals noDenormals;
+#if ZELV_HAS_AVX512_FORM
+    if constexpr (numSets == 2)
+        if (ZelvSimd::useAvx512())
+        {
+            runWidest (sets, channels, numSamples);
+            return;
+        }
+#endif
 #if ZELV_HAS_AVX2_FORM
     if (ZelvSimd::useAvx2())
     {

@@ -5,8 +5,8 @@
 // The signal part of the three-band tone control: three high shelves filter the same input side
 // by side on each channel, and each channel leaves as the average of its three. Left and right
 // run together in the lanes of one row, so a frame costs one filter's latency. Where the
-// processor has AVX2 (ZelvSimd::useAvx2), the eight lanes run in one register, with the same
-// samples.
+// processor has AVX2 (ZelvSimd::useAvx2), the eight lanes run in one register, and where it has
+// AVX-512 (ZelvSimd::useAvx512), a pair's sixteen in one register, with the same samples.
 //
 // prepare runs while no block is processed; setSettings and process on the audio thread, and
 // setSettings must have run once before process.

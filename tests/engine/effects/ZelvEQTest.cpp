@@ -190,8 +190,8 @@ TEST (ZelvEQ, APairSoundsAsEachAloneInEitherVectorForm)
 
 TEST (ZelvEQ, BothFormsAgreeInBlocksOfLengthsThatAreNoMultipleOfFour)
 {
-    // The wide form runs four frames at a time, and a block's last one to three frames alone; the
-    // blocks go in turn through the pair and through each equaliser alone.
+    // The wide forms (AVX2, and AVX-512 for the pair) run four frames at a time, and a block's last
+    // one to three frames alone; the blocks go in turn through the pair and through each equaliser alone.
     expectBothFormsAlike (
         []
         {
