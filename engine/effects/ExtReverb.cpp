@@ -504,8 +504,8 @@ ZELV_AVX512_FUNCTION void runCombStepsAvx512 (float* const* lines, float* stores
         __m512 v[half];
         for (int c = 0; c < half; ++c)
         {
-            v[c] = _mm512_insertf32x8 (_mm512_zextps256_ps512 (_mm256_loadu_ps (left[c] + i)),
-                                       _mm256_loadu_ps (right[c] + i), 1);
+            v[c] = _mm512_mask_broadcast_f32x8 (_mm512_zextps256_ps512 (_mm256_loadu_ps (left[c] + i)), 0xff00,
+                                                _mm256_loadu_ps (right[c] + i));
             sum = _mm512_add_ps (sum, v[c]);
             v[c] = _mm512_mul_ps (v[c], damp2);
         }
@@ -543,7 +543,7 @@ ZELV_AVX512_FUNCTION void runCombStepsAvx512 (float* const* lines, float* stores
         {
             const __m512 out = _mm512_add_ps (x, _mm512_mul_ps (v[c], feedback));
             _mm256_storeu_ps (left[c] + i, _mm512_castps512_ps256 (out));
-            _mm256_storeu_ps (right[c] + i, _mm512_extractf32x8_ps (out, 1));
+            _mm512_mask_storeu_ps (right[c] + i - 8, 0xff00, out);
         }
     }
 
