@@ -470,13 +470,15 @@ ZELV_AVX512_FUNCTION inline void transposeQuarters (__m512& a, __m512& b, __m512
 }
 
 // Whole steps of eight samples of all sixteen combs, as runCombStepsAvx2 but sixteen lanes a
-// register: the AVX2 form spends as many shuffles as arithmetic on turning samples into lanes
-// and back, and here an eighth of the shuffles does twice the work. Register c holds eight
+// register. The AVX2 form is bound by its shuffles (about 100 for eight samples, as many as its
+// arithmetic, turning samples into lanes and back); this one needs 48. Register c holds eight
 // samples of left comb c and of right comb c (quarters: left 0-3, left 4-7, right 0-3, right
-// 4-7), so a sum of registers in comb order is both channels' sums. For the damping filter each
-// quarter's 4x4 block is transposed, then the quarters of combs 0-3 and 4-7 are paired, leaving
-// a register a sample with all sixteen combs in its lanes (left 0-3, right 0-3, left 4-7, right
-// 4-7); the filter runs sample by sample and the samples go back the same way.
+// 4-7), so a sum of registers in comb order is both channels' sums; the right comb's half comes
+// in and goes out under a mask (its store addressed eight samples early), so no shuffle fills or
+// empties a register. For the damping filter each quarter's 4x4 block is transposed, then the
+// quarters of combs 0-3 and 4-7 are paired, leaving a register a sample with all sixteen combs in
+// its lanes (left 0-3, right 0-3, left 4-7, right 4-7); the filter runs sample by sample (its
+// latency now sets the pace) and the samples go back the same way.
 ZELV_AVX512_FUNCTION void runCombStepsAvx512 (float* const* lines, float* storesOut, const float* input,
                                               float* sumLeft, float* sumRight, int steps, float damp1Value,
                                               float damp2Value, float feedbackValue) noexcept
@@ -543,7 +545,7 @@ ZELV_AVX512_FUNCTION void runCombStepsAvx512 (float* const* lines, float* stores
         {
             const __m512 out = _mm512_add_ps (x, _mm512_mul_ps (v[c], feedback));
             _mm256_storeu_ps (left[c] + i, _mm512_castps512_ps256 (out));
-            _mm512_mask_storeu_ps (right[c] + i - 8, 0xff00, out);
+            _mm512_mask_storeu_ps (right[c] + i - 8, 0xff00, out);  // inside storage: a left line comes first
         }
     }
 
