@@ -82,6 +82,31 @@ ZELV_AVX2_FUNCTION bool sumLoudInputsAvx2 (const float* left, const float* right
 }
 #endif
 
+#if ZELV_HAS_AVX512_FORM
+// The last lanes of a stretch of sixteen that n - i samples fill.
+ZELV_AVX512_FUNCTION inline __mmask16 lanesLeft (int n, int i) noexcept
+{
+    return (__mmask16) (n - i >= 16 ? 0xffffu : (1u << (n - i)) - 1u);
+}
+
+// sumLoudInputsAvx2 sixteen samples at a time (the last under a mask): bound by the vector units.
+ZELV_AVX512_FUNCTION bool sumLoudInputsAvx512 (const float* left, const float* right, float* out, int n, float gain,
+                                               float level) noexcept
+{
+    const __m512 g = _mm512_set1_ps (gain), threshold = _mm512_set1_ps (level);
+    __mmask16 loud = 0;
+    for (int i = 0; i < n; i += 16)
+    {
+        const __mmask16 lanes = lanesLeft (n, i);
+        const __m512 l = _mm512_maskz_loadu_ps (lanes, left + i), r = _mm512_maskz_loadu_ps (lanes, right + i);
+        _mm512_mask_storeu_ps (out + i, lanes, _mm512_mul_ps (_mm512_add_ps (l, r), g));
+        loud |= _mm512_cmp_ps_mask (_mm512_abs_ps (l), threshold, _CMP_GE_OQ)
+                | _mm512_cmp_ps_mask (_mm512_abs_ps (r), threshold, _CMP_GE_OQ);
+    }
+    return loud != 0;
+}
+#endif
+
 // The longest way through the model: the longest comb, then every allpass of the right channel.
 constexpr int longestPath()
 {
@@ -292,7 +317,10 @@ void ExtReverb::processReplace (const float* inLeft, const float* inRight, float
     // A block of one piece looks at its input's level while it sums it for the combs.
     if (numSamples <= maximumPiece)
     {
-       #if ZELV_HAS_AVX2_FORM
+       #if ZELV_HAS_AVX512_FORM
+        const auto sumLoud = form == Form::avx512 ? sumLoudInputsAvx512
+                             : form == Form::avx2 ? sumLoudInputsAvx2 : sumLoudInputsPlain;
+       #elif ZELV_HAS_AVX2_FORM
         const auto sumLoud = form != Form::plain ? sumLoudInputsAvx2 : sumLoudInputsPlain;
        #else
         const auto sumLoud = sumLoudInputsPlain;
@@ -759,7 +787,7 @@ ZELV_AVX512_FUNCTION bool allpassesInSeriesAvx512 (float* const* x, float* const
         std::copy (a + 4 * c, a + 4 * c + 4, lines);
         for (int i = 0; i < n; i += 16)
         {
-            const auto mask = (__mmask16) (n - i >= 16 ? 0xffffu : (1u << (n - i)) - 1u);
+            const __mmask16 mask = lanesLeft (n, i);
             __m512 v = _mm512_maskz_loadu_ps (mask, samples + i);
             for (int k = 0; k < 4; ++k)
             {
@@ -797,6 +825,31 @@ ZELV_AVX2_FUNCTION void mixSteadyAvx2 (const float* l, const float* r, const flo
         _mm256_storeu_ps (outRight + i, undenormaliseAvx2 (orr));
     }
     mixSteady (l, r, inLeft, inRight, outLeft, outRight, i, n, wet1, wet2, dryGain);
+}
+#endif
+
+#if ZELV_HAS_AVX512_FORM
+// mixSteadyAvx2 sixteen samples at a time (the last under a mask): bound by the vector units.
+ZELV_AVX512_FUNCTION void mixSteadyAvx512 (const float* l, const float* r, const float* inLeft, const float* inRight,
+                                           float* outLeft, float* outRight, int n, float wet1, float wet2,
+                                           float dryGain) noexcept
+{
+    const __m512 w1 = _mm512_set1_ps (wet1), w2 = _mm512_set1_ps (wet2), dry = _mm512_set1_ps (dryGain);
+    const __m512 smallest = _mm512_set1_ps (std::numeric_limits<float>::min());
+    const auto undenormalised = [smallest] (__m512 v) ZELV_AVX512_FUNCTION
+    {
+        return _mm512_maskz_mov_ps (_mm512_cmp_ps_mask (_mm512_abs_ps (v), smallest, _CMP_NLT_UQ), v);
+    };
+    for (int i = 0; i < n; i += 16)
+    {
+        const __mmask16 lanes = lanesLeft (n, i);
+        const __m512 left = _mm512_maskz_loadu_ps (lanes, inLeft + i), right = _mm512_maskz_loadu_ps (lanes, inRight + i);
+        const __m512 wl = _mm512_maskz_loadu_ps (lanes, l + i), wr = _mm512_maskz_loadu_ps (lanes, r + i);
+        const __m512 ol = _mm512_add_ps (_mm512_add_ps (_mm512_mul_ps (wl, w1), _mm512_mul_ps (wr, w2)), _mm512_mul_ps (left, dry));
+        const __m512 orr = _mm512_add_ps (_mm512_add_ps (_mm512_mul_ps (wr, w1), _mm512_mul_ps (wl, w2)), _mm512_mul_ps (right, dry));
+        _mm512_mask_storeu_ps (outLeft + i, lanes, undenormalised (ol));
+        _mm512_mask_storeu_ps (outRight + i, lanes, undenormalised (orr));
+    }
 }
 #endif
 }
@@ -837,6 +890,13 @@ ZELV_AVX2_FUNCTION void mixSteadyAvx2 (const float* l, const float* r, const flo
     {
         const float wet1 = glidingWet1.target(), wet2 = glidingWet2.target();
         const float dryGain = glidingDry.target();
+       #if ZELV_HAS_AVX512_FORM
+        if (form == Form::avx512)
+        {
+            mixSteadyAvx512 (l, r, inLeft, inRight, outLeft, outRight, numSamples, wet1, wet2, dryGain);
+            return;
+        }
+       #endif
        #if ZELV_HAS_AVX2_FORM
         if (form != Form::plain)
         {
