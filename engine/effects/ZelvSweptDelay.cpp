@@ -13,20 +13,35 @@
 
 namespace
 {
+// The line and the buffers hold floats, moved here a frame (two of them) at a time as one double:
+// read and written only through FrameBits and __m64, types the compiler takes as aliasing the
+// floats, so that it never moves such a read past a store of the floats it reads.
+using FrameBits = double __attribute__ ((may_alias));
+
+inline __m128d loadFrameBits (const void* at) noexcept
+{
+    return _mm_set_sd (*static_cast<const FrameBits*> (at));
+}
+
+inline __m128d loadFrameBitsHigh (__m128d low, const void* at) noexcept
+{
+    return _mm_castps_pd (_mm_loadh_pi (_mm_castpd_ps (low), static_cast<const __m64*> (at)));
+}
+
 // Two floats (a frame) from memory into the low half of a register, and back.
 inline __m128 loadFrame (const float* at) noexcept
 {
-    return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (at)));
+    return _mm_castpd_ps (loadFrameBits (at));
 }
 
 inline __m128 loadFrameHigh (__m128 low, const float* at) noexcept
 {
-    return _mm_castpd_ps (_mm_loadh_pd (_mm_castps_pd (low), reinterpret_cast<const double*> (at)));
+    return _mm_castpd_ps (loadFrameBitsHigh (_mm_castps_pd (low), at));
 }
 
 inline void storeFrame (float* at, __m128 frame) noexcept
 {
-    _mm_store_sd (reinterpret_cast<double*> (at), _mm_castps_pd (frame));
+    _mm_storel_pi (reinterpret_cast<__m64*> (at), frame);
 }
 
 // Left and right side by side into frames.
@@ -287,13 +302,13 @@ void ZelvSweptDelay::positionChunk (int offset, int m, int position) noexcept
 
     for (; j < m; ++j)
     {
-        const auto at = (size_t) j;
-        const auto tap = tapOf (sweeps[at] * std::min (deepest, std::max (0.0f, depths[at] * rate)), wets[at], first + j);
+        const auto k = (size_t) j;
+        const auto tap = tapOf (sweeps[k] * std::min (deepest, std::max (0.0f, depths[k] * rate)), wets[k], first + j);
         float* weightsOut = readWeights.data() + 4 * j;
         weightsOut[0] = weightsOut[1] = tap.nearer;
         weightsOut[2] = weightsOut[3] = tap.further;
-        reads[at] = tap.read;
-        nextReads[at] = tap.nextRead;
+        reads[k] = tap.read;
+        nextReads[k] = tap.nextRead;
     }
 }
 
@@ -387,9 +402,11 @@ void ZelvSweptDelay::readInTurn (float* left, float* right, int from, int to, in
 #if ZELV_HAS_AVX2_FORM
 namespace
 {
+// An index below twice the length, taken back into the line. (Below the length, index - length
+// is negative, far above index when read as unsigned.)
 ZELV_AVX2_FUNCTION inline __m256i wrappedWide (__m256i index, __m256i length) noexcept
 {
-    return _mm256_sub_epi32 (index, _mm256_andnot_si256 (_mm256_cmpgt_epi32 (length, index), length));
+    return _mm256_min_epu32 (index, _mm256_sub_epi32 (index, length));
 }
 
 ZELV_AVX2_FUNCTION inline __m256 triangleWide (__m256 phase) noexcept
@@ -418,19 +435,20 @@ ZELV_AVX2_FUNCTION inline __m256 raisedCosineWide (__m256 phase) noexcept
     return _mm256_sub_ps (one, _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (c, sign), one), half));
 }
 
-// The phases of samples j .. j + 7 of a chunk: the steps of sweepChunk.
-ZELV_AVX2_FUNCTION inline __m256 phasesAt (int j, __m256 firstPhase, __m256 step, __m256i laneSteps) noexcept
+// The phases of eight samples from their places in the chunk (whole numbers, exact in a float):
+// the steps of sweepChunk.
+ZELV_AVX2_FUNCTION inline __m256 phasesAt (__m256 places, __m256 firstPhase, __m256 step) noexcept
 {
-    const __m256 cycles = _mm256_add_ps (firstPhase, _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_add_epi32 (_mm256_set1_epi32 (j), laneSteps)), step));
+    const __m256 cycles = _mm256_add_ps (firstPhase, _mm256_mul_ps (places, step));
     return _mm256_sub_ps (cycles, _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (cycles)));
 }
 
-// Two frames, of the samples a and b, from memory into one register (a frame is as wide as a
-// double, so that an index reaches its frame in one step).
-ZELV_AVX2_FUNCTION inline __m128d loadTwoFrames (const float* f, const int* index, int a, int b) noexcept
+// Two frames, of the samples a and b (or the frames after theirs), from memory into one register
+// (a frame is as wide as a double, so that an index reaches its frame in one step).
+ZELV_AVX2_FUNCTION inline __m128d loadTwoFrames (const float* f, const int* index, int a, int b, int after = 0) noexcept
 {
-    const auto* frame = reinterpret_cast<const double*> (f);
-    return _mm_loadh_pd (_mm_load_sd (frame + index[a]), frame + index[b]);
+    const auto* frame = reinterpret_cast<const FrameBits*> (f) + after;
+    return loadFrameBitsHigh (loadFrameBits (frame + index[a]), frame + index[b]);
 }
 
 // Four frames, of the samples a, b, c and d, from memory into one register.
@@ -477,217 +495,267 @@ ZELV_AVX2_FUNCTION inline void mixEight (float* left, float* right, __m256 low, 
     _mm256_storeu_ps (right, _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (right), dryGain), readRight));
 }
 
-// The steps of positionChunk for eight samples, delay samples back from the frames at (plus a
-// line length): the frames each reads and their weights with the gain in them. Gives how far
-// back each reads its nearer frame.
-ZELV_AVX2_FUNCTION inline __m256i tapsWide (__m256 delay, __m256 gain, __m256i at, __m256i lengthV, float* nearer, float* further,
-                                            int* read, int* nextRead) noexcept
+// Where eight samples read (the steps of positionChunk), in registers: the nearer frames and how
+// far back each lies, and the weights of it and of the frame after it, the gain in them.
+struct TapsWide
 {
-    const __m256 one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps();
+    __m256 nearer, further;
+    __m256i read, reach;
+};
+
+// The taps delay samples back from the frames at (plus a line length).
+ZELV_AVX2_FUNCTION inline TapsWide tapsWide (__m256 delay, __m256 gain, __m256i at, __m256i lengthV) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
     const __m256i whole = _mm256_cvttps_epi32 (delay);
     const __m256 fraction = _mm256_sub_ps (delay, _mm256_cvtepi32_ps (whole));
-    const __m256 between = _mm256_cmp_ps (fraction, zero, _CMP_GT_OQ);
+    const __m256 between = _mm256_cmp_ps (fraction, _mm256_setzero_ps(), _CMP_GT_OQ);
     const __m256 w = _mm256_and_ps (between, _mm256_sub_ps (one, fraction));
-    _mm256_storeu_ps (nearer, _mm256_mul_ps (_mm256_sub_ps (one, w), gain));
-    _mm256_storeu_ps (further, _mm256_mul_ps (w, gain));
-
     const __m256i reach = _mm256_sub_epi32 (whole, _mm256_castps_si256 (between));  // one more when between
-    const __m256i index = wrappedWide (wrappedWide (_mm256_sub_epi32 (at, reach), lengthV), lengthV);
-    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (read), index);
-    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (nextRead),
-                         wrappedWide (_mm256_add_epi32 (index, _mm256_set1_epi32 (1)), lengthV));
-    return reach;
+    return { _mm256_mul_ps (_mm256_sub_ps (one, w), gain), _mm256_mul_ps (w, gain),
+             wrappedWide (wrappedWide (_mm256_sub_epi32 (at, reach), lengthV), lengthV), reach };
 }
 
-// Whether eight samples read frames one after another from index on, none of them past the
-// line's end.
-ZELV_AVX2_FUNCTION inline bool readsInARow (const int* index, int lineLength) noexcept
+// The frames the taps read into index arrays, for the steps that take them one or two at a time.
+ZELV_AVX2_FUNCTION inline void storeReads (const TapsWide& t, __m256i lengthV, int* read, int* nextRead) noexcept
 {
-    const __m256i inARow = _mm256_add_epi32 (_mm256_set1_epi32 (index[0]), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i indices = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (index));
-    return index[0] + 8 < lineLength && _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (indices, inARow))) == 0xff;
-}
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (read), t.read);
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (nextRead), wrappedWide (_mm256_add_epi32 (t.read, _mm256_set1_epi32 (1)), lengthV));
 }
 
-ZELV_AVX2_FUNCTION void ZelvSweptDelay::readInSteps (int j, int width, int back, float regeneration) noexcept
+// Whether eight taps read frames one after another, all more than eight frames back (so none
+// that the eight feed back into), none of them nor the frame after the last past the line's end. (Frames in a row reach equally far
+// back; taps that reach equally far back read frames in a row unless they pass the line's last
+// frame.) beforeLast holds the index of the frame before the line's last.
+ZELV_AVX2_FUNCTION inline bool readsInARow (const TapsWide& t, __m256i beforeLast) noexcept
 {
-    // Samples j .. j + 7 of the chunk, width (two or one) at a time: each step reads only frames
-    // fed back before it. The frames read go to wetFrames. The steps of readChunk. (Two at a
-    // time is as quick as four where all read more than four frames back: the pairs then form
-    // two chains the processor runs side by side, each shorter than a chain of fours.)
-    float* const f = frames.get();
-    const int* near = reads.data();
-    const int* far = nextReads.data();
-    float* const readOut = wetFrames.data();
-    const __m128 feedback = _mm_set1_ps (regeneration);
-    if (width == 2)
-    {
-        for (int s = j; s < j + 8; s += 2)
+    const __m128i firstReach = _mm256_castsi256_si128 (t.reach);
+    const __m256i sameReach = _mm256_cmpeq_epi32 (t.reach, _mm256_broadcastd_epi32 (firstReach));
+    const __m256i inARow = _mm256_andnot_si256 (_mm256_cmpgt_epi32 (t.read, beforeLast), sameReach);
+    return _mm256_movemask_ps (_mm256_castsi256_ps (inARow)) == 0xff && _mm_cvtsi128_si32 (firstReach) > 8;
+}
+
+// Left and right of eight samples as frames, those of samples 0 1 4 5 in low and of 2 3 6 7 in
+// high, and in their order.
+ZELV_AVX2_FUNCTION inline __m256 firstFourFrames (__m256 low, __m256 high) noexcept { return _mm256_permute2f128_ps (low, high, 0x20); }
+ZELV_AVX2_FUNCTION inline __m256 lastFourFrames (__m256 low, __m256 high) noexcept { return _mm256_permute2f128_ps (low, high, 0x31); }
+
+// Eight samples reading frames in a row, and the eight after each: four loads instead of
+// thirty-two. (Also from frames the eight before have just fed back into: a wide load that
+// overlaps a store just made may wait for it, but measured it costs less than loads one by
+// one.) Their input frames, with the feedback, go to into.
+ZELV_AVX2_FUNCTION inline void readEightInARow (const float* f, float* left, float* right, float* into, const TapsWide& t,
+                                                __m256 dryGain, __m256 feedback) noexcept
+{
+    const float* near = reinterpret_cast<const float*> (reinterpret_cast<const FrameBits*> (f) + _mm_cvtsi128_si32 (_mm256_castsi256_si128 (t.read)));
+    const __m256i firstHalf = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3), secondHalf = _mm256_setr_epi32 (4, 4, 5, 5, 6, 6, 7, 7);
+    const __m256 low = _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (near), _mm256_permutevar8x32_ps (t.nearer, firstHalf)),
+                                      _mm256_mul_ps (_mm256_loadu_ps (near + 2), _mm256_permutevar8x32_ps (t.further, firstHalf)));
+    const __m256 high = _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (near + 8), _mm256_permutevar8x32_ps (t.nearer, secondHalf)),
+                                       _mm256_mul_ps (_mm256_loadu_ps (near + 10), _mm256_permutevar8x32_ps (t.further, secondHalf)));
+    const __m256 l = _mm256_loadu_ps (left), r = _mm256_loadu_ps (right);
+    const __m256 inputLow = _mm256_unpacklo_ps (l, r), inputHigh = _mm256_unpackhi_ps (l, r);
+    mixEight (left, right, low, high, dryGain);
+    _mm256_storeu_ps (into, _mm256_add_ps (firstFourFrames (inputLow, inputHigh), keptOf (low, feedback)));
+    _mm256_storeu_ps (into + 8, _mm256_add_ps (lastFourFrames (inputLow, inputHigh), keptOf (high, feedback)));
+}
+
+// Eight samples reading frames apart (or at the line's end), all more than eight frames back (so none that the eight
+// feed back into), from the index arrays near and far. Frames of samples 0 1 4 5 and 2 3 6 7 are
+// read together, so that their left and right halves come out in order with one shuffle each.
+ZELV_AVX2_FUNCTION inline void readEightApart (const float* f, float* left, float* right, float* into, const int* near, const int* far,
+                                               const TapsWide& t, __m256 dryGain, __m256 feedback) noexcept
+{
+    const __m256 read0 = _mm256_add_ps (_mm256_mul_ps (loadFourFrames (f, near, 0, 1, 4, 5), _mm256_unpacklo_ps (t.nearer, t.nearer)),
+                                        _mm256_mul_ps (loadFourFrames (f, far, 0, 1, 4, 5), _mm256_unpacklo_ps (t.further, t.further)));
+    const __m256 read1 = _mm256_add_ps (_mm256_mul_ps (loadFourFrames (f, near, 2, 3, 6, 7), _mm256_unpackhi_ps (t.nearer, t.nearer)),
+                                        _mm256_mul_ps (loadFourFrames (f, far, 2, 3, 6, 7), _mm256_unpackhi_ps (t.further, t.further)));
+
+    const __m256 readLeft = _mm256_shuffle_ps (read0, read1, _MM_SHUFFLE (2, 0, 2, 0));
+    const __m256 readRight = _mm256_shuffle_ps (read0, read1, _MM_SHUFFLE (3, 1, 3, 1));
+    const __m256 l = _mm256_loadu_ps (left), r = _mm256_loadu_ps (right);
+    _mm256_storeu_ps (left, _mm256_add_ps (_mm256_mul_ps (l, dryGain), readLeft));
+    _mm256_storeu_ps (right, _mm256_add_ps (_mm256_mul_ps (r, dryGain), readRight));
+
+    // The input frames come out of the samples as 0 1 4 5 and 2 3 6 7 too.
+    const __m256 line0 = _mm256_add_ps (_mm256_unpacklo_ps (l, r), keptOf (read0, feedback));
+    const __m256 line1 = _mm256_add_ps (_mm256_unpackhi_ps (l, r), keptOf (read1, feedback));
+    _mm256_storeu_ps (into, firstFourFrames (line0, line1));
+    _mm256_storeu_ps (into + 8, lastFourFrames (line0, line1));
+}
+
+// The frames eight samples read, those of the first four in low, of the last four in high.
+struct EightFrames
+{
+    __m256 low, high;
+};
+
+// Eight samples that may read frames the eight feed back into, whose input frames are in the
+// line already and none of which reads the line's last frame (so each reads the frame after its
+// nearer one): in steps of two (pairs) or one, each step reading only frames fed back before it
+// and adding its feedback to into (the steps of readChunk). (Two at a time is as quick as four
+// where all read more than four frames back: the pairs then form two chains the processor runs
+// side by side, each shorter than a chain of fours.)
+ZELV_AVX2_FUNCTION inline EightFrames readEightInSteps (float* f, float* into, const int* near, const float* nearer, const float* further,
+                                                        bool pairs, __m256 feedbackWide) noexcept
+{
+    const auto* frame = reinterpret_cast<const FrameBits*> (f);
+    const __m128 feedback = _mm256_castps256_ps128 (feedbackWide);
+    __m128 read[4];  // two frames each
+    if (pairs)
+        for (int k = 0; k < 8; k += 2)
         {
-            const __m128 nearer = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (nearers.data() + s)));
-            const __m128 further = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (furthers.data() + s)));
-            const __m128 read = _mm_add_ps (_mm_mul_ps (_mm_castpd_ps (loadTwoFrames (f, near, s, s + 1)), _mm_unpacklo_ps (nearer, nearer)),
-                                            _mm_mul_ps (_mm_castpd_ps (loadTwoFrames (f, far, s, s + 1)), _mm_unpacklo_ps (further, further)));
-            _mm_storeu_ps (readOut + 2 * s, read);
-            float* into = f + 2 * (back + s - j);
-            _mm_storeu_ps (into, _mm_add_ps (_mm_loadu_ps (into), keptOf (read, feedback)));
+            const __m128 nearerPair = _mm_castpd_ps (loadFrameBits (nearer + k));
+            const __m128 furtherPair = _mm_castpd_ps (loadFrameBits (further + k));
+            const __m128 both = _mm_add_ps (_mm_mul_ps (_mm_castpd_ps (loadTwoFrames (f, near, k, k + 1)), _mm_unpacklo_ps (nearerPair, nearerPair)),
+                                            _mm_mul_ps (_mm_castpd_ps (loadTwoFrames (f, near, k, k + 1, 1)), _mm_unpacklo_ps (furtherPair, furtherPair)));
+            _mm_storeu_ps (into + 2 * k, _mm_add_ps (_mm_loadu_ps (into + 2 * k), keptOf (both, feedback)));
+            read[k / 2] = both;
         }
-        return;
+    else
+        for (int k = 0; k < 8; k += 2)
+        {
+            __m128 one[2];
+            for (int i = 0; i < 2; ++i)
+            {
+                const int s = k + i;
+                one[i] = _mm_add_ps (_mm_mul_ps (_mm_castpd_ps (loadFrameBits (frame + near[s])), _mm_set1_ps (nearer[s])),
+                                              _mm_mul_ps (_mm_castpd_ps (loadFrameBits (frame + near[s] + 1)), _mm_set1_ps (further[s])));
+                float* fed = into + 2 * s;
+                storeFrame (fed, _mm_add_ps (loadFrame (fed), keptOf (one[i], feedback)));
+            }
+            read[k / 2] = _mm_movelh_ps (one[0], one[1]);
+        }
+    return { _mm256_insertf128_ps (_mm256_castps128_ps256 (read[0]), read[1], 1),
+             _mm256_insertf128_ps (_mm256_castps128_ps256 (read[2]), read[3], 1) };
+}
+}
+
+template <ZelvSweptDelay::Shape shape, bool held>
+ZELV_AVX2_FUNCTION [[gnu::always_inline]] inline int ZelvSweptDelay::wideEights (float* left, float* right, int wide, const Chunk& c) noexcept
+{
+    // Eight samples at a time: first the delays of all, then from the delay to the mix in one
+    // pass, the taps kept in registers (a pass per step stored and loaded them again, and a call
+    // inside the loop left no register free across it). The reads, feedback and mix take eight
+    // at once where all eight read nine frames back or more (they read nothing the eight feed
+    // back), else go in steps of two or one, as short as the shortest delay of the eight asks.
+    // The same arithmetic in each lane as the chunk steps. Gives the frame the sample after the
+    // eights feeds back into.
+    float* const f = frames.get();
+    const int lineLength = length;  // (held apart from the stores into the line)
+    float* const lineEnd = f + 2 * (size_t) lineLength;
+    const __m256 firstPhase = _mm256_set1_ps (c.firstPhase), step = _mm256_set1_ps (c.step);
+    const __m256 deepest = _mm256_set1_ps ((float) (lineLength - maximumPiece - 2)), rate = _mm256_set1_ps ((float) sampleRate);
+    const __m256 heldDepth = _mm256_set1_ps (c.depthSamples), heldWet = _mm256_set1_ps (c.wetGain), heldDry = _mm256_set1_ps (c.dryGain);
+    const __m256 feedback = _mm256_set1_ps (c.regeneration);
+    const __m256i lengthV = _mm256_set1_epi32 (lineLength), beforeLast = _mm256_set1_epi32 (lineLength - 2);
+    __m256 places = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    __m256i at = _mm256_add_epi32 (_mm256_set1_epi32 (c.first), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+
+    // The frames fed back run from into on, up to the line's end, then on from its start: the
+    // eight at turnAt either starts at the line's start or runs over its end.
+    float* into = f + 2 * (size_t) c.back;
+    const int turnAt = (lineLength - c.back) & ~7;
+    const bool overTheEnd = (lineLength - c.back) % 8 != 0;
+
+    // The delays in a pass of their own: the sweep is a long chain of steps per eight samples,
+    // and in a loop of its own the processor runs several of them at once.
+    for (int j = 0; j < wide; j += 8)
+    {
+        const __m256 phase = phasesAt (places, firstPhase, step);
+        const __m256 sweep = shape == Shape::triangle ? triangleWide (phase) : raisedCosineWide (phase);
+        __m256 depthSamples = heldDepth;
+        if constexpr (! held)
+            depthSamples = _mm256_min_ps (deepest, _mm256_max_ps (_mm256_setzero_ps(), _mm256_mul_ps (_mm256_loadu_ps (depths.data() + j), rate)));
+        _mm256_store_ps (delays.data() + j, _mm256_mul_ps (sweep, depthSamples));
+        places = _mm256_add_ps (places, _mm256_set1_ps (8.0f));
     }
 
-    for (int s = j; s < j + 8; ++s)
+    for (int j = 0; j < wide; j += 8)
     {
-        const auto at = (size_t) s;
-        const __m128 read = _mm_add_ps (_mm_mul_ps (loadFrame (f + 2 * near[at]), _mm_set1_ps (nearers[at])),
-                                        _mm_mul_ps (loadFrame (f + 2 * far[at]), _mm_set1_ps (furthers[at])));
-        storeFrame (readOut + 2 * s, read);
-        float* into = f + 2 * (back + s - j);
-        storeFrame (into, _mm_add_ps (loadFrame (into), keptOf (read, feedback)));
+        __m256 wetGain = heldWet, dryGain = heldDry;
+        if constexpr (! held)
+        {
+            wetGain = _mm256_loadu_ps (wets.data() + j);
+            dryGain = _mm256_loadu_ps (dries.data() + j);
+        }
+        const TapsWide t = tapsWide (_mm256_load_ps (delays.data() + j), wetGain, at, lengthV);
+        at = _mm256_add_epi32 (at, _mm256_set1_epi32 (8));
+
+        if (j == turnAt)
+        {
+            if (overTheEnd)
+            {
+                // The eight that feeds back over the line's end, one after another.
+                const int back = (int) (into - f) / 2;
+                _mm256_storeu_ps (nearers.data() + j, t.nearer);
+                _mm256_storeu_ps (furthers.data() + j, t.further);
+                storeReads (t, lengthV, reads.data() + j, nextReads.data() + j);
+                writeFramesInTurn (left, right, j, std::min (j + 9, c.framesToWrite), back);
+                readInTurn (left, right, j, j + 8, back, c);
+                into = f + 2 * (back + 8 - lineLength);
+                continue;
+            }
+            into = f;
+        }
+
+        if (readsInARow (t, beforeLast))
+            readEightInARow (f, left + j, right + j, into, t, dryGain, feedback);
+        else if (allBeyond (t.reach, 8) != 0)
+        {
+            storeReads (t, lengthV, reads.data() + j, nextReads.data() + j);
+            readEightApart (f, left + j, right + j, into, reads.data() + j, nextReads.data() + j, t, dryGain, feedback);
+        }
+        else
+        {
+            // The input frames first, and the frame after the last where the piece has one
+            // (a sample that reads no delay takes it, with no weight).
+            const __m256 l = _mm256_loadu_ps (left + j), r = _mm256_loadu_ps (right + j);
+            const __m256 low = _mm256_unpacklo_ps (l, r), high = _mm256_unpackhi_ps (l, r);
+            _mm256_storeu_ps (into, firstFourFrames (low, high));
+            _mm256_storeu_ps (into + 8, lastFourFrames (low, high));
+            if (j + 8 < c.framesToWrite)
+                storeFrame (into + 16 == lineEnd ? f : into + 16, _mm_unpacklo_ps (_mm_load_ss (left + j + 8), _mm_load_ss (right + j + 8)));
+
+            _mm256_storeu_ps (nearers.data() + j, t.nearer);
+            _mm256_storeu_ps (furthers.data() + j, t.further);
+            if (_mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpgt_epi32 (t.read, beforeLast))) == 0)
+            {
+                _mm256_storeu_si256 (reinterpret_cast<__m256i*> (reads.data() + j), t.read);
+                const auto read = readEightInSteps (f, into, reads.data() + j, nearers.data() + j, furthers.data() + j,
+                                                    allBeyond (t.reach, 2) != 0, feedback);
+                mixEight (left + j, right + j, read.low, read.high, dryGain);
+            }
+            else
+            {
+                // One reads the line's last frame and its start: one after another.
+                storeReads (t, lengthV, reads.data() + j, nextReads.data() + j);
+                readInTurn (left, right, j, j + 8, (int) (into - f) / 2, c);
+            }
+        }
+        into += 16;
     }
+    return into == lineEnd ? 0 : (int) (into - f) / 2;
 }
 
 // Inline in processWide, its only caller.
 ZELV_AVX2_FUNCTION [[gnu::always_inline]] inline void ZelvSweptDelay::wideChunk (float* left, float* right, int m,
                                                                               const Chunk& c) noexcept
 {
-    // First the frames and weights of every sample, eight at a time; then the reads, feedback
-    // and mix, eight at a time where all eight read nine frames back or more (they read nothing
-    // the eight feed back), else in steps of two or one, as short as the shortest delay of the
-    // eight asks. The same arithmetic in each lane as the chunk steps.
-    float* const f = frames.get();
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 firstPhase = _mm256_set1_ps (c.firstPhase), step = _mm256_set1_ps (c.step);
-    const __m256 deepest = _mm256_set1_ps ((float) (length - maximumPiece - 2)), rate = _mm256_set1_ps ((float) sampleRate);
-    const __m256 heldDepth = _mm256_set1_ps (c.depthSamples), heldWet = _mm256_set1_ps (c.wetGain);
-    const __m256i lengthV = _mm256_set1_epi32 (length);
-    const __m256i laneSteps = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    // The whole eights in a pass made for the shape and for held or gliding gains, so that
+    // neither is tested per eight; the few samples after them one by one.
     const int wide = m & ~7;
-    const bool held = c.held;
-    // Whether each eight may be read at once: all eight read more than eight frames back from
-    // the frame they feed back into. How far back each sample reads, for those that may not.
-    std::array<bool, chunk / 8> together;
-    alignas (32) std::array<int, chunk> reaches;
-
-    // The sweep in a loop of its own: a short chain of steps per eight samples, so that the
-    // processor runs several of them at once.
-    if (c.shape == Shape::triangle)
-        for (int j = 0; j < wide; j += 8)
-            _mm256_storeu_ps (sweeps.data() + j, triangleWide (phasesAt (j, firstPhase, step, laneSteps)));
-    else
-        for (int j = 0; j < wide; j += 8)
-            _mm256_storeu_ps (sweeps.data() + j, raisedCosineWide (phasesAt (j, firstPhase, step, laneSteps)));
-
-    // The frames and weights, in two loops so that the held values need no test per eight.
-    __m256i at = _mm256_add_epi32 (_mm256_set1_epi32 (c.first), laneSteps);
-    const __m256i eight = _mm256_set1_epi32 (8);
-    for (int j = 0; j < wide; j += 8, at = _mm256_add_epi32 (at, eight))
-    {
-        const __m256 sweep = _mm256_loadu_ps (sweeps.data() + j);
-        __m256i reach;
-        if (held)
-            reach = tapsWide (_mm256_mul_ps (sweep, heldDepth), heldWet, at, lengthV, nearers.data() + j, furthers.data() + j,
-                              reads.data() + j, nextReads.data() + j);
-        else
-        {
-            const __m256 depthSamples = _mm256_min_ps (deepest, _mm256_max_ps (zero, _mm256_mul_ps (_mm256_loadu_ps (depths.data() + j), rate)));
-            reach = tapsWide (_mm256_mul_ps (sweep, depthSamples), _mm256_loadu_ps (wets.data() + j), at, lengthV,
-                              nearers.data() + j, furthers.data() + j, reads.data() + j, nextReads.data() + j);
-        }
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (reaches.data() + j), reach);
-        together[(size_t) j / 8] = allBeyond (reach, 8) != 0;
-    }
-
-    for (int j = wide; j < m; ++j)
-        positionAt (j, c);
-
-    // The input frames go into the line with the feedback added: eights that read only frames
-    // before their own build them from the samples in the registers; the others, which may read
-    // their own frames and the one after the last, write them first.
-    const __m256 heldDry = _mm256_set1_ps (c.dryGain);
-    const __m256 feedback = _mm256_set1_ps (c.regeneration), audible = _mm256_set1_ps (1.0e-15f),
-                 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
-    const int lineLength = length;  // (held apart from the stores into the line)
     int back = c.back;
-
-    for (int j = 0; j < wide; j += 8)
-    {
-        if (back + 8 > lineLength)
-        {
-            writeFramesInTurn (left, right, j, std::min (j + 9, c.framesToWrite), back);
-            readInTurn (left, right, j, j + 8, back, c);
-        }
-        else if (! together[(size_t) j / 8])
-        {
-            const __m256 l = _mm256_loadu_ps (left + j), r = _mm256_loadu_ps (right + j);
-            const __m256 low = _mm256_unpacklo_ps (l, r), high = _mm256_unpackhi_ps (l, r);
-            _mm256_storeu_ps (f + 2 * back, _mm256_permute2f128_ps (low, high, 0x20));
-            _mm256_storeu_ps (f + 2 * back + 8, _mm256_permute2f128_ps (low, high, 0x31));
-            if (j + 8 < c.framesToWrite)
-            {
-                float* next = f + 2 * (back + 8 == lineLength ? 0 : back + 8);
-                next[0] = left[j + 8];
-                next[1] = right[j + 8];
-            }
-
-            // Two at a time where all eight read more than two frames back.
-            const __m256i reach = _mm256_load_si256 (reinterpret_cast<const __m256i*> (reaches.data() + j));
-            readInSteps (j, 1 + allBeyond (reach, 2), back, c.regeneration);
-            const float* read = wetFrames.data() + 2 * j;
-            mixEight (left + j, right + j, _mm256_loadu_ps (read), _mm256_loadu_ps (read + 8), held ? heldDry : _mm256_loadu_ps (dries.data() + j));
-        }
-        else if (reaches[(size_t) j] > 16 && readsInARow (reads.data() + j, lineLength))
-        {
-            // Eight frames in a row, and the eight after each: four loads instead of thirty-two.
-            // (Only from frames the eight before did not feed back into: a wide load that
-            // overlaps a store just made waits for it to reach the cache.)
-            const float* near = f + 2 * reads[(size_t) j];
-            const __m256i firstHalf = _mm256_setr_epi32 (0, 0, 1, 1, 2, 2, 3, 3), secondHalf = _mm256_setr_epi32 (4, 4, 5, 5, 6, 6, 7, 7);
-            const __m256 nearer = _mm256_loadu_ps (nearers.data() + j), further = _mm256_loadu_ps (furthers.data() + j);
-            const __m256 low = _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (near), _mm256_permutevar8x32_ps (nearer, firstHalf)),
-                                              _mm256_mul_ps (_mm256_loadu_ps (near + 2), _mm256_permutevar8x32_ps (further, firstHalf)));
-            const __m256 high = _mm256_add_ps (_mm256_mul_ps (_mm256_loadu_ps (near + 8), _mm256_permutevar8x32_ps (nearer, secondHalf)),
-                                               _mm256_mul_ps (_mm256_loadu_ps (near + 10), _mm256_permutevar8x32_ps (further, secondHalf)));
-            const __m256 l = _mm256_loadu_ps (left + j), r = _mm256_loadu_ps (right + j);
-            const __m256 inputLow = _mm256_unpacklo_ps (l, r), inputHigh = _mm256_unpackhi_ps (l, r);
-            mixEight (left + j, right + j, low, high, held ? heldDry : _mm256_loadu_ps (dries.data() + j));
-            float* into = f + 2 * back;
-            _mm256_storeu_ps (into, _mm256_add_ps (_mm256_permute2f128_ps (inputLow, inputHigh, 0x20), keptOf (low, feedback)));
-            _mm256_storeu_ps (into + 8, _mm256_add_ps (_mm256_permute2f128_ps (inputLow, inputHigh, 0x31), keptOf (high, feedback)));
-        }
-        else
-        {
-            // Frames of samples 0 1 4 5 and 2 3 6 7, so that their left and right halves come
-            // out in order with one shuffle each.
-            const int* near = reads.data() + j;
-            const int* far = nextReads.data() + j;
-            const __m256 nearer = _mm256_loadu_ps (nearers.data() + j), further = _mm256_loadu_ps (furthers.data() + j);
-            const __m256 read0 = _mm256_add_ps (_mm256_mul_ps (loadFourFrames (f, near, 0, 1, 4, 5), _mm256_unpacklo_ps (nearer, nearer)),
-                                                _mm256_mul_ps (loadFourFrames (f, far, 0, 1, 4, 5), _mm256_unpacklo_ps (further, further)));
-            const __m256 read1 = _mm256_add_ps (_mm256_mul_ps (loadFourFrames (f, near, 2, 3, 6, 7), _mm256_unpackhi_ps (nearer, nearer)),
-                                                _mm256_mul_ps (loadFourFrames (f, far, 2, 3, 6, 7), _mm256_unpackhi_ps (further, further)));
-
-            const __m256 dryGain = held ? heldDry : _mm256_loadu_ps (dries.data() + j);
-            const __m256 readLeft = _mm256_shuffle_ps (read0, read1, _MM_SHUFFLE (2, 0, 2, 0));
-            const __m256 readRight = _mm256_shuffle_ps (read0, read1, _MM_SHUFFLE (3, 1, 3, 1));
-            const __m256 l = _mm256_loadu_ps (left + j), r = _mm256_loadu_ps (right + j);
-            _mm256_storeu_ps (left + j, _mm256_add_ps (_mm256_mul_ps (l, dryGain), readLeft));
-            _mm256_storeu_ps (right + j, _mm256_add_ps (_mm256_mul_ps (r, dryGain), readRight));
-
-            // The input frames come out of the samples as 0 1 4 5 and 2 3 6 7 too.
-            const __m256 fed0 = _mm256_mul_ps (read0, feedback), fed1 = _mm256_mul_ps (read1, feedback);
-            const __m256 kept0 = _mm256_and_ps (fed0, _mm256_cmp_ps (_mm256_and_ps (fed0, magnitude), audible, _CMP_GT_OQ));
-            const __m256 kept1 = _mm256_and_ps (fed1, _mm256_cmp_ps (_mm256_and_ps (fed1, magnitude), audible, _CMP_GT_OQ));
-            const __m256 line0 = _mm256_add_ps (_mm256_unpacklo_ps (l, r), kept0), line1 = _mm256_add_ps (_mm256_unpackhi_ps (l, r), kept1);
-            float* into = f + 2 * back;
-            _mm256_storeu_ps (into, _mm256_permute2f128_ps (line0, line1, 0x20));
-            _mm256_storeu_ps (into + 8, _mm256_permute2f128_ps (line0, line1, 0x31));
-        }
-        back += 8;
-        back = back >= lineLength ? back - lineLength : back;
-    }
+    if (c.shape == Shape::triangle)
+        back = c.held ? wideEights<Shape::triangle, true> (left, right, wide, c) : wideEights<Shape::triangle, false> (left, right, wide, c);
+    else
+        back = c.held ? wideEights<Shape::raisedCosine, true> (left, right, wide, c)
+                      : wideEights<Shape::raisedCosine, false> (left, right, wide, c);
 
     if (wide < m)
     {
+        for (int j = wide; j < m; ++j)
+            positionAt (j, c);
         writeFramesInTurn (left, right, wide, c.framesToWrite, back);
         readInTurn (left, right, wide, m, back, c);
     }

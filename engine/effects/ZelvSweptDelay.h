@@ -153,9 +153,12 @@ private:
     void readChunk (int offset, int numSamples, int position, float regeneration) noexcept;
     void mixChunk (float* left, float* right, int numSamples) noexcept;
     void wideChunk (float* left, float* right, int numSamples, const Chunk& c) noexcept;
+    // The first wide samples of a chunk (a multiple of eight) in the wide form, for one shape and
+    // with depth and gains held or gliding. Gives the frame the sample after them feeds back into.
+    template <Shape shape, bool held>
+    int wideEights (float* left, float* right, int wide, const Chunk& c) noexcept;
     void positionAt (int j, const Chunk& c) noexcept;
     void readInTurn (float* left, float* right, int from, int to, int back, const Chunk& c) noexcept;
-    void readInSteps (int j, int width, int back, float regeneration) noexcept;
 
     // The line: length frames of left and right, and the frame the next piece is written to.
     std::unique_ptr<float[]> frames;
@@ -196,6 +199,7 @@ private:
     // Whether depths, wets and dries hold heldValues over a whole chunk.
     bool heldInArrays = false;
     std::array<float, 3> heldValues {};
-    // The wide form's weights of the two frames each sample reads, the wet gain in them.
-    alignas (32) std::array<float, chunk> nearers {}, furthers {};
+    // The wide form's delays of one chunk, and the weights of the two frames each sample reads,
+    // the wet gain in them.
+    alignas (32) std::array<float, chunk> delays {}, nearers {}, furthers {};
 };
