@@ -82,6 +82,31 @@ ZELV_AVX2_FUNCTION bool sumLoudInputsAvx2 (const float* left, const float* right
 }
 #endif
 
+#if ZELV_HAS_AVX512_FORM
+// The last lanes of a stretch of sixteen that n - i samples fill.
+ZELV_AVX512_FUNCTION inline __mmask16 lanesLeft (int n, int i) noexcept
+{
+    return (__mmask16) (n - i >= 16 ? 0xffffu : (1u << (n - i)) - 1u);
+}
+
+// sumLoudInputsAvx2 sixteen samples at a time (the last under a mask): bound by the vector units.
+ZELV_AVX512_FUNCTION bool sumLoudInputsAvx512 (const float* left, const float* right, float* out, int n, float gain,
+                                               float level) noexcept
+{
+    const __m512 g = _mm512_set1_ps (gain), threshold = _mm512_set1_ps (level);
+    __mmask16 loud = 0;
+    for (int i = 0; i < n; i += 16)
+    {
+        const __mmask16 lanes = lanesLeft (n, i);
+        const __m512 l = _mm512_maskz_loadu_ps (lanes, left + i), r = _mm512_maskz_loadu_ps (lanes, right + i);
+        _mm512_mask_storeu_ps (out + i, lanes, _mm512_mul_ps (_mm512_add_ps (l, r), g));
+        loud |= _mm512_cmp_ps_mask (_mm512_abs_ps (l), threshold, _CMP_GE_OQ)
+                | _mm512_cmp_ps_mask (_mm512_abs_ps (r), threshold, _CMP_GE_OQ);
+    }
+    return loud != 0;
+}
+#endif
+
 // The longest way through the model: the longest comb, then every allpass of the right channel.
 constexpr int longestPath()
 {
@@ -287,13 +312,16 @@ void ExtReverb::processReplace (const float* inLeft, const float* inRight, float
     glidingWet2.follow (wetGain2.load (std::memory_order_relaxed));
     glidingDry.follow (dry.load (std::memory_order_relaxed));
 
-    const bool wide = ZelvSimd::useAvx2();
+    const Form form = ZelvSimd::useAvx512() ? Form::avx512 : ZelvSimd::useAvx2() ? Form::avx2 : Form::plain;
 
     // A block of one piece looks at its input's level while it sums it for the combs.
     if (numSamples <= maximumPiece)
     {
-       #if ZELV_HAS_AVX2_FORM
-        const auto sumLoud = wide ? sumLoudInputsAvx2 : sumLoudInputsPlain;
+       #if ZELV_HAS_AVX512_FORM
+        const auto sumLoud = form == Form::avx512 ? sumLoudInputsAvx512
+                             : form == Form::avx2 ? sumLoudInputsAvx2 : sumLoudInputsPlain;
+       #elif ZELV_HAS_AVX2_FORM
+        const auto sumLoud = form != Form::plain ? sumLoudInputsAvx2 : sumLoudInputsPlain;
        #else
         const auto sumLoud = sumLoudInputsPlain;
        #endif
@@ -301,7 +329,7 @@ void ExtReverb::processReplace (const float* inLeft, const float* inRight, float
         if (followSilence (loudInput, numSamples, feedback))
             mixDryOnly (inLeft, inRight, outLeft, outRight, numSamples);
         else
-            processPiece (inLeft, inRight, outLeft, outRight, numSamples, gains, wide, true);
+            processPiece (inLeft, inRight, outLeft, outRight, numSamples, gains, form, true);
         return;
     }
 
@@ -314,7 +342,7 @@ void ExtReverb::processReplace (const float* inLeft, const float* inRight, float
 
     for (int offset = 0; offset < numSamples; offset += maximumPiece)
         processPiece (inLeft + offset, inRight + offset, outLeft + offset, outRight + offset,
-                      juce::jmin (maximumPiece, numSamples - offset), gains, wide, false);
+                      juce::jmin (maximumPiece, numSamples - offset), gains, form, false);
 }
 
 bool ExtReverb::followSilence (bool loudInput, int numSamples, float feedback) noexcept
@@ -340,13 +368,13 @@ bool ExtReverb::followSilence (bool loudInput, int numSamples, float feedback) n
 }
 
 void ExtReverb::processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                              int numSamples, const Gains& gains, bool wide, bool summed) noexcept
+                              int numSamples, const Gains& gains, Form form, bool summed) noexcept
 {
     if (! summed)
         sumInputs (inLeft, inRight, input.data(), numSamples, gains.inputGain);
     const auto ends = lines.open (numSamples);
-    runCombs (numSamples, gains, wide);
-    const bool loud = runAllpasses (numSamples, wide);
+    runCombs (numSamples, gains, form);
+    const bool loud = runAllpasses (numSamples, form);
     lines.close (numSamples, ends);
 
     if (loud)
@@ -354,7 +382,7 @@ void ExtReverb::processPiece (const float* inLeft, const float* inRight, float* 
     else
         quietTailSamples = juce::jmin (quietTailSamples + numSamples, std::numeric_limits<int>::max() / 2);
 
-    mix (inLeft, inRight, outLeft, outRight, numSamples, wide);
+    mix (inLeft, inRight, outLeft, outRight, numSamples, form);
 }
 
 #if ZELV_HAS_AVX2_FORM
@@ -428,7 +456,7 @@ ZELV_AVX2_FUNCTION inline __m256 runCombGroupStep (float* const* left, float* co
 // store may alias anything, the array too, so pointers left there would be read again after
 // every store.
 ZELV_AVX2_FUNCTION void runCombStepsAvx2 (float* const* lines, float* storesOut, const float* input, float* sumLeft,
-                                          float* sumRight, int steps, float damp1Value, float damp2Value,
+                                          float* sumRight, int begin, int steps, float damp1Value, float damp2Value,
                                           float feedbackValue) noexcept
 {
     constexpr int half = ExtReverb::numCombs;
@@ -440,7 +468,7 @@ ZELV_AVX2_FUNCTION void runCombStepsAvx2 (float* const* lines, float* storesOut,
     std::copy (lines + half, lines + 2 * half, right);
     __m256 stores[2] = { loadPair (storesOut, storesOut + half), loadPair (storesOut + 4, storesOut + half + 4) };
 
-    for (int i = 0; i < steps; i += 4)
+    for (int i = begin; i < steps; i += 4)
     {
         const __m256 x = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (input + i));
         __m256 sum = _mm256_setzero_ps();
@@ -455,15 +483,124 @@ ZELV_AVX2_FUNCTION void runCombStepsAvx2 (float* const* lines, float* storesOut,
 }
 #endif
 
-[[gnu::always_inline]] inline void ExtReverb::runCombs (int numSamples, const Gains& gains, bool wide) noexcept
+#if ZELV_HAS_AVX512_FORM
+namespace
+{
+// The 4x4 transpose of each quarter of four registers.
+ZELV_AVX512_FUNCTION inline void transposeQuarters (__m512& a, __m512& b, __m512& c, __m512& d) noexcept
+{
+    const __m512 t0 = _mm512_unpacklo_ps (a, b), t1 = _mm512_unpackhi_ps (a, b);
+    const __m512 t2 = _mm512_unpacklo_ps (c, d), t3 = _mm512_unpackhi_ps (c, d);
+    a = _mm512_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+    b = _mm512_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+    c = _mm512_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+    d = _mm512_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+}
+
+// Whole steps of eight samples of all sixteen combs, as runCombStepsAvx2 but sixteen lanes a
+// register. The AVX2 form is bound by its shuffles (about 100 for eight samples, as many as its
+// arithmetic, turning samples into lanes and back); this one needs 48. Register c holds eight
+// samples of left comb c and of right comb c (quarters: left 0-3, left 4-7, right 0-3, right
+// 4-7), so a sum of registers in comb order is both channels' sums; the right comb's half comes
+// in and goes out under a mask (its store addressed eight samples early), so no shuffle fills or
+// empties a register. For the damping filter each quarter's 4x4 block is transposed, then the
+// quarters of combs 0-3 and 4-7 are paired, leaving a register a sample with all sixteen combs in
+// its lanes (left 0-3, right 0-3, left 4-7, right 4-7); the filter runs sample by sample (its
+// latency now sets the pace) and the samples go back the same way.
+ZELV_AVX512_FUNCTION void runCombStepsAvx512 (float* const* lines, float* storesOut, const float* input,
+                                              float* sumLeft, float* sumRight, int steps, float damp1Value,
+                                              float damp2Value, float feedbackValue) noexcept
+{
+    constexpr int half = ExtReverb::numCombs;
+    const __m512 damp1 = _mm512_set1_ps (damp1Value), damp2 = _mm512_set1_ps (damp2Value);
+    const __m512 feedback = _mm512_set1_ps (feedbackValue);
+    // Which quarters of two registers of samples e and e + 4 make the quarters of the combs'
+    // samples e (combs 0-3) and e (combs 4-7) again.
+    const __m512i lowCombs = _mm512_setr_epi32 (0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
+    const __m512i highCombs = _mm512_setr_epi32 (8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31);
+    float* left[half];
+    float* right[half];
+    std::copy (lines, lines + half, left);
+    std::copy (lines + half, lines + 2 * half, right);
+    // The stores array holds left 0-7 then right 0-7; the lanes hold left 0-3, right 0-3, left 4-7, right 4-7.
+    const __m512i storeLanes = _mm512_setr_epi32 (0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15);
+    const __m512 storesIn = _mm512_loadu_ps (storesOut);
+    __m512 store = _mm512_permutex2var_ps (storesIn, storeLanes, storesIn);
+
+    for (int i = 0; i < steps; i += 8)
+    {
+        const __m512 x = _mm512_broadcast_f32x8 (_mm256_loadu_ps (input + i));
+        __m512 sum = _mm512_setzero_ps();
+        __m512 v[half];
+        for (int c = 0; c < half; ++c)
+        {
+            v[c] = _mm512_mask_broadcast_f32x8 (_mm512_zextps256_ps512 (_mm256_loadu_ps (left[c] + i)), 0xff00,
+                                                _mm256_loadu_ps (right[c] + i));
+            sum = _mm512_add_ps (sum, v[c]);
+            v[c] = _mm512_mul_ps (v[c], damp2);
+        }
+        _mm256_storeu_ps (sumLeft + i, _mm512_castps512_ps256 (sum));
+        _mm256_storeu_ps (sumRight + i, _mm512_extractf32x8_ps (sum, 1));
+
+        // Samples into lanes: s[e] and s[e + 4] from the quarters' element e.
+        transposeQuarters (v[0], v[1], v[2], v[3]);
+        transposeQuarters (v[4], v[5], v[6], v[7]);
+        __m512 s[8];
+        for (int e = 0; e < 4; ++e)
+        {
+            s[e] = _mm512_shuffle_f32x4 (v[e], v[4 + e], _MM_SHUFFLE (2, 0, 2, 0));
+            s[e + 4] = _mm512_shuffle_f32x4 (v[e], v[4 + e], _MM_SHUFFLE (3, 1, 3, 1));
+        }
+
+        // The damping filter sample by sample, every comb in the lanes.
+        for (int e = 0; e < 8; ++e)
+        {
+            store = _mm512_add_ps (s[e], _mm512_mul_ps (store, damp1));
+            s[e] = store;
+        }
+
+        // And back.
+        for (int e = 0; e < 4; ++e)
+        {
+            v[e] = _mm512_permutex2var_ps (s[e], lowCombs, s[e + 4]);
+            v[4 + e] = _mm512_permutex2var_ps (s[e], highCombs, s[e + 4]);
+        }
+        transposeQuarters (v[0], v[1], v[2], v[3]);
+        transposeQuarters (v[4], v[5], v[6], v[7]);
+
+        // What each comb writes back: the input plus its filtered output fed back.
+        for (int c = 0; c < half; ++c)
+        {
+            const __m512 out = _mm512_add_ps (x, _mm512_mul_ps (v[c], feedback));
+            _mm256_storeu_ps (left[c] + i, _mm512_castps512_ps256 (out));
+            _mm512_mask_storeu_ps (right[c] + i - 8, 0xff00, out);  // inside storage: a left line comes first
+        }
+    }
+
+    _mm512_storeu_ps (storesOut, _mm512_permutex2var_ps (store, storeLanes, store));  // the same swap undoes it
+}
+}
+#endif
+
+[[gnu::always_inline]] inline void ExtReverb::runCombs (int numSamples, const Gains& gains, Form form) noexcept
 {
     int i = 0;
    #if ZELV_HAS_AVX2_FORM
-    if (wide)
+    if (form != Form::plain)
     {
+        int begin = 0;
+       #if ZELV_HAS_AVX512_FORM
+        if (form == Form::avx512)
+        {
+            begin = numSamples & ~7;
+            runCombStepsAvx512 (lines.stretch.data(), combStores.data(), input.data(), sumLeft.data(),
+                                sumRight.data(), begin, gains.damp1, gains.damp2, gains.feedback);
+        }
+       #endif
         i = numSamples & ~3;
-        runCombStepsAvx2 (lines.stretch.data(), combStores.data(), input.data(), sumLeft.data(), sumRight.data(), i,
-                          gains.damp1, gains.damp2, gains.feedback);
+        if (begin < i)
+            runCombStepsAvx2 (lines.stretch.data(), combStores.data(), input.data(), sumLeft.data(),
+                              sumRight.data(), begin, i, gains.damp1, gains.damp2, gains.feedback);
     }
     else
    #endif
@@ -631,6 +768,41 @@ ZELV_AVX2_FUNCTION bool allpassesInSeriesAvx2 (float* const* x, float* const* a,
     return _mm256_movemask_ps (loud) != 0 || loudTail;
 }
 
+#if ZELV_HAS_AVX512_FORM
+// allpassesInSeriesAvx2 sixteen samples at a time (every line is longer than a piece, so the
+// samples of a piece stay independent): bound by the vector units, it runs in half the steps.
+// The last samples of a piece go under a mask (lanes past the end read as zero and are not written).
+ZELV_AVX512_FUNCTION bool allpassesInSeriesAvx512 (float* const* x, float* const* a, const float* f, int n,
+                                                   float level) noexcept
+{
+    __m512 gains[4];
+    for (int k = 0; k < 4; ++k)
+        gains[k] = _mm512_set1_ps (f[k]);
+    // The largest magnitude given out (outputs are never NaN): one comparison with level at the end.
+    __m512 loudest = _mm512_setzero_ps();
+    for (int c = 0; c < 2; ++c)
+    {
+        float* const samples = x[c];
+        float* lines[4];
+        std::copy (a + 4 * c, a + 4 * c + 4, lines);
+        for (int i = 0; i < n; i += 16)
+        {
+            const __mmask16 mask = lanesLeft (n, i);
+            __m512 v = _mm512_maskz_loadu_ps (mask, samples + i);
+            for (int k = 0; k < 4; ++k)
+            {
+                const __m512 b = _mm512_maskz_loadu_ps (mask, lines[k] + i);
+                _mm512_mask_storeu_ps (lines[k] + i, mask, _mm512_add_ps (v, _mm512_mul_ps (b, gains[k])));
+                v = _mm512_sub_ps (b, v);
+            }
+            _mm512_mask_storeu_ps (samples + i, mask, v);
+            loudest = _mm512_max_ps (loudest, _mm512_abs_ps (v));
+        }
+    }
+    return _mm512_cmp_ps_mask (loudest, _mm512_set1_ps (level), _CMP_GE_OQ) != 0;
+}
+#endif
+
 ZELV_AVX2_FUNCTION inline __m256 undenormaliseAvx2 (__m256 v) noexcept
 {
     const __m256 magnitude = _mm256_and_ps (v, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
@@ -655,16 +827,45 @@ ZELV_AVX2_FUNCTION void mixSteadyAvx2 (const float* l, const float* r, const flo
     mixSteady (l, r, inLeft, inRight, outLeft, outRight, i, n, wet1, wet2, dryGain);
 }
 #endif
+
+#if ZELV_HAS_AVX512_FORM
+// mixSteadyAvx2 sixteen samples at a time (the last under a mask): bound by the vector units.
+ZELV_AVX512_FUNCTION void mixSteadyAvx512 (const float* l, const float* r, const float* inLeft, const float* inRight,
+                                           float* outLeft, float* outRight, int n, float wet1, float wet2,
+                                           float dryGain) noexcept
+{
+    const __m512 w1 = _mm512_set1_ps (wet1), w2 = _mm512_set1_ps (wet2), dry = _mm512_set1_ps (dryGain);
+    const __m512 smallest = _mm512_set1_ps (std::numeric_limits<float>::min());
+    const auto undenormalised = [smallest] (__m512 v) ZELV_AVX512_FUNCTION
+    {
+        return _mm512_maskz_mov_ps (_mm512_cmp_ps_mask (_mm512_abs_ps (v), smallest, _CMP_NLT_UQ), v);
+    };
+    for (int i = 0; i < n; i += 16)
+    {
+        const __mmask16 lanes = lanesLeft (n, i);
+        const __m512 left = _mm512_maskz_loadu_ps (lanes, inLeft + i), right = _mm512_maskz_loadu_ps (lanes, inRight + i);
+        const __m512 wl = _mm512_maskz_loadu_ps (lanes, l + i), wr = _mm512_maskz_loadu_ps (lanes, r + i);
+        const __m512 ol = _mm512_add_ps (_mm512_add_ps (_mm512_mul_ps (wl, w1), _mm512_mul_ps (wr, w2)), _mm512_mul_ps (left, dry));
+        const __m512 orr = _mm512_add_ps (_mm512_add_ps (_mm512_mul_ps (wr, w1), _mm512_mul_ps (wl, w2)), _mm512_mul_ps (right, dry));
+        _mm512_mask_storeu_ps (outLeft + i, lanes, undenormalised (ol));
+        _mm512_mask_storeu_ps (outRight + i, lanes, undenormalised (orr));
+    }
+}
+#endif
 }
 
-[[gnu::always_inline]] inline bool ExtReverb::runAllpasses (int numSamples, bool wide) noexcept
+[[gnu::always_inline]] inline bool ExtReverb::runAllpasses (int numSamples, Form form) noexcept
 {
     static_assert (numAllpasses == 4 && firstAllpassRight == firstAllpassLeft + numAllpasses);
     float* const* stretches = lines.stretch.data() + firstAllpassLeft;
     float* const samples[2] = { sumLeft.data(), sumRight.data() };
 
+   #if ZELV_HAS_AVX512_FORM
+    if (form == Form::avx512)
+        return allpassesInSeriesAvx512 (samples, stretches, allpassFeedback.data(), numSamples, silenceLevel);
+   #endif
    #if ZELV_HAS_AVX2_FORM
-    if (wide)
+    if (form != Form::plain)
         return allpassesInSeriesAvx2 (samples, stretches, allpassFeedback.data(), numSamples, silenceLevel);
    #endif
 
@@ -680,7 +881,7 @@ ZELV_AVX2_FUNCTION void mixSteadyAvx2 (const float* l, const float* r, const flo
 }
 
 [[gnu::always_inline]] inline void ExtReverb::mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
-                     bool wide) noexcept
+                     Form form) noexcept
 {
     const float* l = sumLeft.data();
     const float* r = sumRight.data();
@@ -689,8 +890,15 @@ ZELV_AVX2_FUNCTION void mixSteadyAvx2 (const float* l, const float* r, const flo
     {
         const float wet1 = glidingWet1.target(), wet2 = glidingWet2.target();
         const float dryGain = glidingDry.target();
+       #if ZELV_HAS_AVX512_FORM
+        if (form == Form::avx512)
+        {
+            mixSteadyAvx512 (l, r, inLeft, inRight, outLeft, outRight, numSamples, wet1, wet2, dryGain);
+            return;
+        }
+       #endif
        #if ZELV_HAS_AVX2_FORM
-        if (wide)
+        if (form != Form::plain)
         {
             mixSteadyAvx2 (l, r, inLeft, inRight, outLeft, outRight, numSamples, wet1, wet2, dryGain);
             return;

@@ -116,6 +116,15 @@ private:
         void rewind() noexcept;
     };
 
+    // Which of the kernels' forms run (ZelvSimd, asked once per block): the AVX-512 forms where
+    // a kernel has one and the AVX2 ones elsewhere, the AVX2 forms, or the plain ones.
+    enum class Form
+    {
+        plain,
+        avx2,
+        avx512
+    };
+
     struct Gains
     {
         float inputGain, feedback, damp1, damp2;
@@ -131,18 +140,17 @@ private:
     bool followSilence (bool loudInput, int numSamples, float feedback) noexcept;
     // summed: the combs' input of the piece is already in input.
     void processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
-                       const Gains& gains, bool wide, bool summed) noexcept;
-    // wide: the AVX2 form, eight combs to a register.
-    void runCombs (int numSamples, const Gains& gains, bool wide) noexcept;
+                       const Gains& gains, Form form, bool summed) noexcept;
+    void runCombs (int numSamples, const Gains& gains, Form form) noexcept;
    #if JUCE_USE_SSE_INTRINSICS
     // Whole steps of four samples of every comb, in SSE registers.
     int runCombSteps (int numSamples, const Gains& gains) noexcept;
     void runCombGroups (float* const* stretches, float* stores, float* sums, int steps, const Gains& gains) noexcept;
    #endif
     // Both channels' allpasses over their sums; true when any sample of the tail is at least silenceLevel.
-    bool runAllpasses (int numSamples, bool wide) noexcept;
+    bool runAllpasses (int numSamples, Form form) noexcept;
     void mix (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
-              bool wide) noexcept;
+              Form form) noexcept;
     void mixDryOnly (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
     bool gainsAreGliding() const noexcept;
 

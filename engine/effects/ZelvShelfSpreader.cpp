@@ -53,7 +53,8 @@ ZELV_AVX2_FUNCTION void runWide (ZelvBiquadLanes& lanes, float* left, float* rig
             ZelvBiquadLanes::forEachOfFour (
                 [&] (auto j) ZELV_AVX2_FUNCTION
                 {
-                    const __m256 x[] { _mm256_permute_ps (inputs, _MM_SHUFFLE (j, j, j, j)) };
+                    constexpr int k = decltype (j)::value;  // (a constant even where nothing is optimised)
+                    const __m256 x[] { _mm256_permute_ps (inputs, _MM_SHUFFLE (k, k, k, k)) };
                     __m256 y[1];
                     step (x, y);
                     outputs[j] = y[0];

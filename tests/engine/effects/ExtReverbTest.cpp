@@ -267,7 +267,7 @@ TEST (ExtReverb, WideAndBaselineFormsGiveTheSameSamples)
             reverb->processReplace (l, r, l, r, n);
             done += (size_t) n;
         };
-        runVaryingBlocks (process, s, { 1, 7, 64, 500, 128, 3, 256 });
+        runVaryingBlocks (process, s, { 1, 7, 64, 500, 128, 3, 256, 13, 45 });
         return s;
     }, "a reverb resting and waking, in blocks of every length");
 }
