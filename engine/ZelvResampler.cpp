@@ -31,12 +31,23 @@ constexpr double highestRatio = 64.0;
 // the spectrum back down).
 constexpr double filterAbove = 1.0001;
 
+// The four-point cubic at fraction f, in a float or in each lane of a vector (a constant stands
+// for itself in every lane): every form's interpolation, the same operations in the same order.
+template <typename Floats>
+[[gnu::always_inline]] inline void cubicOf (const Floats& xm1, const Floats& x0, const Floats& x1, const Floats& x2,
+                                            const Floats& f, Floats& y) noexcept
+{
+    const Floats c1 = 0.5f * (x1 - xm1);
+    const Floats c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
+    const Floats c3 = 0.5f * (x2 - xm1) + 1.5f * (x0 - x1);
+    y = ((c3 * f + c2) * f + c1) * f + x0;
+}
+
 inline float cubic (float xm1, float x0, float x1, float x2, float f) noexcept
 {
-    const float c1 = 0.5f * (x1 - xm1);
-    const float c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
-    const float c3 = 0.5f * (x2 - xm1) + 1.5f * (x0 - x1);
-    return ((c3 * f + c2) * f + c1) * f + x0;
+    float y;
+    cubicOf (xm1, x0, x1, x2, f, y);
+    return y;
 }
 }
 
@@ -259,10 +270,12 @@ void ZelvResampler::render (float* out, int n, bool wide)
     if (filtered && localRatio != designedRatio)
         designLowPass (localRatio);
 
+    const Form form = ! wide ? Form::plain : ZelvSimd::useAvx512() ? Form::avx512 : Form::avx2;
+
     // (Well inside the input buffer, as a short block always is, the request is one part.)
     if ((double) n * localRatio + 1.0 < capacity - history - readPos)
     {
-        renderPart (out, n, localRatio, filtered, wide);
+        renderPart (out, n, localRatio, filtered, form);
         return;
     }
 
@@ -274,7 +287,7 @@ void ZelvResampler::render (float* out, int n, bool wide)
         const double room = capacity - history - readPos;
         const int fits = (double) rest * localRatio + 1.0 < room ? rest : (int) std::floor (room / localRatio);
         const int count = juce::jlimit (1, rest, fits);
-        renderPart (out != nullptr ? out + done : nullptr, count, localRatio, filtered, wide);
+        renderPart (out != nullptr ? out + done : nullptr, count, localRatio, filtered, form);
         done += count;
     }
 }
@@ -550,6 +563,44 @@ void ZelvResampler::interpolate (const float* in, const int* index, const float*
 #if ZELV_HAS_AVX2_FORM
 namespace
 {
+// The wide forms' steps in the compiler's vector types, whose operators act lane by lane: the
+// positions and the cubic are written once for every width, as the plain form works them out.
+typedef double EightDoubles __attribute__ ((vector_size (64)));
+typedef int EightInts __attribute__ ((vector_size (32)));
+typedef float EightFloats __attribute__ ((vector_size (32)));
+typedef double SixteenDoubles __attribute__ ((vector_size (128)));
+typedef int SixteenInts __attribute__ ((vector_size (64)));
+typedef float SixteenFloats __attribute__ ((vector_size (64)));
+
+// The input indices and fractions of outputs m, m + 1, ... of a stretch (one a lane).
+template <typename Doubles, typename Ints, typename Floats>
+[[gnu::always_inline]] inline void positionsAt (double from, double localRatio, int m, Ints& indices,
+                                                Floats& fractions) noexcept
+{
+    static constexpr double laneNumbers[16] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+    static_assert (sizeof (Doubles) <= sizeof (laneNumbers));
+    Doubles t;
+    std::memcpy (&t, laneNumbers, sizeof (t));
+    t = from + ((double) m + t) * localRatio;
+    indices = __builtin_convertvector (t, Ints);
+    fractions = __builtin_convertvector (t - __builtin_convertvector (indices, Doubles), Floats);
+}
+
+// The neighbours of the outputs of a step (xm1, x0, x1, x2: one vector each, output k in lane k).
+template <typename Floats>
+struct Neighbours
+{
+    Floats xm1, x0, x1, x2;
+};
+
+template <typename Floats, typename Fractions>
+[[gnu::always_inline]] inline void storeCubic (float* out, const Neighbours<Floats>& x, const Fractions& fractions) noexcept
+{
+    Floats y;
+    cubicOf (x.xm1, x.x0, x.x1, x.x2, (Floats) fractions, y);
+    std::memcpy (out, &y, sizeof (y));
+}
+
 // The four neighbours of the outputs at two indices, one in each half.
 template <int k>
 ZELV_AVX2_FUNCTION inline __m256 neighbourRow (const float* in, __m128i lowIndices, __m128i highIndices) noexcept
@@ -559,21 +610,16 @@ ZELV_AVX2_FUNCTION inline __m256 neighbourRow (const float* in, __m128i lowIndic
     return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (low)), _mm_loadu_ps (high), 1);
 }
 
-// The neighbours of eight outputs (xm1, x0, x1, x2: one vector each, output k in lane k).
-struct Neighbours
+ZELV_AVX2_FUNCTION inline Neighbours<EightFloats> gatherNeighbours (const float* in, EightInts eightIndices) noexcept
 {
-    __m256 xm1, x0, x1, x2;
-};
-
-ZELV_AVX2_FUNCTION inline Neighbours gatherNeighbours (const float* in, __m128i lowIndices, __m128i highIndices) noexcept
-{
+    const auto indices = (__m256i) eightIndices;
+    const auto lowIndices = _mm256_castsi256_si128 (indices), highIndices = _mm256_extracti128_si256 (indices, 1);
     const int first = _mm_cvtsi128_si32 (lowIndices);
 
     // Outputs whose indices lie within eight of the first one's (any ratio up to 1, most a little
     // above): each neighbour is picked from one window of eight inputs.
     if (_mm_extract_epi32 (highIndices, 3) - first < 8)
     {
-        const auto indices = _mm256_insertf128_si256 (_mm256_castsi128_si256 (lowIndices), highIndices, 1);
         const auto offsets = _mm256_sub_epi32 (indices, _mm256_set1_epi32 (first));
         const float* window = in + first - 1;
         return { _mm256_permutevar8x32_ps (_mm256_loadu_ps (window), offsets),
@@ -591,40 +637,20 @@ ZELV_AVX2_FUNCTION inline Neighbours gatherNeighbours (const float* in, __m128i 
     return { _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (1, 0, 1, 0)), _mm256_shuffle_ps (t0, t1, _MM_SHUFFLE (3, 2, 3, 2)),
              _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (1, 0, 1, 0)), _mm256_shuffle_ps (t2, t3, _MM_SHUFFLE (3, 2, 3, 2)) };
 }
-}
 
-ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double from, double localRatio, float* out,
-                                                    int length) noexcept
+// Outputs m to length - 1 of a stretch, eight at a time and then one at a time: the same
+// operations in the same order as the position loop and interpolate, so the result is the same to
+// the bit.
+[[gnu::always_inline]] ZELV_AVX2_FUNCTION inline void resampleEights (const float* in, double from, double localRatio,
+                                                                     float* out, int m, int length) noexcept
 {
-    // Eight outputs at a time, their positions worked out on the way: the same operations in
-    // the same order as the position loop and interpolate, so the result is the same to the bit.
-    const auto half = _mm256_set1_ps (0.5f), twoAndHalf = _mm256_set1_ps (2.5f), two = _mm256_set1_ps (2.0f),
-               oneAndHalf = _mm256_set1_ps (1.5f);
-    const auto fromV = _mm256_set1_pd (from), ratioV = _mm256_set1_pd (localRatio), eight = _mm256_set1_pd (8.0);
-    auto mLow = _mm256_setr_pd (0.0, 1.0, 2.0, 3.0), mHigh = _mm256_setr_pd (4.0, 5.0, 6.0, 7.0);
-    int m = 0;
+    EightInts indices;
+    EightFloats fractions;
 
     for (; m + 8 <= length; m += 8)
     {
-        const auto tLow = _mm256_add_pd (fromV, _mm256_mul_pd (mLow, ratioV));
-        const auto tHigh = _mm256_add_pd (fromV, _mm256_mul_pd (mHigh, ratioV));
-        const auto iLow = _mm256_cvttpd_epi32 (tLow), iHigh = _mm256_cvttpd_epi32 (tHigh);
-        const auto fLow = _mm256_cvtpd_ps (_mm256_sub_pd (tLow, _mm256_cvtepi32_pd (iLow)));
-        const auto fHigh = _mm256_cvtpd_ps (_mm256_sub_pd (tHigh, _mm256_cvtepi32_pd (iHigh)));
-        mLow = _mm256_add_pd (mLow, eight);
-        mHigh = _mm256_add_pd (mHigh, eight);
-
-        const auto [xm1, x0, x1, x2] = gatherNeighbours (in, iLow, iHigh);
-
-        const auto f = _mm256_insertf128_ps (_mm256_castps128_ps256 (fLow), fHigh, 1);
-        const auto c1 = _mm256_mul_ps (half, _mm256_sub_ps (x1, xm1));
-        const auto c2 = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (xm1, _mm256_mul_ps (twoAndHalf, x0)), _mm256_mul_ps (two, x1)),
-                                       _mm256_mul_ps (half, x2));
-        const auto c3 = _mm256_add_ps (_mm256_mul_ps (half, _mm256_sub_ps (x2, xm1)),
-                                       _mm256_mul_ps (oneAndHalf, _mm256_sub_ps (x0, x1)));
-        const auto y = _mm256_add_ps (
-            _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (c3, f), c2), f), c1), f), x0);
-        _mm256_storeu_ps (out + m, y);
+        positionsAt<EightDoubles> (from, localRatio, m, indices, fractions);
+        storeCubic (out + m, gatherNeighbours (in, indices), fractions);
     }
 
     for (; m < length; ++m)
@@ -635,9 +661,75 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
         out[m] = cubic (x[-1], x[0], x[1], x[2], (float) (t - (double) i));
     }
 }
+}
+
+ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double from, double localRatio, float* out,
+                                                    int length) noexcept
+{
+    resampleEights (in, from, localRatio, out, 0, length);
+}
 #endif
 
-[[gnu::always_inline]] inline void ZelvResampler::renderPart (float* out, int count, double localRatio, bool filtered, bool wide)
+#if ZELV_HAS_AVX512_FORM
+namespace
+{
+ZELV_AVX512_FUNCTION inline __m512 joined (__m256 low, __m256 high) noexcept
+{
+    return _mm512_insertf32x8 (_mm512_castps256_ps512 (low), high, 1);
+}
+
+ZELV_AVX512_FUNCTION inline Neighbours<SixteenFloats> gatherWideNeighbours (const float* in, SixteenInts sixteenIndices) noexcept
+{
+    const auto indices = (__m512i) sixteenIndices;
+    const int first = sixteenIndices[0];
+    const int spread = sixteenIndices[15] - first;
+
+    // Outputs whose indices lie within 28 of the first one's (any ratio up to 1.8 or so): each
+    // neighbour is picked from one window of 32 inputs, of which only those up to the last
+    // output's are loaded (the rest may lie past the samples held).
+    if (spread <= 28)
+    {
+        const auto needed = (unsigned int) ((1ull << (spread + 4)) - 1);
+        const float* window = in + first - 1;
+        const auto lowWindow = _mm512_maskz_loadu_ps ((__mmask16) needed, window);
+        const auto highWindow = _mm512_maskz_loadu_ps ((__mmask16) (needed >> 16), window + 16);
+        const auto offsets = _mm512_sub_epi32 (indices, _mm512_set1_epi32 (first));
+        const auto one = _mm512_set1_epi32 (1), two = _mm512_set1_epi32 (2), three = _mm512_set1_epi32 (3);
+        return { _mm512_permutex2var_ps (lowWindow, offsets, highWindow),
+                 _mm512_permutex2var_ps (lowWindow, _mm512_add_epi32 (offsets, one), highWindow),
+                 _mm512_permutex2var_ps (lowWindow, _mm512_add_epi32 (offsets, two), highWindow),
+                 _mm512_permutex2var_ps (lowWindow, _mm512_add_epi32 (offsets, three), highWindow) };
+    }
+
+    // Otherwise eight outputs at a time as the AVX2 form gathers them.
+    const auto low = gatherNeighbours (in, (EightInts) _mm512_castsi512_si256 (indices));
+    const auto high = gatherNeighbours (in, (EightInts) _mm512_extracti64x4_epi64 (indices, 1));
+    return { joined (low.xm1, high.xm1), joined (low.x0, high.x0), joined (low.x1, high.x1), joined (low.x2, high.x2) };
+}
+}
+
+ZELV_AVX512_FUNCTION void ZelvResampler::resampleWidest (const float* in, double from, double localRatio, float* out,
+                                                        int length) noexcept
+{
+    // Sixteen outputs a step: the interpolation is bound by the vector units' throughput, and a
+    // sixteen-lane operation costs no more than an eight-lane one where AVX-512 is full width. The
+    // same operations in the same order as resampleWide in each lane (the rest of a stretch is
+    // made by its steps), so the result is the same to the bit.
+    SixteenInts indices;
+    SixteenFloats fractions;
+    int m = 0;
+
+    for (; m + 16 <= length; m += 16)
+    {
+        positionsAt<SixteenDoubles> (from, localRatio, m, indices, fractions);
+        storeCubic (out + m, gatherWideNeighbours (in, indices), fractions);
+    }
+
+    resampleEights (in, from, localRatio, out, m, length);
+}
+#endif
+
+[[gnu::always_inline]] inline void ZelvResampler::renderPart (float* out, int count, double localRatio, bool filtered, Form form)
 {
     // Read what the outputs need: up to two samples past the position after the last output.
     const double start = readPos;
@@ -645,7 +737,7 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
     const int endIndex = (int) endPos;  // (positions are never below 1: the truncation is the floor)
     // (Without outputs to make, only what stays held after this part is read.)
     const int keptFrom = out != nullptr ? 0 : endIndex - 1;
-    const float* const in = readInput (juce::jmin (capacity, endIndex + 3), filtered, keptFrom, wide);
+    const float* const in = readInput (juce::jmin (capacity, endIndex + 3), filtered, keptFrom, form != Form::plain);
 
     // Each output's position on its own (no sum carried from one output to the next), a stretch
     // of outputs at a time: their input indices and fractions (a loop the compiler turns into
@@ -654,9 +746,16 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
     float* const __restrict fraction = chunkFractions.data();
 
    #if ZELV_HAS_AVX2_FORM
+    const auto resampleWider = [form, in, localRatio] (double from, float* to, int length) {
+        if (form == Form::avx512)
+            resampleWidest (in, from, localRatio, to, length);
+        else
+            resampleWide (in, from, localRatio, to, length);
+    };
+
     // (A part that fits one stretch, as a short block's does, goes to the wide form at once.)
-    if (wide && out != nullptr && count <= chunk)
-        resampleWide (in, start, localRatio, out, count);
+    if (form != Form::plain && out != nullptr && count <= chunk)
+        resampleWider (start, out, count);
     else
    #endif
     for (int first = 0; out != nullptr && first < count; first += chunk)
@@ -665,9 +764,9 @@ ZELV_AVX2_FUNCTION void ZelvResampler::resampleWide (const float* in, double fro
         const double from = start + (double) first * localRatio;
 
        #if ZELV_HAS_AVX2_FORM
-        if (wide)
+        if (form != Form::plain)
         {
-            resampleWide (in, from, localRatio, out + first, length);
+            resampleWider (from, out + first, length);
             continue;
         }
        #endif

@@ -44,8 +44,9 @@ public:
     // n samples of the note's first channel, resampled, before the note's gains. Silence while
     // not prepared.
     void render (float* out, int n);
-    // The same with the form chosen by the caller (wide where ZelvSimd::useAvx2 says so: the
-    // same samples either way), for a caller that renders many notes in one block.
+    // The same with the form chosen by the caller (wide where ZelvSimd::useAvx2 says so, and then
+    // sixteen outputs a step where ZelvSimd::useAvx512 allows it: the same samples either way), for
+    // a caller that renders many notes in one block.
     void render (float* out, int n, bool wide);
     // Moves on as render would over n outputs, without making them: the note is passed over
     // where no output will need it, and what stays held afterwards is what render leaves.
@@ -106,11 +107,19 @@ private:
 
     // Copies n outputs of the sequence (out may be null) and moves the note on as reading them would.
     void renderSequence (float* out, int n);
-    // wide: the outputs are made by the AVX2 form (resampleWide), which gives the same samples;
+    // Which form makes the outputs: the plain one, or a wider one that gives the same samples
+    // (resampleWide, eight outputs a step, or resampleWidest, sixteen), chosen once per render.
+    enum class Form : unsigned char
+    {
+        plain,
+        avx2,
+        avx512
+    };
     // filtered: the ratio is one the low-pass filter is on for.
-    void renderPart (float* out, int count, double localRatio, bool filtered, bool wide);
+    void renderPart (float* out, int count, double localRatio, bool filtered, Form form);
     static void interpolate (const float* in, const int* index, const float* fraction, float* out, int length) noexcept;
     static void resampleWide (const float* in, double from, double localRatio, float* out, int length) noexcept;
+    static void resampleWidest (const float* in, double from, double localRatio, float* out, int length) noexcept;
     // Reads what the next outputs need (up to index required) and gives the samples they read
     // from: the input buffer, or the note's data itself where every one of them is plain data.
     const float* readInput (int required, bool filtered, int keptFrom, bool wide);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -178,21 +179,35 @@ TEST_F (ZelvResamplerTest, WideAndPlainFormsGiveTheSameSamplesBitForBit)
     if (! ZelvSimd::avx2Supported())
         GTEST_SKIP() << "no AVX2 on this machine";
 
-    // Ratios either side of 1 (with and without the low-pass filter), blocks that leave tails of
-    // every length beyond the eight outputs made at once, and one longer than a chunk.
-    for (const double ratio : { 0.3, 0.9187, 1.0, 1.0594631, 1.8375, 5.7 })
+    // Ratios either side of 1 (with and without the low-pass filter; at the last two the sixteen
+    // outputs of a step lie too far apart for one window), blocks that leave tails of every length
+    // beyond the sixteen and eight outputs made at once, and one longer than a chunk. Each form
+    // against the plain one: the widest the machine has, AVX2 as the widest, and the plain one.
+    for (const double ratio : { 0.3, 0.9187, 1.0, 1.0594631, 1.8375, 2.5, 5.7 })
     {
-        for (const int blockSize : { 64, 37, 300 })
+        for (const int blockSize : { 64, 37, 23, 300 })
         {
-            auto wide = makeVoice ("sine", blockSize, ratio);
-            auto plain = makeVoice ("sine", blockSize, ratio);
-            const auto wideOut = pull (*wide.resampler, 6000, blockSize);
-            const ZelvSimd::ScopedBaseline baseline;
-            const auto plainOut = pull (*plain.resampler, 6000, blockSize);
+            const auto render = [&]
+            {
+                auto voice = makeVoice ("sine", blockSize, ratio);
+                return pull (*voice.resampler, 6000, blockSize);
+            };
+            std::vector<float> widestOut = render(), wideOut, plainOut;
+            {
+                const ZelvSimd::ScopedNoAvx512 noAvx512;
+                wideOut = render();
+            }
+            {
+                const ZelvSimd::ScopedBaseline baseline;
+                plainOut = render();
+            }
 
-            ASSERT_EQ (wideOut.size(), plainOut.size());
-            EXPECT_EQ (std::memcmp (wideOut.data(), plainOut.data(), wideOut.size() * sizeof (float)), 0)
-                << "ratio " << ratio << ", block " << blockSize;
+            for (const auto& [form, out] : { std::pair { "widest form", &widestOut }, std::pair { "AVX2 form", &wideOut } })
+            {
+                ASSERT_EQ (out->size(), plainOut.size());
+                EXPECT_EQ (std::memcmp (out->data(), plainOut.data(), plainOut.size() * sizeof (float)), 0)
+                    << form << ", ratio " << ratio << ", block " << blockSize;
+            }
         }
     }
 }
