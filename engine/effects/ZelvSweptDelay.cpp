@@ -205,7 +205,14 @@ void ZelvSweptDelay::process (float* left, float* right, int numSamples, const S
    #if ZELV_HAS_AVX2_FORM
     if (ZelvSimd::useAvx2())
     {
-        processWide (left, right, numSamples, settings, ZelvSimd::useAvx512());
+       #if ZELV_HAS_AVX512_FORM
+        if (ZelvSimd::useAvx512())
+        {
+            processWidest (left, right, numSamples, settings);
+            return;
+        }
+       #endif
+        processWide (left, right, numSamples, settings);
         return;
     }
    #endif
@@ -823,7 +830,9 @@ ZELV_AVX2_FUNCTION [[gnu::always_inline]] inline void ZelvSweptDelay::wideChunk 
     }
 }
 
-ZELV_AVX2_FUNCTION void ZelvSweptDelay::processWide (float* left, float* right, int numSamples, const Settings& s, bool widest) noexcept
+// Inline in processWide and processWidest, its callers, each with widest fixed.
+ZELV_AVX2_FUNCTION [[gnu::always_inline]] inline void ZelvSweptDelay::wideBlock (float* left, float* right, int numSamples,
+                                                                              const Settings& s, bool widest) noexcept
 {
     // The pieces as processPiece takes them, each chunk in one step that writes its input frames
     // as it reads them.
@@ -843,4 +852,19 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::processWide (float* left, float* right, 
         endPiece (s.frequency, n);
     }
 }
+
+ZELV_AVX2_FUNCTION void ZelvSweptDelay::processWide (float* left, float* right, int numSamples, const Settings& s) noexcept
+{
+    wideBlock (left, right, numSamples, s, false);
+}
+
+ #if ZELV_HAS_AVX512_FORM
+// The same steps compiled for AVX-512: the sweep in sixteen lanes (sixteensOfSweep), the rest
+// as in processWide, but with the thirty-two vector registers AVX-512 gives, so that the
+// pass from delay to mix keeps its constants and taps in registers instead of on the stack.
+ZELV_AVX512_FUNCTION void ZelvSweptDelay::processWidest (float* left, float* right, int numSamples, const Settings& s) noexcept
+{
+    wideBlock (left, right, numSamples, s, true);
+}
+ #endif
 #endif

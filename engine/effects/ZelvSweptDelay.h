@@ -142,8 +142,10 @@ private:
     // After the piece: the line and the sweep moved on by it.
     void endPiece (float frequency, int numSamples) noexcept;
     void processPiece (float* left, float* right, int numSamples, const Settings& settings) noexcept;
-    // The block in the wide form, piece by piece; widest where the AVX-512 steps may run.
-    void processWide (float* left, float* right, int numSamples, const Settings& settings, bool widest) noexcept;
+    // The block in the wide form (AVX2) or the widest (AVX-512), piece by piece.
+    void processWide (float* left, float* right, int numSamples, const Settings& settings) noexcept;
+    void processWidest (float* left, float* right, int numSamples, const Settings& settings) noexcept;
+    void wideBlock (float* left, float* right, int numSamples, const Settings& settings, bool widest) noexcept;
     Chunk chunkAt (int offset, int numSamples, int pieceLength, const PieceStart& piece, const Settings& settings) noexcept;
     void followSweepSteps (float frequency, int numSamples) noexcept;
     // The depth's target in samples, kept within the line.
