@@ -431,14 +431,9 @@ ZELV_AVX2_FUNCTION inline __m256 raisedCosineWide (__m256 phase) noexcept
     const __m256 sign = _mm256_blendv_ps (_mm256_set1_ps (-1.0f), one, _mm256_cmp_ps (r, _mm256_set1_ps (0.25f), _CMP_GT_OQ));
     const __m256 x = _mm256_mul_ps (_mm256_set1_ps (6.2831855f), _mm256_min_ps (_mm256_sub_ps (half, r), r));
     const __m256 z = _mm256_mul_ps (x, x);
-    __m256 c = _mm256_set1_ps (-1.0f / 87178291200.0f);
-    c = _mm256_add_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (1.0f / 479001600.0f));
-    c = _mm256_sub_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (1.0f / 3628800.0f));
-    c = _mm256_add_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (1.0f / 40320.0f));
-    c = _mm256_sub_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (1.0f / 720.0f));
-    c = _mm256_add_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (1.0f / 24.0f));
-    c = _mm256_sub_ps (_mm256_mul_ps (c, z), half);
-    c = _mm256_add_ps (_mm256_mul_ps (c, z), one);
+    __m256 c = _mm256_set1_ps (ZelvSweptDelay::cosineSeries[0]);
+    for (size_t k = 1; k < std::size (ZelvSweptDelay::cosineSeries); ++k)
+        c = _mm256_add_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (ZelvSweptDelay::cosineSeries[k]));
     return _mm256_sub_ps (one, _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (c, sign), one), half));
 }
 
@@ -454,13 +449,6 @@ ZELV_AVX2_FUNCTION inline __m256 phasesAt (__m256 places, __m256 firstPhase, __m
 // The sweep pass in sixteen lanes where the machine has them: the raised cosine is a long chain of
 // multiplies and adds per sample, bound by the vector units, which take sixteen floats a step as
 // cheaply as eight. The steps of triangleWide, raisedCosineWide and phasesAt, lane for lane.
-ZELV_AVX512_FUNCTION inline __m512 triangleWidest (__m512 phase) noexcept
-{
-    const __m512 two = _mm512_set1_ps (2.0f);
-    const __m512 rising = _mm512_mul_ps (phase, two);
-    return _mm512_min_ps (_mm512_sub_ps (two, rising), rising);
-}
-
 ZELV_AVX512_FUNCTION inline __m512 raisedCosineWidest (__m512 phase) noexcept
 {
     const __m512 half = _mm512_set1_ps (0.5f), one = _mm512_set1_ps (1.0f);
@@ -469,14 +457,9 @@ ZELV_AVX512_FUNCTION inline __m512 raisedCosineWidest (__m512 phase) noexcept
     const __mmask16 negative = _mm512_cmp_ps_mask (r, _mm512_set1_ps (0.25f), _CMP_LE_OQ);
     const __m512 x = _mm512_mul_ps (_mm512_set1_ps (6.2831855f), _mm512_min_ps (_mm512_sub_ps (half, r), r));
     const __m512 z = _mm512_mul_ps (x, x);
-    __m512 c = _mm512_set1_ps (-1.0f / 87178291200.0f);
-    c = _mm512_add_ps (_mm512_mul_ps (c, z), _mm512_set1_ps (1.0f / 479001600.0f));
-    c = _mm512_sub_ps (_mm512_mul_ps (c, z), _mm512_set1_ps (1.0f / 3628800.0f));
-    c = _mm512_add_ps (_mm512_mul_ps (c, z), _mm512_set1_ps (1.0f / 40320.0f));
-    c = _mm512_sub_ps (_mm512_mul_ps (c, z), _mm512_set1_ps (1.0f / 720.0f));
-    c = _mm512_add_ps (_mm512_mul_ps (c, z), _mm512_set1_ps (1.0f / 24.0f));
-    c = _mm512_sub_ps (_mm512_mul_ps (c, z), half);
-    c = _mm512_add_ps (_mm512_mul_ps (c, z), one);
+    __m512 c = _mm512_set1_ps (ZelvSweptDelay::cosineSeries[0]);
+    for (size_t k = 1; k < std::size (ZelvSweptDelay::cosineSeries); ++k)
+        c = _mm512_add_ps (_mm512_mul_ps (c, z), _mm512_set1_ps (ZelvSweptDelay::cosineSeries[k]));
     // (Times -1 is the sign bit flipped, exactly.)
     const __m512 signedC = _mm512_mask_xor_ps (c, negative, c, signBit);
     return _mm512_sub_ps (one, _mm512_mul_ps (_mm512_add_ps (signedC, one), half));
@@ -489,14 +472,21 @@ ZELV_AVX512_FUNCTION void sweepDelaysWidest (float* delays, const float* depths,
                                              float deepestOf, float rateOf, float heldDepthOf) noexcept
 {
     const __m512 firstPhase = _mm512_set1_ps (firstPhaseOf), step = _mm512_set1_ps (stepOf);
-    const __m512 deepest = _mm512_set1_ps (deepestOf), rate = _mm512_set1_ps (rateOf);
+    const __m512 deepest = _mm512_set1_ps (deepestOf), rate = _mm512_set1_ps (rateOf), two = _mm512_set1_ps (2.0f);
     __m512 places = _mm512_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f, 15.0f);
     for (int j = 0; j < wide; j += 16)
     {
         const __mmask16 lanes = j + 16 <= wide ? (__mmask16) 0xffff : (__mmask16) 0x00ff;  // the last eight alone
         const __m512 cycles = _mm512_add_ps (firstPhase, _mm512_mul_ps (places, step));
         const __m512 phase = _mm512_sub_ps (cycles, _mm512_cvtepi32_ps (_mm512_cvttps_epi32 (cycles)));
-        const __m512 sweep = shape == ZelvSweptDelay::Shape::triangle ? triangleWidest (phase) : raisedCosineWidest (phase);
+        __m512 sweep;
+        if constexpr (shape == ZelvSweptDelay::Shape::triangle)
+        {
+            const __m512 rising = _mm512_mul_ps (phase, two);
+            sweep = _mm512_min_ps (_mm512_sub_ps (two, rising), rising);
+        }
+        else
+            sweep = raisedCosineWidest (phase);
         __m512 depthSamples = _mm512_set1_ps (heldDepthOf);
         if constexpr (! held)
             depthSamples = _mm512_min_ps (deepest, _mm512_max_ps (_mm512_setzero_ps(), _mm512_mul_ps (_mm512_maskz_loadu_ps (lanes, depths + j), rate)));
