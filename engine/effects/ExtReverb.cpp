@@ -682,9 +682,9 @@ ZELV_AVX512_FUNCTION void runCombStepsAvx512 (const ExtReverb::CombRun& run, int
     closeCombBank (bank, run.stores);
 }
 
-// Two models' combs, a step of each in turn. A step's damping filter is a chain of sixteen
-// dependent operations (about 54 cycles for a step whose other work would take some 40); the
-// chains of the two models are independent, so the processor runs the one's beside the other's.
+// Two models' combs, a step of each in turn, phase by phase. A step's damping filter is a chain
+// of sixteen dependent operations; the two models' chains are independent, so the processor runs
+// the one's beside the other's (about a tenth faster than one model after the other).
 ZELV_AVX512_FUNCTION void runCombStepsPairAvx512 (const ExtReverb::CombRun& firstRun, const ExtReverb::CombRun& secondRun,
                                                   int steps) noexcept
 {
