@@ -1,5 +1,6 @@
 // The effects chain at 48 kHz in blocks of 512 and 64: nanoseconds per stereo frame for each effect
-// switched on with typical settings and for each switched off, and for the whole chain as the
+// switched on with typical settings and for each switched off, for both reverbs alone and as a
+// pair, and for the whole chain as the
 // render runs it (humanize and vibrato, then delay, reverb and equaliser on the chanter buffer;
 // reverb and equaliser on the drone buffer; flanger and spreader on the mix): with every effect on,
 // with the start preset's effects, and with every effect on while the chanter falls silent (the
@@ -82,9 +83,8 @@ struct Chain : zelvtest::EffectChain
         humanize->process (cl, cr, blockSize);
         vibrato->process (cl, cr, blockSize);
         delay->process (cl, cr, blockSize);
-        chanterReverb->process (cl, cr, blockSize);
+        ZelvReverb::processPair (*chanterReverb, cl, cr, *droneReverb, dl, dr, blockSize);
         chanterEq->process (cl, cr, blockSize);
-        droneReverb->process (dl, dr, blockSize);
         droneEq->process (dl, dr, blockSize);
         for (int i = 0; i < blockSize; ++i)
         {
@@ -120,6 +120,34 @@ void oneEffect (benchmark::State& state)
         chain.refill();
         effect->process (chain.chanterLeft.data(), chain.chanterRight.data(), blockSize);
         benchmark::DoNotOptimize (chain.chanterLeft.data());
+    }
+    reportPerFrame (state, blockSize);
+}
+
+// Both reverbs, every effect on: arguments the block size, and 1 when they run as a pair (0: one
+// after the other). Per stereo frame of both.
+void bothReverbs (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    const bool paired = state.range (1) != 0;
+    Chain chain (SetUp::everyEffect, blockSize);
+    state.SetLabel (paired ? "as a pair" : "one after the other");
+    for (auto _ : state)
+    {
+        chain.refill();
+        float* cl = chain.chanterLeft.data();
+        float* cr = chain.chanterRight.data();
+        float* dl = chain.droneLeft.data();
+        float* dr = chain.droneRight.data();
+        if (paired)
+            ZelvReverb::processPair (*chain.chanterReverb, cl, cr, *chain.droneReverb, dl, dr, blockSize);
+        else
+        {
+            chain.chanterReverb->process (cl, cr, blockSize);
+            chain.droneReverb->process (dl, dr, blockSize);
+        }
+        benchmark::DoNotOptimize (cl);
+        benchmark::DoNotOptimize (dl);
     }
     reportPerFrame (state, blockSize);
 }
@@ -176,6 +204,7 @@ void refillOnly (benchmark::State& state)
 
 BENCHMARK (oneEffect)->ArgsProduct ({ benchmark::CreateDenseRange (0, 8, 1), { 512, 64 }, { 1 } });
 BENCHMARK (oneEffect)->ArgsProduct ({ benchmark::CreateDenseRange (0, 8, 1), { 512 }, { 0 } });
+BENCHMARK (bothReverbs)->ArgsProduct ({ { 512, 64 }, { 0, 1 } });
 BENCHMARK (wholeChain)->ArgsProduct ({ { (int) SetUp::everyEffect, (int) SetUp::startPreset, (int) SetUp::nothing }, { 512, 64 } });
 BENCHMARK (wholeChainSilentChanter)->Arg (512)->Arg (64);
 BENCHMARK (refillOnly);

@@ -1592,13 +1592,15 @@ inline void ZelvSource::renderChanterChain (int n)
     }
 
     delay->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
-    chanterReverb->process (chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1), n);
-    // Its equaliser runs with the drone chain's (renderDroneChain).
+    // Its reverb and its equaliser run with the drone chain's (renderDroneChain).
 }
 
 inline void ZelvSource::renderDroneChain (int n)
 {
-    droneReverb->process (droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), n);
+    // The chanter chain's reverb (after its delay) and the drone chain's, as a pair: their combs
+    // run in one loop, each filling the other's waits.
+    ZelvReverb::processPair (*chanterReverb, chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1),
+                             *droneReverb, droneBuffer.getWritePointer (0), droneBuffer.getWritePointer (1), n);
 
     // Both chains end in their equaliser; the two filter in one loop, for about the cost of one.
     ZelvEQ::processPair (*chanterEqualiser, chanterBuffer.getWritePointer (0), chanterBuffer.getWritePointer (1),

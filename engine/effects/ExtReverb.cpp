@@ -14,6 +14,7 @@
  #include <immintrin.h>
 #endif
 
+
 namespace
 {
 constexpr float scaleRoom = 0.28f;
@@ -304,16 +305,31 @@ void ExtReverb::processReplace (const float* inLeft, const float* inRight, float
     // processor's block already runs so; other callers get it here.
     const ZelvNoDenormals noDenormals;
 
-    // Every setting is read once for the block.
-    const float feedback = effectiveFeedback.load (std::memory_order_relaxed);
+    const Gains gains = startBlock();
+    const Form form = currentForm();
+    const bool rests = restsFor (inLeft, inRight, numSamples, gains, form);
+    processBlock (inLeft, inRight, outLeft, outRight, numSamples, gains, form, rests);
+}
+
+[[gnu::always_inline]] inline ExtReverb::Gains ExtReverb::startBlock() noexcept
+{
     const float damp1 = effectiveDamp.load (std::memory_order_relaxed);
-    const Gains gains { inputGain.load (std::memory_order_relaxed), feedback, damp1, 1.0f - damp1 };
+    const Gains gains { inputGain.load (std::memory_order_relaxed), effectiveFeedback.load (std::memory_order_relaxed),
+                        damp1, 1.0f - damp1 };
     glidingWet1.follow (wetGain1.load (std::memory_order_relaxed));
     glidingWet2.follow (wetGain2.load (std::memory_order_relaxed));
     glidingDry.follow (dry.load (std::memory_order_relaxed));
+    return gains;
+}
 
-    const Form form = ZelvSimd::useAvx512() ? Form::avx512 : ZelvSimd::useAvx2() ? Form::avx2 : Form::plain;
+[[gnu::always_inline]] inline ExtReverb::Form ExtReverb::currentForm() noexcept
+{
+    return ZelvSimd::useAvx512() ? Form::avx512 : ZelvSimd::useAvx2() ? Form::avx2 : Form::plain;
+}
 
+[[gnu::always_inline]] inline bool ExtReverb::restsFor (const float* inLeft, const float* inRight, int numSamples,
+                                                        const Gains& gains, Form form) noexcept
+{
     // A block of one piece looks at its input's level while it sums it for the combs.
     if (numSamples <= maximumPiece)
     {
@@ -324,25 +340,31 @@ void ExtReverb::processReplace (const float* inLeft, const float* inRight, float
         const auto sumLoud = form != Form::plain ? sumLoudInputsAvx2 : sumLoudInputsPlain;
        #else
         const auto sumLoud = sumLoudInputsPlain;
+        juce::ignoreUnused (form);
        #endif
         const bool loudInput = sumLoud (inLeft, inRight, input.data(), numSamples, gains.inputGain, silenceLevel);
-        if (followSilence (loudInput, numSamples, feedback))
-            mixDryOnly (inLeft, inRight, outLeft, outRight, numSamples);
-        else
-            processPiece (inLeft, inRight, outLeft, outRight, numSamples, gains, form, true);
-        return;
+        return followSilence (loudInput, numSamples, gains.feedback);
     }
 
     const bool loudInput = anyAtLeast (inLeft, numSamples, silenceLevel) || anyAtLeast (inRight, numSamples, silenceLevel);
-    if (followSilence (loudInput, numSamples, feedback))
+    return followSilence (loudInput, numSamples, gains.feedback);
+}
+
+[[gnu::always_inline]] inline void ExtReverb::processBlock (const float* inLeft, const float* inRight, float* outLeft,
+                                                            float* outRight, int numSamples, const Gains& gains,
+                                                            Form form, bool rests) noexcept
+{
+    if (rests)
     {
         mixDryOnly (inLeft, inRight, outLeft, outRight, numSamples);
         return;
     }
 
+    // A block of one piece has its input summed already (restsFor).
+    const bool summed = numSamples <= maximumPiece;
     for (int offset = 0; offset < numSamples; offset += maximumPiece)
         processPiece (inLeft + offset, inRight + offset, outLeft + offset, outRight + offset,
-                      juce::jmin (maximumPiece, numSamples - offset), gains, form, false);
+                      juce::jmin (maximumPiece, numSamples - offset), gains, form, summed);
 }
 
 bool ExtReverb::followSilence (bool loudInput, int numSamples, float feedback) noexcept
@@ -370,10 +392,24 @@ bool ExtReverb::followSilence (bool loudInput, int numSamples, float feedback) n
 void ExtReverb::processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                               int numSamples, const Gains& gains, Form form, bool summed) noexcept
 {
+    const auto ends = openPiece (inLeft, inRight, numSamples, gains, summed);
+    runCombs (numSamples, gains, form);
+    finishPiece (inLeft, inRight, outLeft, outRight, numSamples, form, ends);
+}
+
+[[gnu::always_inline]] inline ExtReverb::Lines::Ends ExtReverb::openPiece (const float* inLeft, const float* inRight,
+                                                                           int numSamples, const Gains& gains,
+                                                                           bool summed) noexcept
+{
     if (! summed)
         sumInputs (inLeft, inRight, input.data(), numSamples, gains.inputGain);
-    const auto ends = lines.open (numSamples);
-    runCombs (numSamples, gains, form);
+    return lines.open (numSamples);
+}
+
+[[gnu::always_inline]] inline void ExtReverb::finishPiece (const float* inLeft, const float* inRight, float* outLeft,
+                                                           float* outRight, int numSamples, Form form,
+                                                           Lines::Ends ends) noexcept
+{
     const bool loud = runAllpasses (numSamples, form);
     lines.close (numSamples, ends);
 
@@ -383,6 +419,22 @@ void ExtReverb::processPiece (const float* inLeft, const float* inRight, float* 
         quietTailSamples = juce::jmin (quietTailSamples + numSamples, std::numeric_limits<int>::max() / 2);
 
     mix (inLeft, inRight, outLeft, outRight, numSamples, form);
+}
+
+struct ExtReverb::CombRun
+{
+    float* const* lines;
+    float* stores;
+    const float* input;
+    float* sumLeft;
+    float* sumRight;
+    float damp1, damp2, feedback;
+};
+
+[[gnu::always_inline]] inline ExtReverb::CombRun ExtReverb::combRun (const Gains& gains) noexcept
+{
+    return { lines.stretch.data(), combStores.data(), input.data(), sumLeft.data(), sumRight.data(),
+             gains.damp1, gains.damp2, gains.feedback };
 }
 
 #if ZELV_HAS_AVX2_FORM
@@ -506,97 +558,176 @@ ZELV_AVX512_FUNCTION inline void transposeQuarters (__m512& a, __m512& b, __m512
 // empties a register. For the damping filter each quarter's 4x4 block is transposed, then the
 // quarters of combs 0-3 and 4-7 are paired, leaving a register a sample with all sixteen combs in
 // its lanes (left 0-3, right 0-3, left 4-7, right 4-7); the filter runs sample by sample (its
-// latency now sets the pace) and the samples go back the same way.
-ZELV_AVX512_FUNCTION void runCombStepsAvx512 (float* const* lines, float* storesOut, const float* input,
-                                              float* sumLeft, float* sumRight, int steps, float damp1Value,
-                                              float damp2Value, float feedbackValue) noexcept
+// latency now sets the pace: see runCombStepsPairAvx512) and the samples go back the same way.
+// The line pointers are copied out of the run: a vector store may alias anything.
+struct CombBankAvx512
+{
+    __m512 damp1, damp2, feedback, store;
+    float* left[ExtReverb::numCombs];
+    float* right[ExtReverb::numCombs];
+    const float* input;
+    float* sumLeft;
+    float* sumRight;
+};
+
+// The stores array holds left 0-7 then right 0-7; the lanes hold left 0-3, right 0-3, left 4-7, right 4-7.
+ZELV_AVX512_FUNCTION inline __m512i storeLanes() noexcept
+{
+    return _mm512_setr_epi32 (0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15);
+}
+
+[[gnu::always_inline]] ZELV_AVX512_FUNCTION inline CombBankAvx512 openCombBank (const ExtReverb::CombRun& run) noexcept
 {
     constexpr int half = ExtReverb::numCombs;
-    const __m512 damp1 = _mm512_set1_ps (damp1Value), damp2 = _mm512_set1_ps (damp2Value);
-    const __m512 feedback = _mm512_set1_ps (feedbackValue);
+    CombBankAvx512 bank;
+    bank.damp1 = _mm512_set1_ps (run.damp1);
+    bank.damp2 = _mm512_set1_ps (run.damp2);
+    bank.feedback = _mm512_set1_ps (run.feedback);
+    const __m512 storesIn = _mm512_loadu_ps (run.stores);
+    bank.store = _mm512_permutex2var_ps (storesIn, storeLanes(), storesIn);
+    std::copy (run.lines, run.lines + half, bank.left);
+    std::copy (run.lines + half, run.lines + 2 * half, bank.right);
+    bank.input = run.input;
+    bank.sumLeft = run.sumLeft;
+    bank.sumRight = run.sumRight;
+    return bank;
+}
+
+[[gnu::always_inline]] ZELV_AVX512_FUNCTION inline void closeCombBank (const CombBankAvx512& bank, float* storesOut) noexcept
+{
+    _mm512_storeu_ps (storesOut, _mm512_permutex2var_ps (bank.store, storeLanes(), bank.store));  // the same swap undoes it
+}
+
+// One step of eight samples from i, in three phases (so that a pair of banks can run each phase
+// of the one beside the other's): the samples into lanes, the damping filter, the samples back.
+struct CombStepAvx512
+{
+    __m512 x, s[8];
+};
+
+// The combs' samples into the sums, times damp2, and into lanes: s[e] and s[e + 4] from the
+// quarters' element e.
+[[gnu::always_inline]] ZELV_AVX512_FUNCTION inline void startCombStep (const CombBankAvx512& bank, int i,
+                                                                       CombStepAvx512& step) noexcept
+{
+    constexpr int half = ExtReverb::numCombs;
+    step.x = _mm512_broadcast_f32x8 (_mm256_loadu_ps (bank.input + i));
+    __m512 sum = _mm512_setzero_ps();
+    __m512 v[half];
+    for (int c = 0; c < half; ++c)
+    {
+        v[c] = _mm512_mask_broadcast_f32x8 (_mm512_zextps256_ps512 (_mm256_loadu_ps (bank.left[c] + i)), 0xff00,
+                                            _mm256_loadu_ps (bank.right[c] + i));
+        sum = _mm512_add_ps (sum, v[c]);
+        v[c] = _mm512_mul_ps (v[c], bank.damp2);
+    }
+    _mm256_storeu_ps (bank.sumLeft + i, _mm512_castps512_ps256 (sum));
+    _mm256_storeu_ps (bank.sumRight + i, _mm512_extractf32x8_ps (sum, 1));
+
+    transposeQuarters (v[0], v[1], v[2], v[3]);
+    transposeQuarters (v[4], v[5], v[6], v[7]);
+    for (int e = 0; e < 4; ++e)
+    {
+        step.s[e] = _mm512_shuffle_f32x4 (v[e], v[4 + e], _MM_SHUFFLE (2, 0, 2, 0));
+        step.s[e + 4] = _mm512_shuffle_f32x4 (v[e], v[4 + e], _MM_SHUFFLE (3, 1, 3, 1));
+    }
+}
+
+// The damping filter at sample e of the step, every comb in the lanes.
+[[gnu::always_inline]] ZELV_AVX512_FUNCTION inline void filterCombSample (CombBankAvx512& bank, CombStepAvx512& step,
+                                                                          int e) noexcept
+{
+    bank.store = _mm512_add_ps (step.s[e], _mm512_mul_ps (bank.store, bank.damp1));
+    step.s[e] = bank.store;
+}
+
+// The filtered samples back out of the lanes, and what each comb writes back: the input plus
+// its filtered output fed back.
+[[gnu::always_inline]] ZELV_AVX512_FUNCTION inline void finishCombStep (const CombBankAvx512& bank, int i,
+                                                                        const CombStepAvx512& step) noexcept
+{
+    constexpr int half = ExtReverb::numCombs;
     // Which quarters of two registers of samples e and e + 4 make the quarters of the combs'
     // samples e (combs 0-3) and e (combs 4-7) again.
     const __m512i lowCombs = _mm512_setr_epi32 (0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
     const __m512i highCombs = _mm512_setr_epi32 (8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31);
-    float* left[half];
-    float* right[half];
-    std::copy (lines, lines + half, left);
-    std::copy (lines + half, lines + 2 * half, right);
-    // The stores array holds left 0-7 then right 0-7; the lanes hold left 0-3, right 0-3, left 4-7, right 4-7.
-    const __m512i storeLanes = _mm512_setr_epi32 (0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15);
-    const __m512 storesIn = _mm512_loadu_ps (storesOut);
-    __m512 store = _mm512_permutex2var_ps (storesIn, storeLanes, storesIn);
+    __m512 v[half];
+    for (int e = 0; e < 4; ++e)
+    {
+        v[e] = _mm512_permutex2var_ps (step.s[e], lowCombs, step.s[e + 4]);
+        v[4 + e] = _mm512_permutex2var_ps (step.s[e], highCombs, step.s[e + 4]);
+    }
+    transposeQuarters (v[0], v[1], v[2], v[3]);
+    transposeQuarters (v[4], v[5], v[6], v[7]);
 
+    for (int c = 0; c < half; ++c)
+    {
+        const __m512 out = _mm512_add_ps (step.x, _mm512_mul_ps (v[c], bank.feedback));
+        _mm256_storeu_ps (bank.left[c] + i, _mm512_castps512_ps256 (out));
+        _mm512_mask_storeu_ps (bank.right[c] + i - 8, 0xff00, out);  // inside storage: a left line comes first
+    }
+}
+
+ZELV_AVX512_FUNCTION void runCombStepsAvx512 (const ExtReverb::CombRun& run, int steps) noexcept
+{
+    CombBankAvx512 bank = openCombBank (run);
     for (int i = 0; i < steps; i += 8)
     {
-        const __m512 x = _mm512_broadcast_f32x8 (_mm256_loadu_ps (input + i));
-        __m512 sum = _mm512_setzero_ps();
-        __m512 v[half];
-        for (int c = 0; c < half; ++c)
-        {
-            v[c] = _mm512_mask_broadcast_f32x8 (_mm512_zextps256_ps512 (_mm256_loadu_ps (left[c] + i)), 0xff00,
-                                                _mm256_loadu_ps (right[c] + i));
-            sum = _mm512_add_ps (sum, v[c]);
-            v[c] = _mm512_mul_ps (v[c], damp2);
-        }
-        _mm256_storeu_ps (sumLeft + i, _mm512_castps512_ps256 (sum));
-        _mm256_storeu_ps (sumRight + i, _mm512_extractf32x8_ps (sum, 1));
+        CombStepAvx512 step;
+        startCombStep (bank, i, step);
+        for (int e = 0; e < 8; ++e)
+            filterCombSample (bank, step, e);
+        finishCombStep (bank, i, step);
+    }
+    closeCombBank (bank, run.stores);
+}
 
-        // Samples into lanes: s[e] and s[e + 4] from the quarters' element e.
-        transposeQuarters (v[0], v[1], v[2], v[3]);
-        transposeQuarters (v[4], v[5], v[6], v[7]);
-        __m512 s[8];
-        for (int e = 0; e < 4; ++e)
-        {
-            s[e] = _mm512_shuffle_f32x4 (v[e], v[4 + e], _MM_SHUFFLE (2, 0, 2, 0));
-            s[e + 4] = _mm512_shuffle_f32x4 (v[e], v[4 + e], _MM_SHUFFLE (3, 1, 3, 1));
-        }
-
-        // The damping filter sample by sample, every comb in the lanes.
+// Two models' combs, a step of each in turn, phase by phase. A step's damping filter is a chain
+// of sixteen dependent operations; the two models' chains are independent, so the processor runs
+// the one's beside the other's (about a tenth faster than one model after the other).
+ZELV_AVX512_FUNCTION void runCombStepsPairAvx512 (const ExtReverb::CombRun& firstRun, const ExtReverb::CombRun& secondRun,
+                                                  int steps) noexcept
+{
+    CombBankAvx512 first = openCombBank (firstRun), second = openCombBank (secondRun);
+    for (int i = 0; i < steps; i += 8)
+    {
+        CombStepAvx512 a, b;
+        startCombStep (first, i, a);
+        startCombStep (second, i, b);
         for (int e = 0; e < 8; ++e)
         {
-            store = _mm512_add_ps (s[e], _mm512_mul_ps (store, damp1));
-            s[e] = store;
+            filterCombSample (first, a, e);
+            filterCombSample (second, b, e);
         }
-
-        // And back.
-        for (int e = 0; e < 4; ++e)
-        {
-            v[e] = _mm512_permutex2var_ps (s[e], lowCombs, s[e + 4]);
-            v[4 + e] = _mm512_permutex2var_ps (s[e], highCombs, s[e + 4]);
-        }
-        transposeQuarters (v[0], v[1], v[2], v[3]);
-        transposeQuarters (v[4], v[5], v[6], v[7]);
-
-        // What each comb writes back: the input plus its filtered output fed back.
-        for (int c = 0; c < half; ++c)
-        {
-            const __m512 out = _mm512_add_ps (x, _mm512_mul_ps (v[c], feedback));
-            _mm256_storeu_ps (left[c] + i, _mm512_castps512_ps256 (out));
-            _mm512_mask_storeu_ps (right[c] + i - 8, 0xff00, out);  // inside storage: a left line comes first
-        }
+        finishCombStep (first, i, a);
+        finishCombStep (second, i, b);
     }
-
-    _mm512_storeu_ps (storesOut, _mm512_permutex2var_ps (store, storeLanes, store));  // the same swap undoes it
+    closeCombBank (first, firstRun.stores);
+    closeCombBank (second, secondRun.stores);
 }
 }
 #endif
 
 [[gnu::always_inline]] inline void ExtReverb::runCombs (int numSamples, const Gains& gains, Form form) noexcept
 {
-    int i = 0;
+    int begin = 0;
+   #if ZELV_HAS_AVX512_FORM
+    if (form == Form::avx512)
+    {
+        begin = numSamples & ~7;
+        runCombStepsAvx512 (combRun (gains), begin);
+    }
+   #endif
+    finishCombs (begin, numSamples, gains, form);
+}
+
+[[gnu::always_inline]] inline void ExtReverb::finishCombs (int begin, int numSamples, const Gains& gains,
+                                                           Form form) noexcept
+{
+    int i = begin;
    #if ZELV_HAS_AVX2_FORM
     if (form != Form::plain)
     {
-        int begin = 0;
-       #if ZELV_HAS_AVX512_FORM
-        if (form == Form::avx512)
-        {
-            begin = numSamples & ~7;
-            runCombStepsAvx512 (lines.stretch.data(), combStores.data(), input.data(), sumLeft.data(),
-                                sumRight.data(), begin, gains.damp1, gains.damp2, gains.feedback);
-        }
-       #endif
         i = numSamples & ~3;
         if (begin < i)
             runCombStepsAvx2 (lines.stretch.data(), combStores.data(), input.data(), sumLeft.data(),
@@ -606,6 +737,7 @@ ZELV_AVX512_FUNCTION void runCombStepsAvx512 (float* const* lines, float* stores
    #endif
     {
        #if JUCE_USE_SSE_INTRINSICS
+        jassert (begin == 0);
         i = runCombSteps (numSamples, gains);
        #endif
     }
@@ -626,6 +758,47 @@ ZELV_AVX512_FUNCTION void runCombStepsAvx512 (float* const* lines, float* stores
         sumLeft[(size_t) i] = sums[0];
         sumRight[(size_t) i] = sums[1];
     }
+}
+
+void ExtReverb::processPair (ExtReverb& first, float* firstLeft, float* firstRight, ExtReverb& second,
+                             float* secondLeft, float* secondRight, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    const ZelvNoDenormals noDenormals;
+    const Gains firstGains = first.startBlock(), secondGains = second.startBlock();
+    const Form form = currentForm();
+    const bool firstRests = first.restsFor (firstLeft, firstRight, numSamples, firstGains, form);
+    const bool secondRests = second.restsFor (secondLeft, secondRight, numSamples, secondGains, form);
+
+   #if ZELV_HAS_AVX512_FORM
+    if (form == Form::avx512 && ! firstRests && ! secondRests)
+    {
+        // Each piece as processPiece, but for the two models' combs in one loop.
+        const bool summed = numSamples <= maximumPiece;
+        for (int offset = 0; offset < numSamples; offset += maximumPiece)
+        {
+            const int n = juce::jmin (maximumPiece, numSamples - offset);
+            float* const l1 = firstLeft + offset;
+            float* const r1 = firstRight + offset;
+            float* const l2 = secondLeft + offset;
+            float* const r2 = secondRight + offset;
+            const auto firstEnds = first.openPiece (l1, r1, n, firstGains, summed);
+            const auto secondEnds = second.openPiece (l2, r2, n, secondGains, summed);
+            const int begin = n & ~7;
+            runCombStepsPairAvx512 (first.combRun (firstGains), second.combRun (secondGains), begin);
+            first.finishCombs (begin, n, firstGains, form);
+            second.finishCombs (begin, n, secondGains, form);
+            first.finishPiece (l1, r1, l1, r1, n, form, firstEnds);
+            second.finishPiece (l2, r2, l2, r2, n, form, secondEnds);
+        }
+        return;
+    }
+   #endif
+
+    first.processBlock (firstLeft, firstRight, firstLeft, firstRight, numSamples, firstGains, form, firstRests);
+    second.processBlock (secondLeft, secondRight, secondLeft, secondRight, numSamples, secondGains, form, secondRests);
 }
 
 #if JUCE_USE_SSE_INTRINSICS

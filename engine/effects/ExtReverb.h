@@ -72,6 +72,13 @@ public:
     void processReplace (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                          int numSamples) noexcept;
 
+    // Reverberates two pairs of channels in place, each as processReplace would, in one block of
+    // the same length for both. Where both run (neither rests) in the AVX-512 form, the two
+    // models' combs go through one loop, a step of each in turn: each step is bound by the
+    // latency of its damping filter, and the other model's step fills the wait.
+    static void processPair (ExtReverb& first, float* firstLeft, float* firstRight, ExtReverb& second,
+                             float* secondLeft, float* secondRight, int numSamples) noexcept;
+
     // Clears every line, unless the model is frozen.
     void mute() noexcept;
 
@@ -83,6 +90,10 @@ public:
     static int decaySamples (float feedback) noexcept;
 
     static constexpr int numLanes = 2 * numCombs;  // the left combs, then the right ones
+
+    // What the combs' loop works on (the implementation's): the lines' stretches, the damping
+    // filters' stores, the input and the sums of a piece, and the gains.
+    struct CombRun;
 
 private:
 
@@ -135,13 +146,31 @@ private:
     bool isFrozen() const { return mode.load (std::memory_order_relaxed) >= 0.5f; }
     void clearLines() noexcept;
 
+    CombRun combRun (const Gains& gains) noexcept;
+    // Every setting read once for the block: the gains, and the glides told their targets.
+    Gains startBlock() noexcept;
+    static Form currentForm() noexcept;
+    // Follows the block's silence (a block of one piece sums its input for the combs on the
+    // way); true while the reverb rests.
+    bool restsFor (const float* inLeft, const float* inRight, int numSamples, const Gains& gains, Form form) noexcept;
+    // The block after restsFor: only the dry signal while resting, else the block in pieces.
+    void processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
+                       const Gains& gains, Form form, bool rests) noexcept;
     // Counts quiet input and tail; true while the reverb rests. loudInput: any input sample at
     // least silenceLevel.
     bool followSilence (bool loudInput, int numSamples, float feedback) noexcept;
     // summed: the combs' input of the piece is already in input.
     void processPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
                        const Gains& gains, Form form, bool summed) noexcept;
+    // A piece's steps round its combs: the input summed (unless summed) and the lines opened;
+    // then the allpasses, the lines closed, the tail followed and the mix.
+    Lines::Ends openPiece (const float* inLeft, const float* inRight, int numSamples, const Gains& gains,
+                           bool summed) noexcept;
+    void finishPiece (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples,
+                      Form form, Lines::Ends ends) noexcept;
     void runCombs (int numSamples, const Gains& gains, Form form) noexcept;
+    // The combs' samples from begin on, past the AVX-512 form's whole steps.
+    void finishCombs (int begin, int numSamples, const Gains& gains, Form form) noexcept;
    #if JUCE_USE_SSE_INTRINSICS
     // Whole steps of four samples of every comb, in SSE registers.
     int runCombSteps (int numSamples, const Gains& gains) noexcept;

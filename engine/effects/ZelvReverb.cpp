@@ -43,8 +43,32 @@ const char* ZelvReverb::tag() const { return chanter ? "REVERB_CHANTER" : "REVER
 
 void ZelvReverb::process (float* left, float* right, int numSamples)
 {
-    if (fade.follow (ON->getBoolValue()))
-        fade.process (left, right, numSamples, [this] (float* l, float* r, int n) { processReplace (l, r, l, r, n); });
+    if (startBlock())
+        runBlock (left, right, numSamples);
+}
+
+void ZelvReverb::processPair (ZelvReverb& first, float* firstLeft, float* firstRight, ZelvReverb& second,
+                              float* secondLeft, float* secondRight, int numSamples)
+{
+    const bool firstRuns = first.startBlock();
+    const bool secondRuns = second.startBlock();
+    if (firstRuns && secondRuns && first.fade.isSteadyOn() && second.fade.isSteadyOn())
+    {
+        ExtReverb::processPair (first, firstLeft, firstRight, second, secondLeft, secondRight, numSamples);
+        return;
+    }
+
+    if (firstRuns)
+        first.runBlock (firstLeft, firstRight, numSamples);
+    if (secondRuns)
+        second.runBlock (secondLeft, secondRight, numSamples);
+}
+
+bool ZelvReverb::startBlock() { return fade.follow (ON->getBoolValue()); }
+
+void ZelvReverb::runBlock (float* left, float* right, int numSamples)
+{
+    fade.process (left, right, numSamples, [this] (float* l, float* r, int n) { processReplace (l, r, l, r, n); });
 }
 
 void ZelvReverb::setSampleRate (double rate)

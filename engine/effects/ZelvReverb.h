@@ -14,11 +14,18 @@ public:
 
     void parameterChanged (ZelvParameter* parameter) override;
     void process (float* left, float* right, int numSamples) override;
+    // Processes each reverb's block as process would; where both are on and faded in, the two
+    // models run as a pair (ExtReverb::processPair).
+    static void processPair (ZelvReverb& first, float* firstLeft, float* firstRight, ZelvReverb& second,
+                             float* secondLeft, float* secondRight, int numSamples);
     void setSampleRate (double rate) override;
     void readXml (const juce::XmlElement& element, int version) override;
     void writeXml (juce::XmlElement& parent) const override;
 
 private:
+    // Follows the switch; true when the reverb is to run in this block (then runBlock runs it).
+    bool startBlock();
+    void runBlock (float* left, float* right, int numSamples);
     void updateModel();
     void applyRoomPreset();
     const char* tag() const;

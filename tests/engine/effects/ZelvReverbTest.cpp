@@ -1,6 +1,9 @@
+#include "BothForms.h"
 #include "EffectChain.h"
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 using namespace zelvtest;
 using namespace ZelvIds;
@@ -140,4 +143,87 @@ TEST_F (ReverbFixture, ARoomElementReadsItsAmountButNotTheCustomValues)
     EXPECT_NEAR (chain.real (REV_DRO_SIZE).getDoubleValue(), 0.42, 1.0e-9);
     EXPECT_NEAR (chain.real (REV_DRO_WIDTH).getDoubleValue(), 0.7, 1.0e-9);
     EXPECT_NEAR (chain.droneReverb->getCombFeedback(), 0.42f * 0.28f + 0.7f, 1.0e-6);
+}
+
+namespace
+{
+// The chanter and drone reverbs of a fresh chain over their signals in ragged blocks, as a pair
+// or each alone: the chanter's burst dies away until its reverb rests, a second one wakes it and
+// its amount glides; the drone reverb is switched off and on again (fading) and itself fed
+// silence for a while. Gives the chanter's output, then the drone's.
+Stereo renderReverbs (bool paired, bool& chanterRested)
+{
+    EffectChain chain;
+    chain.prepare (rate, 512);
+    chain.setOn (REV_CHT_ON, true);
+    chain.setOn (REV_DRO_ON, true);
+    chain.set (REV_CHT_SIZE, 0.0);
+    chain.set (REV_DRO_SIZE, 0.6);
+
+    const size_t total = (size_t) (3.2 * rate);
+    auto chanter = burstThenSilence (rate, 0.3, 3.2, 41, 0.9f);
+    const auto wakeAt = (size_t) (2.5 * rate);
+    const auto second = stereoNoise ((size_t) (0.2 * rate), 0.9f, 42);
+    std::copy (second.left.begin(), second.left.end(), chanter.left.begin() + (long) wakeAt);
+    std::copy (second.right.begin(), second.right.end(), chanter.right.begin() + (long) wakeAt);
+    auto drone = stereoNoise (total, 0.5f, 43);
+    std::fill (drone.left.begin() + (long) (1.2 * rate), drone.left.begin() + (long) (1.6 * rate), 0.0f);
+    std::fill (drone.right.begin() + (long) (1.2 * rate), drone.right.begin() + (long) (1.6 * rate), 0.0f);
+
+    struct Change
+    {
+        double seconds;
+        const char* id;
+        double value;
+    };
+    const Change changes[] { { 0.5, REV_DRO_ON, 0.0 }, { 0.8, REV_DRO_ON, 1.0 }, { 2.6, REV_CHT_QTY, 0.2 },
+                             { 2.9, REV_DRO_ON, 0.0 }, { 2.901, REV_DRO_ON, 1.0 } };
+    const int lengths[] { 1, 7, 64, 500, 128, 3, 256, 13, 45, 129, 200, 64, 64, 64 };
+    chanterRested = false;
+    size_t start = 0;
+    for (size_t block = 0; start < total; ++block)
+    {
+        const int n = (int) std::min ((size_t) lengths[block % std::size (lengths)], total - start);
+        for (const auto& change : changes)
+            if (start <= (size_t) (change.seconds * rate) && (size_t) (change.seconds * rate) < start + (size_t) n)
+            {
+                if (std::string_view (change.id) == REV_DRO_ON)
+                    chain.setOn (change.id, change.value != 0.0);
+                else
+                    chain.set (change.id, change.value);
+            }
+
+        float* const cl = chanter.left.data() + start;
+        float* const cr = chanter.right.data() + start;
+        float* const dl = drone.left.data() + start;
+        float* const dr = drone.right.data() + start;
+        if (paired)
+            ZelvReverb::processPair (*chain.chanterReverb, cl, cr, *chain.droneReverb, dl, dr, n);
+        else
+        {
+            chain.chanterReverb->process (cl, cr, n);
+            chain.droneReverb->process (dl, dr, n);
+        }
+        chanterRested = chanterRested || chain.chanterReverb->isResting();
+        start += (size_t) n;
+    }
+
+    chanter.left.insert (chanter.left.end(), drone.left.begin(), drone.left.end());
+    chanter.right.insert (chanter.right.end(), drone.right.begin(), drone.right.end());
+    return chanter;
+}
+}
+
+TEST (ReverbPair, RendersTheSameSamplesAsEachReverbAlone)
+{
+    expectBothFormsAlike ([]
+    {
+        bool restedAlone = false, restedPaired = false;
+        const auto alone = renderReverbs (false, restedAlone);
+        auto paired = renderReverbs (true, restedPaired);
+        EXPECT_TRUE (restedAlone && restedPaired);
+        EXPECT_TRUE (bitIdentical (paired.left, alone.left));
+        EXPECT_TRUE (bitIdentical (paired.right, alone.right));
+        return paired;
+    }, "two reverbs as a pair through switches, fades, silence and rest, in ragged blocks");
 }
