@@ -205,6 +205,13 @@ void ZelvSweptDelay::process (float* left, float* right, int numSamples, const S
    #if ZELV_HAS_AVX2_FORM
     if (ZelvSimd::useAvx2())
     {
+       #if ZELV_HAS_AVX512_FORM
+        if (ZelvSimd::useAvx512())
+        {
+            processWidest (left, right, numSamples, settings);
+            return;
+        }
+       #endif
         processWide (left, right, numSamples, settings);
         return;
     }
@@ -424,14 +431,9 @@ ZELV_AVX2_FUNCTION inline __m256 raisedCosineWide (__m256 phase) noexcept
     const __m256 sign = _mm256_blendv_ps (_mm256_set1_ps (-1.0f), one, _mm256_cmp_ps (r, _mm256_set1_ps (0.25f), _CMP_GT_OQ));
     const __m256 x = _mm256_mul_ps (_mm256_set1_ps (6.2831855f), _mm256_min_ps (_mm256_sub_ps (half, r), r));
     const __m256 z = _mm256_mul_ps (x, x);
-    __m256 c = _mm256_set1_ps (-1.0f / 87178291200.0f);
-    c = _mm256_add_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (1.0f / 479001600.0f));
-    c = _mm256_sub_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (1.0f / 3628800.0f));
-    c = _mm256_add_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (1.0f / 40320.0f));
-    c = _mm256_sub_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (1.0f / 720.0f));
-    c = _mm256_add_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (1.0f / 24.0f));
-    c = _mm256_sub_ps (_mm256_mul_ps (c, z), half);
-    c = _mm256_add_ps (_mm256_mul_ps (c, z), one);
+    __m256 c = _mm256_set1_ps (ZelvSweptDelay::cosineSeries[0]);
+    for (size_t k = 1; k < std::size (ZelvSweptDelay::cosineSeries); ++k)
+        c = _mm256_add_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (ZelvSweptDelay::cosineSeries[k]));
     return _mm256_sub_ps (one, _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (c, sign), one), half));
 }
 
@@ -442,6 +444,57 @@ ZELV_AVX2_FUNCTION inline __m256 phasesAt (__m256 places, __m256 firstPhase, __m
     const __m256 cycles = _mm256_add_ps (firstPhase, _mm256_mul_ps (places, step));
     return _mm256_sub_ps (cycles, _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (cycles)));
 }
+
+#if ZELV_HAS_AVX512_FORM
+// The sweep pass in sixteen lanes where the machine has them: the raised cosine is a long chain of
+// multiplies and adds per sample, bound by the vector units, which take sixteen floats a step as
+// cheaply as eight. The steps of triangleWide, raisedCosineWide and phasesAt, lane for lane.
+ZELV_AVX512_FUNCTION inline __m512 raisedCosineWidest (__m512 phase) noexcept
+{
+    const __m512 half = _mm512_set1_ps (0.5f), one = _mm512_set1_ps (1.0f);
+    const __m512 signBit = _mm512_castsi512_ps (_mm512_set1_epi32 (static_cast<int> (0x80000000u)));
+    const __m512 r = _mm512_andnot_ps (signBit, _mm512_sub_ps (phase, half));
+    const __mmask16 negative = _mm512_cmp_ps_mask (r, _mm512_set1_ps (0.25f), _CMP_LE_OQ);
+    const __m512 x = _mm512_mul_ps (_mm512_set1_ps (6.2831855f), _mm512_min_ps (_mm512_sub_ps (half, r), r));
+    const __m512 z = _mm512_mul_ps (x, x);
+    __m512 c = _mm512_set1_ps (ZelvSweptDelay::cosineSeries[0]);
+    for (size_t k = 1; k < std::size (ZelvSweptDelay::cosineSeries); ++k)
+        c = _mm512_add_ps (_mm512_mul_ps (c, z), _mm512_set1_ps (ZelvSweptDelay::cosineSeries[k]));
+    // (Times -1 is the sign bit flipped, exactly.)
+    const __m512 signedC = _mm512_mask_xor_ps (c, negative, c, signBit);
+    return _mm512_sub_ps (one, _mm512_mul_ps (_mm512_add_ps (signedC, one), half));
+}
+
+// The delays of the first wide samples of a chunk (a multiple of eight) into delays: the steps of
+// the sweep pass in wideEights.
+template <ZelvSweptDelay::Shape shape, bool held>
+ZELV_AVX512_FUNCTION void sweepDelaysWidest (float* delays, const float* depths, int wide, float firstPhaseOf, float stepOf,
+                                             float deepestOf, float rateOf, float heldDepthOf) noexcept
+{
+    const __m512 firstPhase = _mm512_set1_ps (firstPhaseOf), step = _mm512_set1_ps (stepOf);
+    const __m512 deepest = _mm512_set1_ps (deepestOf), rate = _mm512_set1_ps (rateOf), two = _mm512_set1_ps (2.0f);
+    __m512 places = _mm512_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f, 15.0f);
+    for (int j = 0; j < wide; j += 16)
+    {
+        const __mmask16 lanes = j + 16 <= wide ? (__mmask16) 0xffff : (__mmask16) 0x00ff;  // the last eight alone
+        const __m512 cycles = _mm512_add_ps (firstPhase, _mm512_mul_ps (places, step));
+        const __m512 phase = _mm512_sub_ps (cycles, _mm512_cvtepi32_ps (_mm512_cvttps_epi32 (cycles)));
+        __m512 sweep;
+        if constexpr (shape == ZelvSweptDelay::Shape::triangle)
+        {
+            const __m512 rising = _mm512_mul_ps (phase, two);
+            sweep = _mm512_min_ps (_mm512_sub_ps (two, rising), rising);
+        }
+        else
+            sweep = raisedCosineWidest (phase);
+        __m512 depthSamples = _mm512_set1_ps (heldDepthOf);
+        if constexpr (! held)
+            depthSamples = _mm512_min_ps (deepest, _mm512_max_ps (_mm512_setzero_ps(), _mm512_mul_ps (_mm512_maskz_loadu_ps (lanes, depths + j), rate)));
+        _mm512_mask_storeu_ps (delays + j, lanes, _mm512_mul_ps (sweep, depthSamples));
+        places = _mm512_add_ps (places, _mm512_set1_ps (16.0f));
+    }
+}
+#endif
 
 // Two frames, of the samples a and b (or the frames after theirs), from memory into one register
 // (a frame is as wide as a double, so that an index reaches its frame in one step).
@@ -660,6 +713,12 @@ ZELV_AVX2_FUNCTION [[gnu::always_inline]] inline int ZelvSweptDelay::wideEights 
 
     // The delays in a pass of their own: the sweep is a long chain of steps per eight samples,
     // and in a loop of its own the processor runs several of them at once.
+   #if ZELV_HAS_AVX512_FORM
+    if (c.widest)
+        sweepDelaysWidest<shape, held> (delays.data(), depths.data(), wide, c.firstPhase, c.step, (float) (lineLength - maximumPiece - 2),
+                                        (float) sampleRate, c.depthSamples);
+    else
+   #endif
     for (int j = 0; j < wide; j += 8)
     {
         const __m256 phase = phasesAt (places, firstPhase, step);
@@ -761,7 +820,9 @@ ZELV_AVX2_FUNCTION [[gnu::always_inline]] inline void ZelvSweptDelay::wideChunk 
     }
 }
 
-ZELV_AVX2_FUNCTION void ZelvSweptDelay::processWide (float* left, float* right, int numSamples, const Settings& s) noexcept
+// Inline in processWide and processWidest, its callers, each with widest fixed.
+ZELV_AVX2_FUNCTION [[gnu::always_inline]] inline void ZelvSweptDelay::wideBlock (float* left, float* right, int numSamples,
+                                                                              const Settings& s, bool widest) noexcept
 {
     // The pieces as processPiece takes them, each chunk in one step that writes its input frames
     // as it reads them.
@@ -772,7 +833,8 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::processWide (float* left, float* right, 
         for (int offset = 0; offset < n; offset += chunk)
         {
             const int m = juce::jmin (chunk, n - offset);
-            const Chunk c = chunkAt (offset, m, n, piece, s);
+            Chunk c = chunkAt (offset, m, n, piece, s);
+            c.widest = widest;
             if (! c.held)
                 fillGains (m);
             wideChunk (left + done + offset, right + done + offset, m, c);
@@ -780,4 +842,19 @@ ZELV_AVX2_FUNCTION void ZelvSweptDelay::processWide (float* left, float* right, 
         endPiece (s.frequency, n);
     }
 }
+
+ZELV_AVX2_FUNCTION void ZelvSweptDelay::processWide (float* left, float* right, int numSamples, const Settings& s) noexcept
+{
+    wideBlock (left, right, numSamples, s, false);
+}
+
+ #if ZELV_HAS_AVX512_FORM
+// The same steps compiled for AVX-512: the sweep in sixteen lanes (sixteensOfSweep), the rest
+// as in processWide, but with the thirty-two vector registers AVX-512 gives, so that the
+// pass from delay to mix keeps its constants and taps in registers instead of on the stack.
+ZELV_AVX512_FUNCTION void ZelvSweptDelay::processWidest (float* left, float* right, int numSamples, const Settings& s) noexcept
+{
+    wideBlock (left, right, numSamples, s, true);
+}
+ #endif
 #endif

@@ -67,17 +67,16 @@ public:
         const float sign = r > 0.25f ? 1.0f : -1.0f;
         const float x = 6.2831855f * std::min (r, 0.5f - r);
         const float z = x * x;
-        // Taylor's series of the cosine to the 14th power: far finer than a float on 0 .. pi/2.
-        float c = -1.0f / 87178291200.0f;
-        c = c * z + 1.0f / 479001600.0f;
-        c = c * z - 1.0f / 3628800.0f;
-        c = c * z + 1.0f / 40320.0f;
-        c = c * z - 1.0f / 720.0f;
-        c = c * z + 1.0f / 24.0f;
-        c = c * z - 0.5f;
-        c = c * z + 1.0f;
+        float c = cosineSeries[0];
+        for (size_t k = 1; k < std::size (cosineSeries); ++k)
+            c = c * z + cosineSeries[k];
         return c * sign;
     }
+
+    // Taylor's series of the cosine to the 14th power, in x squared, highest power first: far
+    // finer than a float on 0 .. pi/2. (The wide forms run the same steps in their lanes.)
+    static constexpr float cosineSeries[] { -1.0f / 87178291200.0f, 1.0f / 479001600.0f, -1.0f / 3628800.0f, 1.0f / 40320.0f,
+                                            -1.0f / 720.0f, 1.0f / 24.0f, -0.5f, 1.0f };
 
 
 private:
@@ -96,6 +95,7 @@ private:
         float depthSamples, wetGain, dryGain;
         float regeneration;
         Shape shape;
+        bool widest;  // the sweep in sixteen lanes (AVX-512)
     };
 
 
@@ -141,8 +141,10 @@ private:
     // After the piece: the line and the sweep moved on by it.
     void endPiece (float frequency, int numSamples) noexcept;
     void processPiece (float* left, float* right, int numSamples, const Settings& settings) noexcept;
-    // The block in the wide form, piece by piece.
+    // The block in the wide form (AVX2) or the widest (AVX-512), piece by piece.
     void processWide (float* left, float* right, int numSamples, const Settings& settings) noexcept;
+    void processWidest (float* left, float* right, int numSamples, const Settings& settings) noexcept;
+    void wideBlock (float* left, float* right, int numSamples, const Settings& settings, bool widest) noexcept;
     Chunk chunkAt (int offset, int numSamples, int pieceLength, const PieceStart& piece, const Settings& settings) noexcept;
     void followSweepSteps (float frequency, int numSamples) noexcept;
     // The depth's target in samples, kept within the line.
