@@ -135,8 +135,19 @@ public:
     }
 
     // The gains the voice mixes the note's channels with: they follow getChannelGains, in a short
-    // ramp when it changes. Audio thread only.
+    // ramp when it changes. Audio thread only: other threads ask for a reset with requestGainsReset.
     ZelvGainRamp mixGains[2];
+
+    // Asks the render to reset mixGains before it next mixes the note, so that they take their
+    // next values at once (any thread: a note started from a parameter's reaction).
+    void requestGainsReset() noexcept { gainsResetPending.store (true, std::memory_order_release); }
+    // Audio thread, before mixGains are used: does what requestGainsReset asked, if it was asked.
+    void takeGainsReset() noexcept
+    {
+        if (gainsResetPending.load (std::memory_order_relaxed) && gainsResetPending.exchange (false, std::memory_order_acquire))
+            for (auto& gain : mixGains)
+                gain.reset();
+    }
 
     // Binds another sample (message thread): takes one use of it, gives up the present one, and
     // restarts the position at 0. The same definition again changes nothing.
@@ -246,6 +257,7 @@ private:
     ZelvRelaxed<bool> playing { false };
     bool loop = true;
     std::atomic<bool> swapping { false };
+    std::atomic<bool> gainsResetPending { false };
     ZelvRelaxed<int> position { 0 };
     const float* data = nullptr;  // the sample's first channel, null while there is none to read
     // Changes of the fields getChannelGains reads, counted after each (release), and what the

@@ -538,9 +538,9 @@ void ZelvVoiceSource::startNote (VoiceRow& row, int noteIndex, bool fromStart)
     if (auto* resampler = row.resamplers[noteIndex])
         resampler->requestFlush();
 
-    // A note that starts afresh takes its gains at once: there is nothing to ramp from.
-    for (auto& gain : note->mixGains)
-        gain.reset();
+    // A note that starts afresh takes its gains at once: there is nothing to ramp from. (The
+    // render does it, as this may run on another thread.)
+    note->requestGainsReset();
 }
 
 void ZelvVoiceSource::startVoice (bool fromStart)
@@ -988,6 +988,7 @@ inline void ZelvVoiceSource::mixAtGains (Part& part, SampleNote& note, int mixed
 {
     // The note's channels at their gains, which ramp when they change: the first note mixed
     // writes the part, the others add to it.
+    note.takeGainsReset();
     const auto gains = note.getRenderGains (part.firstOnly);
     const bool making = part.buffer != nullptr;
 

@@ -303,6 +303,26 @@ TEST_F (SampleNoteTest, TheRenderGainsFollowEveryChangeOfTheFieldsTheyComeFrom)
         }
 }
 
+TEST_F (SampleNoteTest, AGainsResetAskedFromAnotherThreadIsDoneByTheRenderOnce)
+{
+    auto note = makeNote ("hard");
+    for (auto& gain : note->mixGains)
+        gain.rampTo (0.5f, 64);
+
+    std::thread other ([&] { note->requestGainsReset(); });
+    other.join();
+    EXPECT_EQ (note->mixGains[0].getTarget(), 0.5f) << "only the render resets the gains";
+
+    note->takeGainsReset();
+    note->mixGains[0].rampTo (0.25f, 64);
+    EXPECT_FALSE (note->mixGains[0].isRamping()) << "a reset gain takes its next value at once";
+    EXPECT_EQ (note->mixGains[0].getCurrent(), 0.25f);
+
+    note->takeGainsReset();
+    note->mixGains[0].rampTo (0.75f, 64);
+    EXPECT_TRUE (note->mixGains[0].isRamping()) << "the reset was done once";
+}
+
 TEST_F (SampleNoteTest, NoteWithoutSampleOrNotPlayingIsSilent)
 {
     SampleNote unbound (nullptr, 0);
