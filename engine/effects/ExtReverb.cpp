@@ -336,8 +336,6 @@ void ExtReverb::processReplace (const float* inLeft, const float* inRight, float
        #if ZELV_HAS_AVX512_FORM
         const auto sumLoud = form == Form::avx512 ? sumLoudInputsAvx512
                              : form == Form::avx2 ? sumLoudInputsAvx2 : sumLoudInputsPlain;
-       #elif ZELV_HAS_AVX2_FORM
-        const auto sumLoud = form != Form::plain ? sumLoudInputsAvx2 : sumLoudInputsPlain;
        #else
         const auto sumLoud = sumLoudInputsPlain;
         juce::ignoreUnused (form);
